@@ -1,0 +1,27 @@
+# Helpers shared by the folders' CMakeLists.
+
+# A library of the control: a folder of src/, linking only what is below it.
+function(ombrix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# GoogleTest, cross-built by scripts/setup.
+if(NOT TARGET ombrix_gtest)
+  add_library(ombrix_gtest INTERFACE)
+  target_include_directories(ombrix_gtest INTERFACE ${OMBRIX_SDK}/gtest/include)
+  target_link_libraries(ombrix_gtest INTERFACE ${OMBRIX_SDK}/gtest/lib/libgmock.a
+    ${OMBRIX_SDK}/gtest/lib/libgtest_main.a ${OMBRIX_SDK}/gtest/lib/libgtest.a)
+endif()
+
+# One GoogleTest program, run under Wine as one process by CTest.
+function(ombrix_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} ombrix_gtest)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 240 ENVIRONMENT "OMBRIX_INSTALL=${OMBRIX_INSTALL_DIR}")
+endfunction()

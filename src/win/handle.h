@@ -1,0 +1,78 @@
+// One owning handle template, with one-line aliases for each kind of handle the project uses.
+#pragma once
+
+#include <windows.h>
+#include <winsock2.h>
+
+#include <utility>
+
+namespace win {
+
+// Traits: `Type`, `Invalid()` and `Close(Type)`.
+template <typename Traits>
+class Unique {
+public:
+    using Type = typename Traits::Type;
+
+    Unique() noexcept = default;
+    explicit Unique(Type h) noexcept : h_(h) {}
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& other) noexcept : h_(other.Release()) {}
+    Unique& operator=(Unique&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+    ~Unique() { Reset(); }
+
+    Type Get() const noexcept { return h_; }
+    explicit operator bool() const noexcept { return h_ != Traits::Invalid(); }
+    Type Release() noexcept { return std::exchange(h_, Traits::Invalid()); }
+    void Reset(Type h = Traits::Invalid()) noexcept {
+        Type old = std::exchange(h_, h);
+        if (old != Traits::Invalid()) Traits::Close(old);
+    }
+    // For out-parameters: closes what is held and hands out the slot.
+    Type* Put() noexcept {
+        Reset();
+        return &h_;
+    }
+
+private:
+    Type h_ = Traits::Invalid();
+};
+
+template <typename T, auto CloseFn, auto InvalidValue = nullptr>
+struct HandleTraits {
+    using Type = T;
+    static Type Invalid() noexcept { return reinterpret_cast<Type>(InvalidValue); }
+    static void Close(Type h) noexcept { CloseFn(h); }
+};
+
+struct FileTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Type h) noexcept { ::CloseHandle(h); }
+};
+
+struct SocketTraits {
+    using Type = SOCKET;
+    static Type Invalid() noexcept { return INVALID_SOCKET; }
+    static void Close(Type s) noexcept { ::closesocket(s); }
+};
+
+inline void DeleteGdiObject(HGDIOBJ h) noexcept { ::DeleteObject(h); }
+
+using UniqueHandle = Unique<HandleTraits<HANDLE, ::CloseHandle>>;  // events, mutexes, threads
+using UniqueFile = Unique<FileTraits>;
+using UniqueSocket = Unique<SocketTraits>;
+using UniqueMenu = Unique<HandleTraits<HMENU, ::DestroyMenu>>;
+using UniqueBrush = Unique<HandleTraits<HBRUSH, DeleteGdiObject>>;
+using UniqueFont = Unique<HandleTraits<HFONT, DeleteGdiObject>>;
+using UniqueBitmap = Unique<HandleTraits<HBITMAP, DeleteGdiObject>>;
+using UniqueRegion = Unique<HandleTraits<HRGN, DeleteGdiObject>>;
+using UniqueModule = Unique<HandleTraits<HMODULE, ::FreeLibrary>>;
+using UniqueDc = Unique<HandleTraits<HDC, ::DeleteDC>>;
+using UniqueIcon = Unique<HandleTraits<HICON, ::DestroyIcon>>;
+
+}  // namespace win
