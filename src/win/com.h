@@ -14,7 +14,7 @@ namespace win {
 
 template <typename I>
 class ComPtr {
-public:
+  public:
     ComPtr() noexcept = default;
     ComPtr(std::nullptr_t) noexcept {}
     // Takes a reference of its own.
@@ -55,12 +55,12 @@ public:
         return q;
     }
 
-private:
+  private:
     I* p_ = nullptr;
 };
 
 class Bstr {
-public:
+  public:
     Bstr() noexcept = default;
     explicit Bstr(std::wstring_view s) : b_(::SysAllocStringLen(s.data(), static_cast<UINT>(s.size()))) {
         if (!b_ && !s.empty()) throw std::bad_alloc();
@@ -85,14 +85,16 @@ public:
         ::SysFreeString(std::exchange(b_, nullptr));
         return &b_;
     }
-    std::wstring_view View() const noexcept { return b_ ? std::wstring_view(b_, ::SysStringLen(b_)) : std::wstring_view(); }
+    std::wstring_view View() const noexcept {
+        return b_ ? std::wstring_view(b_, ::SysStringLen(b_)) : std::wstring_view();
+    }
 
-private:
+  private:
     BSTR b_ = nullptr;
 };
 
 class Variant {
-public:
+  public:
     Variant() noexcept { ::VariantInit(&v_); }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
@@ -114,7 +116,7 @@ public:
         return &v_;
     }
 
-private:
+  private:
     VARIANT v_;
 };
 

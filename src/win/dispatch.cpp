@@ -24,7 +24,8 @@ HRESULT ForEachMember(ITypeInfo* info, Each&& each) {
         Bstr name;
         info->GetDocumentation(fd->memid, name.Put(), nullptr, nullptr, nullptr);
         std::vector<VARTYPE> args;
-        for (SHORT a = 0; a < fd->cParams; ++a) args.push_back(fd->lprgelemdescParam[a].tdesc.vt);
+        for (SHORT a = 0; a < fd->cParams; ++a)
+            args.push_back(fd->lprgelemdescParam[a].tdesc.vt);
         VARTYPE result = fd->elemdescFunc.tdesc.vt;
         if (result == VT_VOID || result == VT_HRESULT) result = VT_EMPTY;
         each(fd->memid, name.View(), false, result, args);
@@ -42,7 +43,9 @@ HRESULT ForEachMember(ITypeInfo* info, Each&& each) {
 }
 
 // Pointers to interfaces are described as VT_PTR to a user type; what we compare is the kind.
-VARTYPE Normalise(VARTYPE vt) { return vt == VT_PTR || vt == VT_USERDEFINED ? VT_DISPATCH : vt; }
+VARTYPE Normalise(VARTYPE vt) {
+    return vt == VT_PTR || vt == VT_USERDEFINED ? VARTYPE{VT_DISPATCH} : vt;
+}
 
 }  // namespace
 
@@ -58,8 +61,8 @@ HRESULT Table::Bind(ITypeInfo* info) {
     std::sort(declared_.begin(), declared_.end());
     byId_.clear();
     for (const Entry& e : entries_) {
-        auto it = std::find_if(names.begin(), names.end(),
-                               [&](const auto& n) { return SameName(e.name, n.first.c_str()); });
+        auto it =
+            std::find_if(names.begin(), names.end(), [&](const auto& n) { return SameName(e.name, n.first.c_str()); });
         if (it == names.end()) return TYPE_E_ELEMENTNOTFOUND;
         byId_.push_back({it->second, &e});
     }
@@ -84,7 +87,8 @@ HRESULT Table::Invoke(void* root, DISPID id, WORD flags, DISPPARAMS* params, VAR
     const Entry& e = *it->entry;
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         if (!e.put) return DISP_E_MEMBERNOTFOUND;
-        if (params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT) return DISP_E_PARAMNOTOPTIONAL;
+        if (params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+            return DISP_E_PARAMNOTOPTIONAL;
         DISPPARAMS value{params->rgvarg, nullptr, params->cArgs, 0};
         return e.put(root, value, nullptr, argErr);
     }
@@ -97,22 +101,24 @@ HRESULT Table::Invoke(void* root, DISPID id, WORD flags, DISPPARAMS* params, VAR
 std::vector<std::wstring> Table::Mismatches(ITypeInfo* info) const {
     std::vector<std::wstring> out;
     std::vector<const Entry*> seen;
-    ForEachMember(info, [&](DISPID, std::wstring_view name, bool isProperty, VARTYPE result,
-                            const std::vector<VARTYPE>& args) {
-        for (const Entry& e : entries_) {
-            if (!SameName(e.name, std::wstring(name).c_str())) continue;
-            seen.push_back(&e);
-            if (isProperty != (e.put != nullptr)) out.push_back(std::wstring(name) + L": method and property mixed up");
-            if (Normalise(result) != Normalise(e.result)) out.push_back(std::wstring(name) + L": result type differs");
-            if (args.size() != e.args.size()) {
-                out.push_back(std::wstring(name) + L": argument count differs");
-                continue;
+    ForEachMember(
+        info, [&](DISPID, std::wstring_view name, bool isProperty, VARTYPE result, const std::vector<VARTYPE>& args) {
+            for (const Entry& e : entries_) {
+                if (!SameName(e.name, std::wstring(name).c_str())) continue;
+                seen.push_back(&e);
+                if (isProperty != (e.put != nullptr))
+                    out.push_back(std::wstring(name) + L": method and property mixed up");
+                if (Normalise(result) != Normalise(e.result))
+                    out.push_back(std::wstring(name) + L": result type differs");
+                if (args.size() != e.args.size()) {
+                    out.push_back(std::wstring(name) + L": argument count differs");
+                    continue;
+                }
+                for (size_t i = 0; i < args.size(); ++i)
+                    if (Normalise(args[i]) != Normalise(e.args[i]))
+                        out.push_back(std::wstring(name) + L": argument " + std::to_wstring(i + 1) + L" type differs");
             }
-            for (size_t i = 0; i < args.size(); ++i)
-                if (Normalise(args[i]) != Normalise(e.args[i]))
-                    out.push_back(std::wstring(name) + L": argument " + std::to_wstring(i + 1) + L" type differs");
-        }
-    });
+        });
     for (const Entry& e : entries_) {
         auto n = std::count(seen.begin(), seen.end(), &e);
         if (n == 0) out.push_back(std::wstring(e.name) + L": not in the type library");

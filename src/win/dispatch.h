@@ -95,17 +95,26 @@ HRESULT FromVariant(const VARIANT& src, T& out) {
             if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
         }
         const VARIANT& c = *v.Get();
-        if constexpr (std::is_same_v<T, bool>) out = V_BOOL(&c) != VARIANT_FALSE;
-        else if constexpr (std::is_same_v<T, int16_t>) out = V_I2(&c);
-        else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, long>) out = V_I4(&c);
-        else if constexpr (std::is_same_v<T, float>) out = V_R4(&c);
-        else if constexpr (std::is_same_v<T, double>) out = V_R8(&c);
-        else if constexpr (std::is_same_v<T, Date>) out.value = V_DATE(&c);
+        if constexpr (std::is_same_v<T, bool>)
+            out = V_BOOL(&c) != VARIANT_FALSE;
+        else if constexpr (std::is_same_v<T, int16_t>)
+            out = V_I2(&c);
+        else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, long>)
+            out = V_I4(&c);
+        else if constexpr (std::is_same_v<T, float>)
+            out = V_R4(&c);
+        else if constexpr (std::is_same_v<T, double>)
+            out = V_R8(&c);
+        else if constexpr (std::is_same_v<T, Date>)
+            out.value = V_DATE(&c);
         else if constexpr (std::is_same_v<T, std::wstring>)
             out = V_BSTR(&c) ? std::wstring(V_BSTR(&c), ::SysStringLen(V_BSTR(&c))) : std::wstring();
-        else if constexpr (std::is_same_v<T, ComPtr<IDispatch>>) out = ComPtr<IDispatch>(V_DISPATCH(&c));
-        else if constexpr (std::is_same_v<T, ComPtr<IUnknown>>) out = ComPtr<IUnknown>(V_UNKNOWN(&c));
-        else static_assert(sizeof(T) == 0, "no automation type for this parameter");
+        else if constexpr (std::is_same_v<T, ComPtr<IDispatch>>)
+            out = ComPtr<IDispatch>(V_DISPATCH(&c));
+        else if constexpr (std::is_same_v<T, ComPtr<IUnknown>>)
+            out = ComPtr<IUnknown>(V_UNKNOWN(&c));
+        else
+            static_assert(sizeof(T) == 0, "no automation type for this parameter");
         return S_OK;
     }
 }
@@ -119,16 +128,26 @@ void ToVariant(T&& value, VARIANT* out) {
         value.MoveTo(out);
     } else {
         V_VT(out) = TypeOf<P>::vt;
-        if constexpr (std::is_same_v<P, bool>) V_BOOL(out) = value ? VARIANT_TRUE : VARIANT_FALSE;
-        else if constexpr (std::is_same_v<P, int16_t>) V_I2(out) = value;
-        else if constexpr (std::is_same_v<P, int32_t> || std::is_same_v<P, long>) V_I4(out) = value;
-        else if constexpr (std::is_same_v<P, float>) V_R4(out) = value;
-        else if constexpr (std::is_same_v<P, double>) V_R8(out) = value;
-        else if constexpr (std::is_same_v<P, Date>) V_DATE(out) = value.value;
-        else if constexpr (std::is_same_v<P, std::wstring>) V_BSTR(out) = Bstr(value).Detach();
-        else if constexpr (std::is_same_v<P, ComPtr<IDispatch>>) V_DISPATCH(out) = ComPtr<IDispatch>(value).Detach();
-        else if constexpr (std::is_same_v<P, ComPtr<IUnknown>>) V_UNKNOWN(out) = ComPtr<IUnknown>(value).Detach();
-        else static_assert(sizeof(P) == 0, "no automation type for this result");
+        if constexpr (std::is_same_v<P, bool>)
+            V_BOOL(out) = value ? VARIANT_TRUE : VARIANT_FALSE;
+        else if constexpr (std::is_same_v<P, int16_t>)
+            V_I2(out) = value;
+        else if constexpr (std::is_same_v<P, int32_t> || std::is_same_v<P, long>)
+            V_I4(out) = value;
+        else if constexpr (std::is_same_v<P, float>)
+            V_R4(out) = value;
+        else if constexpr (std::is_same_v<P, double>)
+            V_R8(out) = value;
+        else if constexpr (std::is_same_v<P, Date>)
+            V_DATE(out) = value.value;
+        else if constexpr (std::is_same_v<P, std::wstring>)
+            V_BSTR(out) = Bstr(value).Detach();
+        else if constexpr (std::is_same_v<P, ComPtr<IDispatch>>)
+            V_DISPATCH(out) = ComPtr<IDispatch>(value).Detach();
+        else if constexpr (std::is_same_v<P, ComPtr<IUnknown>>)
+            V_UNKNOWN(out) = ComPtr<IUnknown>(value).Detach();
+        else
+            static_assert(sizeof(P) == 0, "no automation type for this result");
     }
 }
 
@@ -172,7 +191,8 @@ HRESULT CallMember(void* root, const DISPPARAMS& params, VARIANT* result, UINT* 
                            FAILED(hr) && argErr ? (*argErr = count - 1 - I, 0) : 0)
                         : 0),
          ...);
-    }(std::make_index_sequence<count>());
+    }
+    (std::make_index_sequence<count>());
     if (FAILED(hr)) return hr;
     auto& owner = std::invoke(Accessor, *static_cast<Root*>(root));
     if constexpr (std::is_void_v<typename Traits::Result>) {
@@ -211,13 +231,16 @@ constexpr Entry Method(std::wstring_view name) {
 template <typename Root, auto Accessor, auto Get, auto Put>
 constexpr Entry Property(std::wstring_view name) {
     using GetTraits = MemberTraits<decltype(Get)>;
-    return Entry{name, &CallMember<Accessor, Get, Root>, &CallMember<Accessor, Put, Root>,
-                 TypeOf<Plain<typename GetTraits::Result>>::vt, {}};
+    return Entry{name,
+                 &CallMember<Accessor, Get, Root>,
+                 &CallMember<Accessor, Put, Root>,
+                 TypeOf<Plain<typename GetTraits::Result>>::vt,
+                 {}};
 }
 
 // The table of one dispinterface, bound to its type information.
 class Table {
-public:
+  public:
     explicit Table(std::span<const Entry> entries) : entries_(entries) {}
 
     // Reads the interface's names and ids from its type information; fails when an entry's name is
@@ -232,14 +255,14 @@ public:
     // Differences between the entries and the type information, one line each; empty when they agree.
     std::vector<std::wstring> Mismatches(ITypeInfo* info) const;
 
-private:
+  private:
     struct Bound {
         DISPID id;
         const Entry* entry;
     };
     std::span<const Entry> entries_;
-    std::vector<Bound> byId_;          // sorted by id
-    std::vector<DISPID> declared_;     // every id of the interface, sorted
+    std::vector<Bound> byId_;       // sorted by id
+    std::vector<DISPID> declared_;  // every id of the interface, sorted
     ComPtr<ITypeInfo> info_;
     bool bound_ = false;
 };

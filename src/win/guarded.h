@@ -10,13 +10,13 @@ namespace win {
 
 template <typename T>
 class Guarded {
-public:
+  public:
     class Access {
-    public:
+      public:
         T* operator->() const noexcept { return data_; }
         T& operator*() const noexcept { return *data_; }
 
-    private:
+      private:
         friend class Guarded;
         Access(T& data, std::unique_lock<std::timed_mutex> lock) noexcept : data_(&data), lock_(std::move(lock)) {}
         T* data_;
@@ -38,7 +38,7 @@ public:
         return Access(data_, std::move(lock));
     }
 
-private:
+  private:
     std::timed_mutex mutex_;
     T data_{};
 };

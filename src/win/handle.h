@@ -11,7 +11,7 @@ namespace win {
 // Traits: `Type`, `Invalid()` and `Close(Type)`.
 template <typename Traits>
 class Unique {
-public:
+  public:
     using Type = typename Traits::Type;
 
     Unique() noexcept = default;
@@ -38,7 +38,7 @@ public:
         return &h_;
     }
 
-private:
+  private:
     Type h_ = Traits::Invalid();
 };
 
@@ -61,7 +61,9 @@ struct SocketTraits {
     static void Close(Type s) noexcept { ::closesocket(s); }
 };
 
-inline void DeleteGdiObject(HGDIOBJ h) noexcept { ::DeleteObject(h); }
+inline void DeleteGdiObject(HGDIOBJ h) noexcept {
+    ::DeleteObject(h);
+}
 
 using UniqueHandle = Unique<HandleTraits<HANDLE, ::CloseHandle>>;  // events, mutexes, threads
 using UniqueFile = Unique<FileTraits>;

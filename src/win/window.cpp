@@ -15,7 +15,9 @@ HINSTANCE ThisModule() noexcept {
     return module;
 }
 
-Window::~Window() { Destroy(); }
+Window::~Window() {
+    Destroy();
+}
 
 void Window::Destroy() noexcept {
     if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
@@ -48,7 +50,9 @@ bool Window::Subclass(HWND hwnd) {
     return previous_ != nullptr;
 }
 
-bool Window::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+bool Window::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) {
+    return false;
+}
 
 LRESULT Window::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
     return previous_ ? ::CallWindowProcW(previous_, hwnd_, msg, wp, lp) : ::DefWindowProcW(hwnd_, msg, wp, lp);
@@ -66,8 +70,7 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     if (!handled) result = DefaultProc(msg, wp, lp);
     if (msg == WM_NCDESTROY) {
         ::RemovePropW(hwnd_, kObjectProp);
-        if (previous_)
-            ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        if (previous_) ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
         hwnd_ = nullptr;
         previous_ = nullptr;
         OnFinalMessage();

@@ -7,7 +7,7 @@
 namespace win {
 
 class Window {
-public:
+  public:
     Window() = default;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -24,14 +24,14 @@ public:
     // Takes over a window made elsewhere (a dialog's control, or a system class) by subclassing it.
     bool Subclass(HWND hwnd);
 
-protected:
+  protected:
     // Returns true with `result` set when the message was handled; otherwise the default runs.
     virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
     // After WM_NCDESTROY; the handle is already cleared.
     virtual void OnFinalMessage() {}
 
-private:
+  private:
     static LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);

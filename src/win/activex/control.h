@@ -44,7 +44,7 @@ class Control : public Window,
                 public ISpecifyPropertyPages,
                 public IObjectSafety,
                 public IDispatch {
-public:
+  public:
     // IUnknown (every interface above shares this one identity).
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
     STDMETHODIMP_(ULONG) AddRef() override;
@@ -52,7 +52,7 @@ public:
 
     // ... every method of the interfaces above (to be declared here).
 
-protected:
+  protected:
     explicit Control(const ControlClass& cls);
     ~Control() override;
 
@@ -90,7 +90,7 @@ protected:
 
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-private:
+  private:
     // ... state: reference count, client site, advise sinks, in-place site and frame, extent,
     // position, connection points, the dirty flag, the safety options.
     DWORD safetyDispatch_ = 0;

@@ -9,7 +9,7 @@
 namespace win::ax {
 
 class PropertyExchange {
-public:
+  public:
     virtual ~PropertyExchange() = default;
     virtual bool IsLoading() const = 0;
     // The saved data's version (written on save; on load the version found, or `current` when
