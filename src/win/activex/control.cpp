@@ -1,0 +1,3 @@
+#include "win/activex/control.h"
+
+#include "win/module.h"
