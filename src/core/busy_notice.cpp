@@ -55,7 +55,16 @@ void CProgress::Place() {
 }
 
 void CProgress::BindControls() {
-    bar_.Subclass(Item(IDC_BUSY_NOTICE_BAR));
+    HWND bar = Item(IDC_BUSY_NOTICE_BAR);
+    bar_.Subclass(bar);
+    // The template asks for a plain border. The dialog manager may turn it into an edge, which the
+    // common control then drops, leaving the bar's light part to melt into the dialog.
+    LONG style = ::GetWindowLongW(bar, GWL_STYLE), ex = ::GetWindowLongW(bar, GWL_EXSTYLE);
+    if (!(style & WS_BORDER) && !(ex & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) {
+        ::SetWindowLongW(bar, GWL_STYLE, style | WS_BORDER);
+        ::SetWindowPos(bar, nullptr, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 bool CProgress::OnInitDialog() {

@@ -4,6 +4,10 @@
 
 namespace core {
 
+namespace {
+constexpr int kInset = 2;  // keeps the left and right texts off the label's edges
+}
+
 ColorStatic::ColorStatic() : backBrush_(win::SolidBrush(backColour_)) {}
 
 bool ColorStatic::Create(HWND parent, int id, const RECT& rect, DWORD style) {
@@ -63,7 +67,7 @@ void ColorStatic::Paint(HDC dc) const {
     auto draw = [&](const Zone& zone, UINT flags) {
         if (zone.text.empty()) return;
         win::ColourScope colours(dc, zone.textColour, zone.backColour);
-        RECT r = client;
+        RECT r{client.left + kInset, client.top, client.right - kInset, client.bottom};
         ::DrawTextW(dc, zone.text.c_str(), static_cast<int>(zone.text.size()), &r, flags);
     };
     draw(zones.left, DT_SINGLELINE | DT_VCENTER | DT_LEFT);

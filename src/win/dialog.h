@@ -40,6 +40,7 @@ class Dialog {
     Dialog& operator=(const Dialog&) = delete;
     virtual ~Dialog();
 
+    // Before the dialog is made.
     void SetLook(DialogLook look) { look_ = std::move(look); }
     const DialogLook& Look() const noexcept { return look_; }
 
