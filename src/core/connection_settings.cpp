@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace ombrix {
+namespace core {
 
 namespace {
 
@@ -101,4 +101,4 @@ void ConnectionSettings::SelectDefaultCamera(int16_t defaultCam) {
     cameraList = CameraList::First;
 }
 
-}  // namespace ombrix
+}  // namespace core

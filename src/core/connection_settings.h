@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace ombrix {
+#include "core/settings.h"
 
-// The account word of a guest, used for both user name and password until the properties name
-// an account. The installation's Ombrix.ini may name another.
-inline constexpr std::wstring_view kDefaultGuestAccount = L"PLOMB";
+namespace core {
 
 // Handed to the client library's LAN-mode operation.
 enum class BandwidthMode : int32_t { Lan = 0, Other = 1 };
@@ -47,6 +45,8 @@ struct ServerAccount {
 };
 
 struct ConnectionSettings {
+    // The user name and password of both copies start as the guest account word of the
+    // installation (InstallSettings::guestAccount).
     explicit ConnectionSettings(std::wstring_view guestAccount = kDefaultGuestAccount);
 
     // Takes the loaded properties over into both copies.
@@ -85,4 +85,4 @@ struct ConnectionSettings {
     bool serverSwitched = false;        // the user chose another server from the server list
 };
 
-}  // namespace ombrix
+}  // namespace core

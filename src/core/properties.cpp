@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ombrix {
+namespace core {
 
 namespace {
 
@@ -114,4 +114,4 @@ void ControlProperties::PutDefaultCam(int16_t camera) {
     observer_.OnPropertyChanged();
 }
 
-}  // namespace ombrix
+}  // namespace core

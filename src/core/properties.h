@@ -12,7 +12,7 @@
 #include "win/activex/persist.h"
 #include "win/guarded.h"
 
-namespace ombrix {
+namespace core {
 
 // The values before any exchange: a container that neither loads nor initialises the control
 // gets these until the defaults are set.
@@ -98,4 +98,4 @@ class ControlProperties {
     PropertyObserver& observer_;
 };
 
-}  // namespace ombrix
+}  // namespace core

@@ -2,7 +2,7 @@
 
 #include "win/handle.h"
 
-namespace ombrix {
+namespace core {
 
 namespace {
 win::Guarded<SharedLogin> sharedLogin;
@@ -17,4 +17,4 @@ HANDLE SharedLoginEvent() noexcept {
     return sharedLoginEvent.Get();
 }
 
-}  // namespace ombrix
+}  // namespace core

@@ -8,7 +8,7 @@
 
 #include "win/guarded.h"
 
-namespace ombrix {
+namespace core {
 
 struct SharedLogin {
     std::wstring userName;
@@ -22,4 +22,4 @@ inline constexpr wchar_t kSharedLoginEventName[] = L"WebCamPWD";
 win::Guarded<SharedLogin>& SharedLoginState() noexcept;
 HANDLE SharedLoginEvent() noexcept;
 
-}  // namespace ombrix
+}  // namespace core

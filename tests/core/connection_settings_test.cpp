@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix {
+namespace core {
 namespace {
 
 TEST(ConnectionSettings, StartsWithTheGuestAccountInBothCopies) {
@@ -55,4 +55,4 @@ TEST(BandwidthModeOf, OnlyLanInAnyCaseIsTheLocalNetwork) {
 }
 
 }  // namespace
-}  // namespace ombrix
+}  // namespace core

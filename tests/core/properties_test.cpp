@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace ombrix {
+namespace core {
 namespace {
 
 // Saved properties by name; loading gives the default for a name it lacks, as a host's store does.
@@ -265,4 +265,4 @@ TEST_F(PropertiesTest, EveryPutMarksTheControlModifiedAndTheSizePutsAskForALayou
 }
 
 }  // namespace
-}  // namespace ombrix
+}  // namespace core
