@@ -5,6 +5,7 @@
 
 #include "win/com.h"
 #include "win/handle.h"
+#include "win/library.h"
 #include "win/window.h"
 
 namespace win::registry {
@@ -50,23 +51,10 @@ std::wstring GuidText(REFGUID guid) {
     return text;
 }
 
-std::wstring ThisModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = ::GetModuleFileNameW(ThisModule(), path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 HRESULT RegisterServerClass(const ServerClass& cls) {
     const std::wstring clsid = GuidText(*cls.clsid);
     const std::wstring key = L"CLSID\\" + clsid;
-    const std::wstring typeName(cls.typeName), progId(cls.progId), module = ThisModulePath();
+    const std::wstring typeName(cls.typeName), progId(cls.progId), module = ModulePath(ThisModule());
     HRESULT hr =
         AllOf([&] { return WriteKey(key, typeName.c_str()); },
               [&] { return WriteKey(key + L"\\InprocServer32", module.c_str(), L"ThreadingModel", L"Apartment"); });
@@ -80,7 +68,7 @@ HRESULT RegisterControlClass(const ControlClassInfo& cls) {
     HRESULT hr = RegisterServerClass(cls.server);
     if (FAILED(hr)) return hr;
     const std::wstring key = L"CLSID\\" + GuidText(*cls.server.clsid);
-    const std::wstring bitmap = ThisModulePath() + L", " + std::to_wstring(cls.toolboxBitmapId);
+    const std::wstring bitmap = ModulePath(ThisModule()) + L", " + std::to_wstring(cls.toolboxBitmapId);
     const std::wstring misc = std::to_wstring(cls.miscStatus);
     const std::wstring libid = GuidText(*cls.libid);
     const std::wstring version = std::to_wstring(cls.versionMajor) + L"." + std::to_wstring(cls.versionMinor);

@@ -13,9 +13,6 @@ namespace win::registry {
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
 std::wstring GuidText(REFGUID guid);
 
-// The full path of the module that holds our code.
-std::wstring ThisModulePath();
-
 // A class that the module serves in process, in the apartment of its caller.
 struct ServerClass {
     const CLSID* clsid;

@@ -8,6 +8,8 @@
 
 #include "win/com.h"
 #include "win/handle.h"
+#include "win/library.h"
+#include "win/window.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ TEST_F(RegistryTest, ACategoryDescriptionIsCutTo127Characters) {
 TEST_F(RegistryTest, AControlClassIsWrittenWhole) {
     ASSERT_EQ(reg::RegisterControlClass({{&kClass, kProgId, L"Test Control"}, &kLibrary, 1, 0, 1, 0x20191}), S_OK);
     EXPECT_EQ(ValueOf(classKey), L"Test Control");
-    EXPECT_EQ(ValueOf(classKey + L"\\InprocServer32"), reg::ThisModulePath());
+    EXPECT_EQ(ValueOf(classKey + L"\\InprocServer32"), win::ModulePath(win::ThisModule()));
     EXPECT_EQ(ValueOf(classKey + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
     EXPECT_EQ(ValueOf(classKey + L"\\ProgID"), kProgId);
     EXPECT_TRUE(KeyExists(classKey + L"\\Control"));
-    EXPECT_EQ(ValueOf(classKey + L"\\ToolboxBitmap32"), reg::ThisModulePath() + L", 1");
+    EXPECT_EQ(ValueOf(classKey + L"\\ToolboxBitmap32"), win::ModulePath(win::ThisModule()) + L", 1");
     EXPECT_EQ(ValueOf(classKey + L"\\MiscStatus\\1"), L"131473");
     EXPECT_EQ(ValueOf(classKey + L"\\TypeLib"), reg::GuidText(kLibrary));
     EXPECT_EQ(ValueOf(classKey + L"\\Version"), L"1.0");
