@@ -13,21 +13,29 @@ namespace win::ax {
 
 class ConnectionPoint : public IConnectionPoint {
   public:
-    ConnectionPoint(IConnectionPointContainer& container, const IID& iid) noexcept : container_(container), iid_(iid) {}
+    // A dispinterface's point also takes a sink that answers only for IDispatch, as some script
+    // hosts' sinks do.
+    ConnectionPoint(IConnectionPointContainer& container, const IID& iid, bool dispinterface) noexcept
+        : container_(container), iid_(iid), dispinterface_(dispinterface) {}
     ConnectionPoint(const ConnectionPoint&) = delete;
     ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
-    // A copy of the connected sinks, for firing while handlers may unadvise.
+    // A copy of the connected sinks, for firing while handlers may unadvise. `I` is the point's
+    // interface (IDispatch for a dispinterface).
     template <typename I>
     std::vector<ComPtr<I>> Snapshot() const {
         std::vector<ComPtr<I>> out;
         out.reserve(sinks_.size());
         for (const Sink& s : sinks_)
-            if (auto p = s.sink.template As<I>(iid_)) out.push_back(std::move(p));
+            out.emplace_back(static_cast<I*>(s.sink.Get()));
         return out;
     }
     bool Empty() const noexcept { return sinks_.empty(); }
-    void Clear() noexcept { sinks_.clear(); }
+    // A sink's release may call back (to Unadvise, say): the list is emptied before any goes.
+    void Clear() noexcept {
+        std::vector<Sink> gone;
+        gone.swap(sinks_);
+    }
     const IID& Iid() const noexcept { return iid_; }
 
     // IUnknown (the references are the container's)
@@ -45,10 +53,11 @@ class ConnectionPoint : public IConnectionPoint {
   private:
     struct Sink {
         DWORD cookie;
-        ComPtr<IUnknown> sink;  // as the sink's interface, held as IUnknown
+        ComPtr<IUnknown> sink;  // the pointer that QueryInterface gave for the point's interface
     };
     IConnectionPointContainer& container_;
     const IID& iid_;
+    bool dispinterface_;
     std::vector<Sink> sinks_;
     DWORD nextCookie_ = 1;
 };

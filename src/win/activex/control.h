@@ -8,6 +8,7 @@
 #include <ocidl.h>
 #include <objsafe.h>
 
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -30,7 +31,11 @@ struct ControlClass {
     DWORD miscStatus;                      // OLEMISC_ flags
     std::span<const CLSID> propertyPages;  // for ISpecifyPropertyPages and the properties verb
     const wchar_t* windowClass;            // class name of the control's own window
+    SIZE initialSize{100, 50};             // pixels, until the container or the saved data sizes it
 };
+
+// The type library in the module's own resources, loaded once per process.
+HRESULT ModuleTypeLib(ITypeLib** lib);
 
 class Control : public Window,
                 public IOleObject,
@@ -149,6 +154,7 @@ class Control : public Window,
                         EXCEPINFO* exception, UINT* argErr) override;
 
   protected:
+    friend struct std::default_delete<Control>;  // the last Release deletes the object
     explicit Control(const ControlClass& cls);
     ~Control() override;
 
@@ -201,20 +207,23 @@ class Control : public Window,
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
   private:
-    enum class State { Loaded, Running, InPlaceActive, UIActive };
+    enum class State { Loaded, InPlaceActive, UIActive };
 
-    HRESULT InPlaceActivate(LONG verb, HWND parent, LPCRECT position);
+    IUnknown* KeepAlive() noexcept override;
+    ComPtr<IOleObject> Self() noexcept { return ComPtr<IOleObject>(this); }
+    HRESULT InPlaceActivate(LPCRECT position);
     HRESULT UIActivate();
-    HRESULT Deactivate();        // in-place deactivation, destroys the window
-    void RunOnClose();           // OnClose, once
-    void RunDefaultsOnce();      // defaults for a container that never initialised
-    void Teardown();             // at the last Release: what Close would do, without saving
-    void SendViewChange();       // to the view's advise sink
-    HRESULT BindDispatch();      // binds the table and loads type information, once
-    HRESULT ExchangeDefaults();  // InitNew's work
+    HRESULT Deactivate();                    // in-place deactivation: the window goes
+    void RunOnClose();                       // OnClose, once per window (or once without one)
+    void RunDefaultsOnce();                  // defaults for a container that never initialised
+    void Teardown() noexcept;                // at the last Release
+    void ExchangeAll(PropertyExchange& px);  // the base's own properties, then the control's
+    void SendViewChange();
+    void NotifyFocus(bool focus);
+    void FireMouseDown(short button, WPARAM keys, LPARAM point);
+    HRESULT LoadTypeInfo();  // the dispinterface's and the class's, once
+    HRESULT BindDispatch();  // the table, once per process
     void DrawInto(HDC dc, const RECT& bounds);
-    SIZEL PixelsToHimetric(SIZE pixels) const;
-    SIZE HimetricToPixels(SIZEL himetric) const;
 
     const ControlClass& class_;
     LONG refs_ = 1;  // the creator holds the first reference
@@ -228,8 +237,8 @@ class Control : public Window,
     ComPtr<IOleInPlaceSite> inPlaceSite_;
     ComPtr<IOleInPlaceFrame> frame_;
     ComPtr<IOleInPlaceUIWindow> uiWindow_;
-    SIZEL extent_{};            // HIMETRIC
-    RECT position_{}, clip_{};  // in the site window's client coordinates
+    SIZEL extent_{};   // HIMETRIC
+    RECT position_{};  // in the site window's client coordinates
 
     ConnectionPoint events_;
     ConnectionPoint propertyNotify_;
@@ -239,12 +248,12 @@ class Control : public Window,
     DWORD safetyDispatch_ = 0;
     DWORD safetyPersist_ = 0;
     bool dirty_ = false;
-    bool initialised_ = false;  // InitNew or Load ran
-    bool loaded_ = false;       // Load ran (a second one is refused)
+    bool initialised_ = false;  // InitNew or Load ran (a second InitNew is refused)
+    bool loaded_ = false;       // Load ran (a second Load is refused)
     bool exchanged_ = false;    // some property exchange ran, explicit or defaults
-    bool closed_ = false;       // OnClose ran
-    bool tearingDown_ = false;
-    LONG freezeEvents_ = 0;
+    bool closed_ = false;       // OnClose ran for the current window
+    bool dispatchBound_ = false;
+    LONG freezeEvents_ = 0;  // events are dropped while the container has them frozen
 };
 
 }  // namespace win::ax
