@@ -725,3 +725,32 @@ TEST_F(ActiveX, SafetyOptionsAreRememberedWithinWhatEachInterfaceSupports) {
 }
 
 }  // namespace
+
+// ---- In the system's own container ----
+
+TEST_F(ActiveX, TheSystemContainerActivatesAndReleasesTheControl) {
+    win::UniqueModule atl(::LoadLibraryW(L"atl.dll"));
+    ASSERT_TRUE(atl);
+    using Attach = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
+    auto attach = reinterpret_cast<Attach>(::GetProcAddress(atl.Get(), "AtlAxAttachControl"));
+    ASSERT_TRUE(attach);
+
+    HostWindow host;
+    host.Create(L"OmbrixTestHost", 0, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, L"host", 0, 0, 400, 300, nullptr, nullptr);
+    auto object = Create();
+    ComPtr<IUnknown> container;
+    ASSERT_EQ(S_OK, attach(object.Get(), host.Hwnd(), container.Put()));
+    const HWND hwnd = Of(object).Hwnd();
+    ASSERT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(host.Hwnd(), ::GetParent(hwnd));
+    RECT client;
+    ::GetClientRect(host.Hwnd(), &client);
+    EXPECT_EQ(Edges(client), Edges(WindowRectInParent(hwnd)));
+    EXPECT_EQ(4550, trace.portAtCreate);
+
+    object.Reset();
+    container.Reset();
+    host.Destroy();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_EQ(1, trace.closes);
+}
