@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winsock2.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace win {
@@ -45,7 +46,12 @@ class Unique {
 template <typename T, auto CloseFn, auto InvalidValue = nullptr>
 struct HandleTraits {
     using Type = T;
-    static Type Invalid() noexcept { return reinterpret_cast<Type>(InvalidValue); }
+    static Type Invalid() noexcept {
+        if constexpr (std::is_null_pointer_v<decltype(InvalidValue)>)
+            return nullptr;
+        else
+            return reinterpret_cast<Type>(InvalidValue);
+    }
     static void Close(Type h) noexcept { CloseFn(h); }
 };
 
