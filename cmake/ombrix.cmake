@@ -22,12 +22,25 @@ if(NOT TARGET ombrix_gtest)
     ${OMBRIX_SDK}/gtest/lib/libgtest_main.a ${OMBRIX_SDK}/gtest/lib/libgtest.a)
 endif()
 
-# One GoogleTest program, run under Wine as one process by CTest.
+# One GoogleTest program, run under Wine as one process by CTest. BESIDE names companion libraries
+# (targets whose file is NAME.dll) that the program loads from its own folder, as the control loads
+# them from the install folder: a copy of each is kept beside the test programs.
 function(ombrix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;BESIDE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} ombrix_gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  foreach(lib ${ARG_BESIDE})
+    if(NOT TARGET ${lib}_beside_tests)
+      set(copy ${CMAKE_BINARY_DIR}/tests/${lib}.dll)
+      add_custom_command(OUTPUT ${copy}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${lib}> ${copy}
+        DEPENDS ${lib}
+        COMMENT "Copying ${lib}.dll beside the test programs")
+      add_custom_target(${lib}_beside_tests DEPENDS ${copy})
+    endif()
+    add_dependencies(${name} ${lib}_beside_tests)
+  endforeach()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 240 ENVIRONMENT "OMBRIX_INSTALL=${OMBRIX_INSTALL_DIR}")
 endfunction()

@@ -1,0 +1,29 @@
+#include "core/settings.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace core {
+
+bool IsGuestAccountWord(std::wstring_view word) noexcept {
+    return word.size() == 5 && std::all_of(word.begin(), word.end(), [](wchar_t c) {
+               return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+           });
+}
+
+InstallSettings ReadInstallSettings(std::wstring_view installFolder) {
+    InstallSettings settings;
+    // Without a folder the bare file name would be looked for in the Windows folder.
+    if (installFolder.empty()) return settings;
+    const std::wstring path = std::wstring(installFolder) + L"\\" + kSettingsFile;
+
+    // Room for more than a valid word, so that a longer value is seen as such and not cut to fit.
+    wchar_t value[16] = {};
+    const DWORD length = ::GetPrivateProfileStringW(L"Guest", L"Account", L"", value, 16, path.c_str());
+    const std::wstring_view word(value, length);
+    if (IsGuestAccountWord(word)) settings.guestAccount = word;
+    return settings;
+}
+
+}  // namespace core

@@ -1,0 +1,227 @@
+// StreamClient_8200.dll: the client library that carries a control's server traffic (all but the
+// login, account and probe connections), as the control uses it.
+//
+// Binary contract, both sides built by the same 32-bit compiler:
+// - The two exports are extern "C" and __cdecl, so they keep their plain names ("CreateWebCam",
+//   "ReleaseWebCam") in the export table and are found by name at run time.
+// - `WebCamClient` and `CClientCallBack` are tables of operations; every operation is a member
+//   function with the compiler's default member convention (thiscall: the object in ECX, the rest
+//   on the stack, callee pops). Their slot order is fixed: a slot that no caller uses is reserved
+//   and keeps its place, and a new operation goes into a reserved slot or at the end.
+// - Nothing is thrown across the boundary (each module has its own runtime): every operation and
+//   export is noexcept, on both sides.
+// - Records are little-endian with 32-bit pointers; texts inside records are NUL-terminated byte
+//   arrays, texts passed as arguments are UTF-16.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+static_assert(sizeof(void*) == 4, "the client library's records are laid out for 32-bit code");
+
+namespace streamclient {
+
+inline constexpr wchar_t kLibraryFile[] = L"StreamClient_8200.dll";
+inline constexpr char kCreateWebCamName[] = "CreateWebCam";
+inline constexpr char kReleaseWebCamName[] = "ReleaseWebCam";
+
+// Handed to CreateWebCam. The library refuses a record of another version or with reserved fields set.
+struct ClientOpenRecord {
+    std::uint8_t version;  // kClientOpenVersion
+    std::uint8_t flags;    // none defined yet: 0
+    std::uint8_t padding[2];
+    std::uint32_t reserved;     // 0
+    std::uint32_t decodeVideo;  // 1: frames reach OnVideoFrame decoded; 0: compressed only (see DisableDecoder)
+};
+static_assert(sizeof(ClientOpenRecord) == 12);
+static_assert(offsetof(ClientOpenRecord, version) == 0);
+static_assert(offsetof(ClientOpenRecord, flags) == 1);
+static_assert(offsetof(ClientOpenRecord, reserved) == 4);
+static_assert(offsetof(ClientOpenRecord, decodeVideo) == 8);
+
+inline constexpr std::uint8_t kClientOpenVersion = 1;
+// What a control opens its client object with.
+inline constexpr ClientOpenRecord kControlOpenRecord{kClientOpenVersion, 0, {0, 0}, 0, 1};
+
+// Argument of SetLanMode: the bandwidth the page announced ("LAN" or anything else).
+enum class Bandwidth : std::int32_t { Lan = 0, Other = 1 };
+
+// The `type` of OnServerData.
+enum class ServerDataKind : std::int32_t { IOStatus = 0, RemoteConfigReply = 1, LogQueryReply = 2 };
+
+// The login GUID of Connect and ConnectControl: a NUL-terminated text, all zero when none was given.
+struct LoginGuid {
+    char text[40];
+};
+static_assert(sizeof(LoginGuid) == 40);
+
+// Filled by GetLoginAccount with the account the server accepted; the caller zero-fills it first.
+struct LoginAccount {
+    std::int32_t reserved;  // the library's; the control does not read it
+    char userName[64];
+    char password[64];
+    std::uint8_t tail[4];  // the library's
+};
+static_assert(sizeof(LoginAccount) == 136);
+static_assert(offsetof(LoginAccount, userName) == 4);
+static_assert(offsetof(LoginAccount, password) == 68);
+
+// An audio packet as the audio callbacks hand it over; valid only during the call. The bytes not
+// named here are the library's.
+struct AudioPacket {
+    std::uint8_t reserved0[8];
+    const std::uint8_t* samples;
+    std::uint32_t length;  // bytes at `samples`
+    std::uint8_t reserved1[12];
+    SYSTEMTIME time;
+    std::uint8_t reserved2[8];
+    std::int32_t level;
+};
+static_assert(offsetof(AudioPacket, samples) == 8);
+static_assert(offsetof(AudioPacket, length) == 12);
+static_assert(offsetof(AudioPacket, time) == 28);
+static_assert(offsetof(AudioPacket, level) == 52);
+
+struct ServerInfo;         // the server description of a login, owned by the library
+struct AudioStartRequest;  // what SetAudio needs to open the listening link
+
+// The sink through which the library reports to one control. Every operation runs on a thread of the
+// library's; pointers handed over are valid only during the call. The library never deletes a sink.
+class CClientCallBack {
+  public:
+    /* 0 */ virtual void OnStatus(int code) noexcept = 0;
+    // `extra` is passed on to the viewer in the viewer display modes.
+    /* 1 */ virtual void OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const std::uint8_t* pixels,
+                                      SYSTEMTIME time, int extra) noexcept = 0;
+    /* 2 */ virtual void OnRemoteEvent(int code, int value, const wchar_t* text1, const wchar_t* text2,
+                                       const wchar_t* text3, const wchar_t* text4, int module, int pin) noexcept = 0;
+    /* 3 */ virtual void OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format,
+                                           const std::uint8_t* data, SYSTEMTIME time) noexcept = 0;
+    /* 4 */ virtual void OnServerData(int source, ServerDataKind kind, const void* data, int reserved) noexcept = 0;
+    /* 5 */ virtual void OnCompressedAudio(int channel, int value1, const AudioPacket* packet, int value2) noexcept = 0;
+    /* 6 */ virtual void OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept = 0;
+    /* 7 */ virtual void OnAudioData(int channel, int value1, const AudioPacket* packet, int value2) noexcept = 0;
+    /* 8 */ virtual void OnMicData(int channel, int value1, const AudioPacket* packet, int value2) noexcept = 0;
+    /* 9 */ virtual ~CClientCallBack() = default;  // last, as this compiler gives it two slots
+};
+
+// The client object of one control. "index" is a link's server index: the control link's from
+// ConnectControl, an I/O link's from IOConnect. The text queries copy into the caller's buffer (cut
+// to `capacity` - 1 characters, always terminated when `capacity` > 0) and return the length copied.
+class WebCamClient {
+  public:
+    /* 0 */ virtual void ReservedSlot0() noexcept {}
+    /* 1 */ virtual void ReservedSlot1() noexcept {}
+    /* 2 */ virtual BOOL Disconnect() noexcept = 0;
+    /* 3 */ virtual BOOL Pause() noexcept = 0;
+    /* 4 */ virtual BOOL Resume() noexcept = 0;
+    /* 5 */ virtual BOOL Play() noexcept = 0;
+    /* 6 */ virtual void RegisterCallBack(CClientCallBack* sink) noexcept = 0;
+    /* 7 */ virtual void ReservedSlot7() noexcept {}
+    /* 8 */ virtual void ReservedSlot8() noexcept {}
+    /* 9 */ virtual void ReservedSlot9() noexcept {}
+    /* 10 */ virtual void ReservedSlot10() noexcept {}
+    /* 11 */ virtual void ReservedSlot11() noexcept {}
+    /* 12 */ virtual void ReservedSlot12() noexcept {}
+    /* 13 */ virtual void DisableDecoder(BOOL disable) noexcept = 0;
+    /* 14 */ virtual void SetLanMode(Bandwidth mode) noexcept = 0;
+    /* 15 */ virtual void SetMagicText(const wchar_t* text) noexcept = 0;
+    /* 16 */ virtual void ReservedSlot16() noexcept {}
+    /* 17 */ virtual void ReservedSlot17() noexcept {}
+    /* 18 */ virtual void ReservedSlot18() noexcept {}
+    /* 19 */ virtual void ReservedSlot19() noexcept {}
+    /* 20 */ virtual void ReservedSlot20() noexcept {}
+    /* 21 */ virtual void ReservedSlot21() noexcept {}
+    /* 22 */ virtual BOOL GetVideoFormat(BITMAPINFOHEADER* header) noexcept = 0;
+    /* 23 */ virtual void ReservedSlot23() noexcept {}
+    /* 24 */ virtual void ReservedSlot24() noexcept {}
+    /* 25 */ virtual void ReservedSlot25() noexcept {}
+    /* 26 */ virtual void ReservedSlot26() noexcept {}
+    /* 27 */ virtual BOOL RequestKeyFrame() noexcept = 0;
+    /* 28 */ virtual BOOL ChangeCamera(int camera) noexcept = 0;
+    /* 29 */ virtual std::uint16_t GetMaxUsers() noexcept = 0;
+
+    // I/O links to further servers, and the I/O queries of any link.
+    /* 30 */ virtual int IOConnect(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                                   const wchar_t* password) noexcept = 0;  // the new link's index, or -1
+    /* 31 */ virtual int IODisconnect(int index) noexcept = 0;             // -1: the link is closed
+    /* 32 */ virtual std::uint8_t IODisconnectAll() noexcept = 0;
+    /* 33 */ virtual BOOL IOCamPTZ(int index, int camera) noexcept = 0;
+    /* 34 */ virtual int IOGetPTZPresetCount(int index, std::int16_t camera) noexcept = 0;
+    /* 35 */ virtual int IOGetValidCam(int index) noexcept = 0;
+    /* 36 */ virtual int IOGetModuleCount(int index) noexcept = 0;
+    /* 37 */ virtual int IOGetInPinCount(int index, int module) noexcept = 0;
+    /* 38 */ virtual int IOGetCamName(int index, int camera, wchar_t* text, int capacity) noexcept = 0;
+    /* 39 */ virtual int IOGetPresetName(int index, int camera, int preset, wchar_t* text, int capacity) noexcept = 0;
+    /* 40 */ virtual int IOGetInPinName(int index, int module, std::int16_t pin, wchar_t* text,
+                                        int capacity) noexcept = 0;
+    /* 41 */ virtual int IOGetOutPinName(int index, int module, int pin, wchar_t* text, int capacity) noexcept = 0;
+    /* 42 */ virtual int IOGetOutPinCount(int index, int module) noexcept = 0;
+    /* 43 */ virtual int IOSetOutPin(int index, int module, int pin) noexcept = 0;
+    /* 44 */ virtual int IOGetServerVersion(int index) noexcept = 0;
+    /* 45 */ virtual void ReservedSlot45() noexcept {}
+    /* 46 */ virtual int GetServerVersion() noexcept = 0;
+    /* 47 */ virtual BOOL IOInputEnable(std::int16_t index) noexcept = 0;
+    /* 48 */ virtual void CheckEmapClient(BOOL on) noexcept = 0;
+    /* 49 */ virtual void ReservedSlot49() noexcept {}
+    /* 50 */ virtual void ReservedSlot50() noexcept {}
+    /* 51 */ virtual int GetUserCount() noexcept = 0;
+    /* 52 */ virtual void SkipVideoFrame(std::uint16_t frames) noexcept = 0;
+    /* 53 */ virtual BOOL IOOutputEnable(std::int16_t index) noexcept = 0;
+    /* 54 */ virtual void ReservedSlot54() noexcept {}
+    /* 55 */ virtual void ReservedSlot55() noexcept {}
+    // The generic command: `command` is an InfoCode; `data` is the command's block, filled before the
+    // call returns when the command answers.
+    /* 56 */ virtual std::uint8_t SendCommand(int index, int camera, int command, std::uint32_t param,
+                                              void* data) noexcept = 0;
+    /* 57 */ virtual void ReservedSlot57() noexcept {}
+    // The record stays the library's; it may be freed once status 7 (stream stopped) has been reported.
+    /* 58 */ virtual BOOL GetServerInfo(int reserved1, int reserved2, const ServerInfo** info, int reserved3,
+                                        int reserved4) noexcept = 0;
+    // Opens the stream link. The outcome of the login arrives only as a status through the sink.
+    /* 59 */ virtual int Connect(const wchar_t* host, int commandPort, int dataPort, std::int16_t camera,
+                                 const wchar_t* userName, const wchar_t* password, const LoginGuid* guid) noexcept = 0;
+    /* 60 */ virtual int ConnectControl(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                                        const wchar_t* password, const LoginGuid* guid) noexcept = 0;  // index, or -1
+    /* 61 */ virtual void ReservedSlot61() noexcept {}
+    /* 62 */ virtual void ReservedSlot62() noexcept {}
+    /* 63 */ virtual BOOL SetAudio(BOOL on, const AudioStartRequest* request) noexcept = 0;
+    /* 64 */ virtual BOOL ChangeCamera2(int camera, int reserved1, int reserved2) noexcept = 0;
+    /* 65 */ virtual void ReservedSlot65() noexcept {}
+    /* 66 */ virtual std::uint8_t PTZ(int index, int camera, int command, int speed, int param, int reserved1,
+                                      int reserved2) noexcept = 0;
+    /* 67 */ virtual std::uint8_t OutputControl(int index, int camera, int a, int b, int c, int d, int e,
+                                                int reserved) noexcept = 0;
+    /* 68 */ virtual void ReservedSlot68() noexcept {}
+    /* 69 */ virtual std::uint8_t SetMonitor(int index, int reserved1, std::uint32_t flags, BOOL on, int reserved2,
+                                             int reserved3) noexcept = 0;
+    /* 70 */ virtual BOOL ChangeCodec(int deviceType, int camera, int codec, int version, int reserved1,
+                                      int reserved2) noexcept = 0;
+    /* 71 */ virtual BOOL ChangeResolution(int deviceType, int camera, int quality, int width, int height, int codec,
+                                           int version, int reserved) noexcept = 0;
+    /* 72 */ virtual BOOL ChangeQuality(int deviceType, int camera, int quality, int version, int reserved1,
+                                        int reserved2) noexcept = 0;
+    /* 73 */ virtual BOOL ChangeCodecResolution(int deviceType, int camera, int quality, int width, int height,
+                                                int codec, int reserved1, int version, int reserved2) noexcept = 0;
+    /* 74 */ virtual void SetUseKRIC(BOOL on, int reserved) noexcept = 0;
+    /* 75 */ virtual BOOL GetLoginAccount(LoginAccount* account, int reserved1, int reserved2) noexcept = 0;
+    /* 76 */ virtual BOOL SetMicrophone(int reserved1, BOOL on, int audioPort, int serverVersion, int reserved2,
+                                        int reserved3) noexcept = 0;
+
+  protected:
+    // Only ReleaseWebCam ends a client object.
+    ~WebCamClient() = default;
+};
+
+extern "C" {
+// A new client object, or null when the record is missing or not understood.
+WebCamClient* __cdecl CreateWebCam(const ClientOpenRecord* record) noexcept;
+// Ends every link of `client` and destroys it; once it returns, no callback of its sink runs.
+void __cdecl ReleaseWebCam(WebCamClient* client) noexcept;
+}
+using CreateWebCamFn = decltype(&CreateWebCam);
+using ReleaseWebCamFn = decltype(&ReleaseWebCam);
+
+}  // namespace streamclient
