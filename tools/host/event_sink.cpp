@@ -40,16 +40,21 @@ HRESULT EventInterface::Load(IUnknown* control) {
     ComPtr<ITypeInfo> coclass;
     HRESULT hr = info->GetClassInfo(coclass.Put());
     if (FAILED(hr)) return hr;
+    // The control names its source interface; its type information comes from the same library.
     ComPtr<ITypeInfo> source;
-    hr = DefaultSource(coclass.Get(), source);
-    if (FAILED(hr)) return hr;
-    hr = Load(source.Get());
-    // The control's own word on its source interface wins over what the class information says.
     if (auto info2 = info.As<IProvideClassInfo2>(IID_IProvideClassInfo2)) {
         IID iid;
-        if (SUCCEEDED(info2->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &iid))) iid_ = iid;
+        ComPtr<ITypeLib> library;
+        UINT index = 0;
+        if (SUCCEEDED(info2->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &iid)) &&
+            SUCCEEDED(coclass->GetContainingTypeLib(library.Put(), &index)))
+            library->GetTypeInfoOfGuid(iid, source.Put());
     }
-    return hr;
+    if (!source) {
+        hr = DefaultSource(coclass.Get(), source);
+        if (FAILED(hr)) return hr;
+    }
+    return Load(source.Get());
 }
 
 HRESULT EventInterface::Load(ITypeInfo* source) {

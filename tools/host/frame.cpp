@@ -60,13 +60,19 @@ STDMETHODIMP InPlaceFrame::RemoveMenus(HMENU) {
 }
 
 STDMETHODIMP InPlaceFrame::SetStatusText(LPCOLESTR text) {
-    if (owner_) owner_->OnStatusText(text ? std::wstring_view(text) : std::wstring_view());
-    return S_OK;
+    FrameOwner* owner = owner_;
+    return win::ComBoundary([&] {
+        if (owner) owner->OnStatusText(text ? std::wstring_view(text) : std::wstring_view());
+        return S_OK;
+    });
 }
 
 STDMETHODIMP InPlaceFrame::EnableModeless(BOOL enable) {
-    if (owner_) owner_->OnEnableModeless(enable != FALSE);
-    return S_OK;
+    FrameOwner* owner = owner_;
+    return win::ComBoundary([&] {
+        if (owner) owner->OnEnableModeless(enable != FALSE);
+        return S_OK;
+    });
 }
 
 STDMETHODIMP InPlaceFrame::TranslateAccelerator(MSG*, WORD) {

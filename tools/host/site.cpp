@@ -136,13 +136,11 @@ STDMETHODIMP ControlSite::CanInPlaceActivate() {
 }
 
 STDMETHODIMP ControlSite::OnInPlaceActivate() {
-    if (owner_) owner_->OnInPlaceActive(true);
-    return S_OK;
+    return Notify([](SiteOwner& o) { o.OnInPlaceActive(true); });
 }
 
 STDMETHODIMP ControlSite::OnUIActivate() {
-    if (owner_) owner_->OnUIActive(true);
-    return S_OK;
+    return Notify([](SiteOwner& o) { o.OnUIActive(true); });
 }
 
 STDMETHODIMP ControlSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, RECT* pos, RECT* clip,
@@ -167,13 +165,11 @@ STDMETHODIMP ControlSite::Scroll(SIZE) {
 }
 
 STDMETHODIMP ControlSite::OnUIDeactivate(BOOL) {
-    if (owner_) owner_->OnUIActive(false);
-    return S_OK;
+    return Notify([](SiteOwner& o) { o.OnUIActive(false); });
 }
 
 STDMETHODIMP ControlSite::OnInPlaceDeactivate() {
-    if (owner_) owner_->OnInPlaceActive(false);
-    return S_OK;
+    return Notify([](SiteOwner& o) { o.OnInPlaceActive(false); });
 }
 
 STDMETHODIMP ControlSite::DiscardUndoState() {
@@ -186,8 +182,7 @@ STDMETHODIMP ControlSite::DeactivateAndUndo() {
 
 STDMETHODIMP ControlSite::OnPosRectChange(const RECT* pos) {
     if (!pos) return E_POINTER;
-    if (owner_) owner_->OnPosRectChange(*pos);
-    return S_OK;
+    return Notify([pos](SiteOwner& o) { o.OnPosRectChange(*pos); });
 }
 
 STDMETHODIMP ControlSite::OnInPlaceActivateEx(BOOL* noRedraw, DWORD) {

@@ -95,6 +95,15 @@ class ControlSite final : public ComObject<IOleClientSite, IOleInPlaceSiteEx, IO
   private:
     void* QueryExtra(REFIID iid) override;
     HRESULT Ambient(DISPID id, VARIANT* out);
+    // Tells the owner, if there still is one; nothing it throws leaves the site.
+    template <typename Fn>
+    HRESULT Notify(Fn&& fn) noexcept {
+        SiteOwner* owner = owner_;
+        return win::ComBoundary([&] {
+            if (owner) fn(*owner);
+            return S_OK;
+        });
+    }
 
     SiteOwner* owner_;
 };
