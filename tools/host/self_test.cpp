@@ -72,17 +72,20 @@ int RunSelfTest(HostWindow& window, const std::wstring& progId, const std::wstri
     if (child) {
         std::wstring got;
         const RECT area = container.Rect();
-        checks.Check(HasSize(control, area, got), L"the control's window has its area's size: " + got);
+        bool sized = HasSize(control, area, got);
+        checks.Check(sized, L"the control's window has its area's size: " + got);
 
         // A container that clips still gives the window the whole position.
         const RECT bigger{area.left, area.top, area.left + 400, area.top + 300};
         const RECT clip{area.left, area.top, area.left + 200, area.top + 150};
         container.SetRect(bigger, &clip);
         PumpMessages(window, 200);
-        checks.Check(HasSize(control, bigger, got), L"moved to 400 x 300 with a smaller clip: " + got);
+        sized = HasSize(control, bigger, got);
+        checks.Check(sized, L"moved to 400 x 300 with a smaller clip: " + got);
         container.SetRect(area);
         PumpMessages(window, 200);
-        checks.Check(HasSize(control, area, got), L"moved back: " + got);
+        sized = HasSize(control, area, got);
+        checks.Check(sized, L"moved back: " + got);
     }
 
     win::Variant result;
