@@ -59,6 +59,7 @@ LRESULT Window::DefaultProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    IUnknown* owner = KeepAlive();  // released last: nothing of `this` is touched after it
     LRESULT result = 0;
     bool handled = false;
     try {
@@ -75,6 +76,7 @@ LRESULT Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
         previous_ = nullptr;
         OnFinalMessage();
     }
+    if (owner) owner->Release();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 namespace win {
 
@@ -30,6 +31,9 @@ class Window {
     LRESULT DefaultProc(UINT msg, WPARAM wp, LPARAM lp);
     // After WM_NCDESTROY; the handle is already cleared.
     virtual void OnFinalMessage() {}
+    // A window owned by a reference-counted object returns a new reference to it here, which is
+    // held while one message is handled: a handler may then drop the object's last outside one.
+    virtual IUnknown* KeepAlive() noexcept { return nullptr; }
 
   private:
     static LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
