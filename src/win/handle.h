@@ -82,5 +82,6 @@ using UniqueRegion = Unique<HandleTraits<HRGN, DeleteGdiObject>>;
 using UniqueModule = Unique<HandleTraits<HMODULE, ::FreeLibrary>>;
 using UniqueDc = Unique<HandleTraits<HDC, ::DeleteDC>>;
 using UniqueIcon = Unique<HandleTraits<HICON, ::DestroyIcon>>;
+using UniqueKey = Unique<HandleTraits<HKEY, ::RegCloseKey>>;
 
 }  // namespace win

@@ -1,0 +1,81 @@
+// The dispatch interface _DOmbrix: every member that is built, by its name in the type library,
+// bound to the member function of the feature that owns it. A member that the type library
+// declares and this table lacks answers E_NOTIMPL.
+#include "control/control.h"
+
+namespace ombrix {
+
+namespace {
+
+using win::dispatch::Entry;
+using Props = core::ControlProperties;
+using Values = core::PropertyValues;
+
+// A property whose put only marks the control modified.
+template <auto Owner, auto Field>
+constexpr Entry Plain(std::wstring_view name) {
+    return win::dispatch::Property<COmbrixCtrl, Owner, &Props::Get<Field>, &Props::Put<Field>>(name);
+}
+
+// A property whose put does more.
+template <auto Owner, auto Field, auto Put>
+constexpr Entry Notified(std::wstring_view name) {
+    return win::dispatch::Property<COmbrixCtrl, Owner, &Props::Get<Field>, Put>(name);
+}
+
+template <auto Owner, auto Fn>
+constexpr Entry Method(std::wstring_view name) {
+    return win::dispatch::Method<COmbrixCtrl, Owner, Fn>(name);
+}
+
+}  // namespace
+
+win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
+    constexpr auto properties = &COmbrixCtrl::properties_;
+    constexpr auto alarms = &COmbrixCtrl::alarms_;
+    constexpr auto inert = &COmbrixCtrl::inert_;
+
+    static constexpr Entry kEntries[] = {
+        // Properties
+        Plain<properties, &Values::autoLogin>(L"AutoLogin"),
+        Plain<properties, &Values::bandWidth>(L"BandWidth"),
+        Notified<properties, &Values::commandPort, &Props::PutCommandPort>(L"CommandPort"),
+        Notified<properties, &Values::dataPort, &Props::PutDataPort>(L"DataPort"),
+        Notified<properties, &Values::disablePwd, &Props::PutDisablePwd>(L"DisablePWD"),
+        Notified<properties, &Values::fixHeight, &Props::PutFixHeight>(L"FixHeight"),
+        Notified<properties, &Values::fixSize, &Props::PutFixSize>(L"FixSize"),
+        Notified<properties, &Values::fixWidth, &Props::PutFixWidth>(L"FixWidth"),
+        Notified<properties, &Values::ipAddress, &Props::PutIpAddress>(L"IpAddress"),
+        Notified<properties, &Values::password, &Props::PutPassword>(L"Password"),
+        Notified<properties, &Values::userName, &Props::PutUserName>(L"UserName"),
+        Notified<properties, &Values::defaultCam, &Props::PutDefaultCam>(L"DefaultCam"),
+        Notified<properties, &Values::audioDataPort, &Props::PutAudioDataPort>(L"AudioDataPort"),
+        Plain<properties, &Values::autoSetCamera>(L"AutoSetCamera"),
+        Plain<properties, &Values::autoReConnect>(L"AutoReConnect"),
+        Plain<properties, &Values::retryInterval>(L"RetryInterval"),
+        Plain<properties, &Values::maxRetries>(L"MaxRetries"),
+        Plain<properties, &Values::svrType>(L"SvrType"),
+        Plain<properties, &Values::welcomeBmp>(L"WelcomeBMP"),
+
+        // Alarm notification
+        Method<alarms, &io::AlarmSettings::EnableAlertSound>(L"EnableAlertSound"),
+        Method<alarms, &io::AlarmSettings::AutoSnapShotToFile>(L"AutoSnapShotToFile"),
+
+        // Kept for older pages
+        Method<inert, &InertMethods::CreateX>(L"CreateX"),
+        Method<inert, &InertMethods::DestroyX>(L"DestroyX"),
+        Method<inert, &InertMethods::SetToolTipX>(L"SetToolTipX"),
+        Method<inert, &InertMethods::Initialize>(L"Initialize"),
+        Method<inert, &InertMethods::GetLoginCount>(L"GetLoginCount"),
+        Method<inert, &InertMethods::DebugTest>(L"DebugTest"),
+        Method<inert, &InertMethods::ShowDetectRect>(L"ShowDetectRect"),
+        Method<inert, &InertMethods::EnableRSAEncrypt>(L"EnableRSAEncrypt"),
+        Method<inert, &InertMethods::IOGetDataInfo>(L"IOGetDataInfo"),
+        Method<inert, &InertMethods::IOSetDataInfo>(L"IOSetDataInfo"),
+        Method<inert, &InertMethods::SetCntDeviceType2>(L"SetCntDeviceType2"),
+    };
+    static win::dispatch::Table table(kEntries);
+    return table;
+}
+
+}  // namespace ombrix
