@@ -464,7 +464,7 @@ void HostWindow::OnCommand(UINT id, UINT code) {
 void HostWindow::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(Hwnd(), &ps);
-    if (!container_.IsEmbedded()) {
+    if (!container_.IsEmbedded() && !embedError_.empty()) {
         // Where the control would be: a frame, and why it is not there.
         RECT r = ControlRect();
         ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_APPWORKSPACE));
@@ -473,8 +473,7 @@ void HostWindow::OnPaint() {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOW));
         ::InflateRect(&r, -8, -8);
-        const std::wstring text = embedError_.empty() ? L"No control" : embedError_;
-        ::DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK);
+        ::DrawTextW(dc, embedError_.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK);
         ::SelectObject(dc, old);
     }
     ::EndPaint(Hwnd(), &ps);
