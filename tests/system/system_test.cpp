@@ -159,6 +159,14 @@ TEST_F(Registered, VBScriptCreatesTheControlAndUsesItsProperties) {
     RunScript(L"control.vbs");
 }
 
+// The sample host lies in the tools' folder beside the tests' folder. Its self-test embeds the
+// control by its ProgID, checks it in place, calls it, hears MouseDown and closes it.
+TEST_F(Registered, TheSampleHostPassesItsSelfTest) {
+    const std::wstring host = std::wstring(win::FolderOf(win::ModulePath(nullptr))) + L"\\..\\tools\\ombrix-host.exe";
+    std::string output;
+    EXPECT_EQ(RunProcess(L"\"" + host + L"\" --self-test", output), 0u) << output;
+}
+
 // What a property frame shows of the page, read while the frame is up.
 struct FrameView {
     std::wstring tab;       // the text of the first tab

@@ -1,0 +1,86 @@
+// The sample host: a plain OLE container that embeds the control and drives it from buttons.
+//   ombrix-host.exe [--progid PROGID] [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]
+#include <windows.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "host_window.h"
+#include "message_loop.h"
+#include "self_test.h"
+
+namespace {
+
+constexpr wchar_t kUsage[] =
+    L"usage: ombrix-host.exe [--progid PROGID] [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]";
+
+struct Options {
+    std::wstring progId = L"Ombrix_v8330";
+    double closeAfter = 0;  // seconds; 0 runs until the user closes the window
+    std::wstring picture;   // written just before that close
+    bool selfTest = false;
+    std::wstring call = L"CreateX";  // the self-test's method: one that needs no server
+};
+
+bool Parse(const std::vector<std::wstring>& args, Options& o) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::wstring& a = args[i];
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].starts_with(L"--");
+        if (a == L"--progid" && hasValue) {
+            o.progId = args[++i];
+        } else if (a == L"--screenshot-after" && hasValue) {
+            wchar_t* end = nullptr;
+            o.closeAfter = std::wcstod(args[++i].c_str(), &end);
+            if (*end || o.closeAfter <= 0) return false;
+            if (i + 1 < args.size() && !args[i + 1].starts_with(L"--")) o.picture = args[++i];
+        } else if (a == L"--self-test") {
+            o.selfTest = true;
+        } else if (a == L"--call" && hasValue) {
+            o.call = args[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::wstring> Arguments() {
+    int count = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::wstring> args(argv, argv + (argv ? count : 0));
+    ::LocalFree(argv);
+    return args;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
+    Options options;
+    if (!Parse(Arguments(), options)) {
+        host::PrintLine(kUsage);
+        return 2;
+    }
+    if (FAILED(::OleInitialize(nullptr))) {
+        host::PrintLine(L"OLE could not be initialised");
+        return 3;
+    }
+    int status = 0;
+    {
+        host::HostWindow window;
+        if (!window.Create(show)) {
+            host::PrintLine(L"the host's window could not be created");
+            status = 3;
+        } else if (options.selfTest) {
+            status = host::RunSelfTest(window, options.progId, options.call);
+        } else {
+            window.Embed(options.progId);
+            if (options.closeAfter > 0) window.CloseAfter(options.closeAfter, options.picture);
+            status = host::RunMessageLoop(window);
+        }
+    }
+    ::OleUninitialize();
+    return status;
+}
