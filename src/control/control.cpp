@@ -4,6 +4,7 @@
 
 #include "core/private_messages.h"
 #include "ombrix_idl.h"
+#include "win/gdi.h"
 
 namespace ombrix {
 
@@ -17,7 +18,22 @@ static_assert(kMiscStatus == 0x20191, "the registry and containers have always b
 constexpr WPARAM kLayoutWidth = 320;
 constexpr LPARAM kLayoutHeight = 240;
 
+// Child window ids of the control's window. The video window is 5000.
+constexpr int kCaptionLabelId = 5001;
+
+win::UniqueHandle NewEvent(bool manualReset) {
+    return win::UniqueHandle(::CreateEventW(nullptr, manualReset, FALSE, nullptr));
+}
+
 }  // namespace
+
+void ControlEvents::CreateMissing() {
+    if (!ptzReset) ptzReset = NewEvent(true);
+    if (!streamStopped) streamStopped = NewEvent(false);
+    if (!ptzWake) ptzWake = NewEvent(false);
+    if (!snapshot) snapshot = NewEvent(false);
+    if (!status) status = NewEvent(true);
+}
 
 const win::ax::ControlClass COmbrixCtrl::kClass = {
     &CLSID_Ombrix,
@@ -33,10 +49,42 @@ const win::ax::ControlClass COmbrixCtrl::kClass = {
 
 COmbrixCtrl::COmbrixCtrl()
     : win::ax::Control(kClass),
-      connection_(std::in_place, core::kDefaultGuestAccount),
-      properties_(connection_, static_cast<core::PropertyObserver&>(*this)) {}
+      connection_(std::in_place, installation_.Settings().guestAccount),
+      properties_(connection_, static_cast<core::PropertyObserver&>(*this)),
+      rightToLeft_(language_.IsRightToLeft()),
+      busy_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
+             .font = language_.GetFont(),
+             .rightToLeft = language_.IsRightToLeft(),
+             .window = [this] { return Hwnd(); }}) {
+    // A table that can't be read leaves every text empty; the control works on.
+    language_.Load(installation_.StringTablePath());
+}
 
 COmbrixCtrl::~COmbrixCtrl() = default;
+
+int COmbrixCtrl::OnCreate() {
+    // No step's failure ends the creation: the feature it brings stays absent.
+    statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
+    client_ = installation_.Client().CreateClient();
+    events_.CreateMissing();
+
+    // The caption label stays hidden until the layout shows it with the video.
+    caption_.Create(Hwnd(), kCaptionLabelId, RECT{0, 0, 0, 0}, WS_CHILD);
+    ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
+
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    clientSize_ = {client.right - client.left, client.bottom - client.top};
+    closing_ = false;
+    return 0;
+}
+
+void COmbrixCtrl::OnClose() {
+    closing_ = true;
+    busy_.Close();
+    // Releasing the client object ends its links; no callback of it runs after this.
+    client_.reset();
+}
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {
     properties_.Exchange(px);
@@ -49,6 +97,44 @@ void COmbrixCtrl::OnPropertyChanged() {
 void COmbrixCtrl::OnLayoutPropertyChanged() {
     // Before the window exists there is nothing to lay out: creation lays it out anyway.
     if (HWND hwnd = Hwnd()) ::PostMessageW(hwnd, WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
+}
+
+bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (Control::HandleMessage(msg, wp, lp, result)) return true;
+    switch (msg) {
+        case WM_ERASEBKGND:
+            result = 1;  // the paint covers the whole client area
+            return true;
+        case WM_PAINT: {
+            win::PaintDc dc(Hwnd());
+            Paint(dc.Get());
+            return true;
+        }
+        case WM_PRINTCLIENT:  // the view's drawing for containers that print or draw the control
+            Paint(reinterpret_cast<HDC>(wp));
+            return true;
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lp) == caption_.Hwnd()) {
+                result = reinterpret_cast<LRESULT>(caption_.OnCtlColor(reinterpret_cast<HDC>(wp)));
+                return true;
+            }
+            return false;
+        case WM_INITMENUPOPUP:
+            return commandUpdates_.HandleMessage(msg, wp, lp);
+        default:
+            if (HandlePrivateMessage(msg, wp, lp)) {
+                result = 0;
+                return true;
+            }
+            return false;
+    }
+}
+
+void COmbrixCtrl::Paint(HDC dc) {
+    if (closing_) return;
+    RECT client{};
+    ::GetClientRect(Hwnd(), &client);
+    ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }
 
 }  // namespace ombrix

@@ -1,18 +1,40 @@
 // COmbrixCtrl: the object that a host creates for each embedded control. It owns the features
-// and binds them to the automation surface; the work is done by the features themselves.
+// and binds them to the automation surface and to its window's messages; the work is done by the
+// features themselves.
 #pragma once
 
 #include <windows.h>
 
-#include "core/connection_settings.h"
-#include "core/properties.h"
+#include <atomic>
+
 #include "control/inert_methods.h"
+#include "core/busy_notice.h"
+#include "core/color_static.h"
+#include "core/connection_settings.h"
+#include "core/installation.h"
+#include "core/properties.h"
+#include "core/status_line.h"
 #include "io/alarm_settings.h"
+#include "lang/language.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
+#include "win/handle.h"
+#include "win/menu.h"
 
 namespace ombrix {
+
+// The control's five events, made when its window is created.
+struct ControlEvents {
+    win::UniqueHandle ptzReset;       // manual reset: the PTZ repeat thread starts over
+    win::UniqueHandle streamStopped;  // the previous stream has stopped (server switch)
+    win::UniqueHandle ptzWake;        // the PTZ repeat thread has work
+    win::UniqueHandle snapshot;       // the frame callback is asked for a snapshot file
+    win::UniqueHandle status;         // manual reset: a new status for the status-notice thread
+
+    // Creates each event that does not exist yet; none is signalled.
+    void CreateMissing();
+};
 
 class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserver {
   public:
@@ -29,20 +51,41 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
 
   private:
     // win::ax::Control
+    int OnCreate() override;
+    void OnClose() override;
     void DoPropExchange(win::ax::PropertyExchange& px) override;
     win::dispatch::Table& DispatchTable() override { return DispatchMembers(); }
     void* DispatchRoot() noexcept override { return this; }
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     // core::PropertyObserver
     void OnPropertyChanged() override;
     void OnLayoutPropertyChanged() override;
 
+    // Window messages (message_table.cpp binds the private ones).
+    bool HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void Paint(HDC dc);
+    LRESULT OnNoEffect(WPARAM, LPARAM) { return 0; }
+
     // Members are built in this order and destroyed in the reverse one: a feature comes after
     // what it is given.
+    core::Installation installation_;
     win::Guarded<core::ConnectionSettings> connection_;
     core::ControlProperties properties_;
+    lang::CLanguage language_;
+    const bool rightToLeft_;
     io::AlarmSettings alarms_;
     InertMethods inert_;
+
+    core::StatusStore status_;
+    core::StatusTexts statusTexts_;
+    ControlEvents events_;
+    core::ColorStatic caption_;
+    core::BusyNotice busy_;
+    win::CommandUpdates commandUpdates_;
+    core::ClientObject client_;
+    SIZE clientSize_{};
+    std::atomic<bool> closing_{false};
 };
 
 }  // namespace ombrix

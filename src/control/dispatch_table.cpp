@@ -34,6 +34,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto properties = &COmbrixCtrl::properties_;
     constexpr auto alarms = &COmbrixCtrl::alarms_;
     constexpr auto inert = &COmbrixCtrl::inert_;
+    constexpr auto installation = &COmbrixCtrl::installation_;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -56,6 +57,9 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Plain<properties, &Values::maxRetries>(L"MaxRetries"),
         Plain<properties, &Values::svrType>(L"SvrType"),
         Plain<properties, &Values::welcomeBmp>(L"WelcomeBMP"),
+
+        // The control object
+        Method<installation, &core::Installation::GetOCXPath>(L"GetOCXPath"),
 
         // Alarm notification
         Method<alarms, &io::AlarmSettings::EnableAlertSound>(L"EnableAlertSound"),

@@ -235,6 +235,43 @@ TEST_F(ControlTest, AContainerThatNeverInitialisesTheControlGetsTheDefaultsWhenI
     container.Reset();
 }
 
+// What the control's window brings up: the hidden caption label, and the install folder found
+// from the client library loaded beside the program.
+TEST_F(ControlTest, CreationFindsTheInstallFolderAndMakesTheHiddenCaptionLabel) {
+    win::UniqueModule atl(::LoadLibraryW(L"atl.dll"));
+    ASSERT_TRUE(atl);
+    using Attach = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
+    auto attach = reinterpret_cast<Attach>(::GetProcAddress(atl.Get(), "AtlAxAttachControl"));
+    win::Window host;
+    ASSERT_TRUE(host.Create(L"OmbrixTestContainer", 0, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, L"container", 0, 0, 400,
+                            300, nullptr, nullptr));
+    auto control = NewControl();
+    ComPtr<IUnknown> container;
+    ASSERT_EQ(attach(control.Get(), host.Hwnd(), container.Put()), S_OK);
+
+    HWND window = nullptr;
+    ASSERT_EQ(As<IOleWindow>(control.Get(), IID_IOleWindow)->GetWindow(&window), S_OK);
+    HWND caption = ::GetDlgItem(window, 5001);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(caption));
+    wchar_t text[16]{};
+    ::GetWindowTextW(caption, text, 16);
+    EXPECT_STREQ(text, L"LIVE");
+
+    wchar_t program[MAX_PATH]{};
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    folder.resize(folder.rfind(L'\\'));
+    EXPECT_EQ(CallMethod(control.Get(), L"GetOCXPath"), L"BSTR:" + folder);
+
+    // Messages that outside components may post, and that ask for nothing.
+    for (UINT message : {0x00BEu, 0x00BFu, 0x1145u, 0x143Du})
+        EXPECT_EQ(::SendMessageW(window, message, 1, 2), 0);
+
+    As<IOleObject>(control.Get(), IID_IOleObject)->Close(OLECLOSE_NOSAVE);
+    container.Reset();
+}
+
 TEST_F(ControlTest, InitNewGivesTheDefaults) {
     auto control = NewControl();
     ASSERT_EQ(As<IPersistStreamInit>(control.Get(), IID_IPersistStreamInit)->InitNew(), S_OK);
