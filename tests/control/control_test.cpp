@@ -209,12 +209,10 @@ class ControlTest : public testing::Test {
     static inline win::ax::ClassFactory<ombrix::COmbrixCtrl> factory;
 };
 
-TEST_F(ControlTest, BeforeAnyExchangeTheControlShowsTheValuesItIsBuiltWith) {
+// A script host creates the control by name and calls it without initialising or activating it.
+TEST_F(ControlTest, ACallerThatNeverInitialisesTheControlStillGetsTheDefaults) {
     auto control = NewControl();
-    EXPECT_EQ(Get(control.Get(), L"RetryInterval"), L"I4:60");
-    EXPECT_EQ(Get(control.Get(), L"AutoReConnect"), L"BOOL:-1");
-    EXPECT_EQ(Get(control.Get(), L"MaxRetries"), L"I4:-1");
-    EXPECT_EQ(Get(control.Get(), L"CommandPort"), L"I4:0");
+    ExpectDefaults(control.Get());
 }
 
 // The system's own container, which attaches a control without initialising it.

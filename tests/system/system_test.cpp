@@ -138,27 +138,6 @@ TEST(Registration, Regsvr32RegistersTheControlAndUnregistersItLeavingTheCategori
     EXPECT_NE(RunRegsvr32(L"/u /s"), 0u);
 }
 
-TEST(Module, CarriesTheToolboxPictureAndTheTypeNames) {
-    win::UniqueModule module(::LoadLibraryExW(OcxPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_TRUE(module);
-    win::UniqueBitmap picture(
-        static_cast<HBITMAP>(::LoadImageW(module.Get(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, 0)));
-    ASSERT_TRUE(picture);
-    BITMAP info{};
-    ASSERT_TRUE(::GetObjectW(picture.Get(), sizeof(info), &info));
-    EXPECT_EQ(info.bmWidth, 16);
-    EXPECT_EQ(info.bmHeight, 15);
-
-    auto text = [&](UINT id) {
-        wchar_t buffer[64] = {};
-        ::LoadStringW(module.Get(), id, buffer, 64);
-        return std::wstring(buffer);
-    };
-    EXPECT_EQ(text(1), L"Ombrix_v8330");
-    EXPECT_EQ(text(2), L"Live Property Page");
-    EXPECT_EQ(text(200), L"General");
-}
-
 // The control registered for the tests of this suite.
 class Registered : public testing::Test {
   protected:

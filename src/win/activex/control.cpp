@@ -853,6 +853,9 @@ STDMETHODIMP Control::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
     if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     return ComBoundary([&] {
         auto self = Self();  // a method may fire an event whose handler releases the control
+        // A script host that creates the control by name neither initialises nor activates it;
+        // its first call still finds the properties' defaults.
+        RunDefaultsOnce();
         HRESULT hr = BindDispatch();
         return SUCCEEDED(hr) ? DispatchTable().Invoke(DispatchRoot(), id, flags, params, result, argErr) : hr;
     });

@@ -1,5 +1,5 @@
-// What a JScript program sees of a new control: the values it is built with (a script host
-// neither initialises nor activates it, so no defaults are exchanged), its properties under puts
+// What a JScript program sees of a new control: the properties' defaults (a script host neither
+// initialises nor activates it, and still gets them), its properties under puts
 // (names in any letter case), the methods that do nothing, and an error from a method not built yet.
 var failures = 0;
 function check(what, got, expected) {
@@ -11,23 +11,23 @@ function check(what, got, expected) {
 
 var c = new ActiveXObject("Ombrix_v8330");
 
-check("IpAddress", c.IpAddress, "");
-check("CommandPort", c.CommandPort, 0);
-check("DataPort", c.DataPort, 0);
-check("AudioDataPort", c.AudioDataPort, 0);
-check("BandWidth", c.BandWidth, "");
+check("IpAddress", c.IpAddress, "127.0.0.1");
+check("CommandPort", c.CommandPort, 4550);
+check("DataPort", c.DataPort, 5550);
+check("AudioDataPort", c.AudioDataPort, 6550);
+check("BandWidth", c.BandWidth, "LAN");
 check("FixSize", c.FixSize, false);
-check("FixWidth", c.FixWidth, 0);
-check("FixHeight", c.FixHeight, 0);
+check("FixWidth", c.FixWidth, 320);
+check("FixHeight", c.FixHeight, 240);
 check("SvrType", c.SvrType, 0);
 check("DisablePWD", c.DisablePWD, false);
 check("UserName", c.UserName, "");
 check("Password", c.Password, "");
 check("AutoLogin", c.AutoLogin, false);
-check("DefaultCam", c.DefaultCam, 0);
+check("DefaultCam", c.DefaultCam, 1);
 check("AutoReConnect", c.AutoReConnect, true);
 check("MaxRetries", c.MaxRetries, -1);
-check("RetryInterval", c.RetryInterval, 60);
+check("RetryInterval", c.RetryInterval, 70);
 check("AutoSetCamera", c.AutoSetCamera, false);
 check("WelcomeBMP", c.WelcomeBMP, "");
 

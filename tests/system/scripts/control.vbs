@@ -1,5 +1,5 @@
-' What a VBScript program sees of a new control: the values it is built with (a script host
-' neither initialises nor activates it, so no defaults are exchanged), its properties under puts
+' What a VBScript program sees of a new control: the properties' defaults (a script host neither
+' initialises nor activates it, and still gets them), its properties under puts
 ' (names in any letter case), the methods that do nothing, and an error from a method not built yet.
 Option Explicit
 Dim failures
@@ -15,23 +15,23 @@ End Sub
 Dim c
 Set c = CreateObject("Ombrix_v8330")
 
-Check "IpAddress", c.IpAddress, ""
-Check "CommandPort", c.CommandPort, CLng(0)
-Check "DataPort", c.DataPort, CLng(0)
-Check "AudioDataPort", c.AudioDataPort, CLng(0)
-Check "BandWidth", c.BandWidth, ""
+Check "IpAddress", c.IpAddress, "127.0.0.1"
+Check "CommandPort", c.CommandPort, CLng(4550)
+Check "DataPort", c.DataPort, CLng(5550)
+Check "AudioDataPort", c.AudioDataPort, CLng(6550)
+Check "BandWidth", c.BandWidth, "LAN"
 Check "FixSize", c.FixSize, False
-Check "FixWidth", c.FixWidth, CLng(0)
-Check "FixHeight", c.FixHeight, CLng(0)
+Check "FixWidth", c.FixWidth, CLng(320)
+Check "FixHeight", c.FixHeight, CLng(240)
 Check "SvrType", c.SvrType, CLng(0)
 Check "DisablePWD", c.DisablePWD, False
 Check "UserName", c.UserName, ""
 Check "Password", c.Password, ""
 Check "AutoLogin", c.AutoLogin, False
-Check "DefaultCam", c.DefaultCam, CInt(0)
+Check "DefaultCam", c.DefaultCam, CInt(1)
 Check "AutoReConnect", c.AutoReConnect, True
 Check "MaxRetries", c.MaxRetries, CLng(-1)
-Check "RetryInterval", c.RetryInterval, CLng(60)
+Check "RetryInterval", c.RetryInterval, CLng(70)
 Check "AutoSetCamera", c.AutoSetCamera, False
 Check "WelcomeBMP", c.WelcomeBMP, ""
 
