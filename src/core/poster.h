@@ -15,6 +15,8 @@ class MessagePoster {
   public:
     // False when there is no window (yet, or any more) or its queue refused the message.
     virtual bool Post(ombrix::PrivateMessage message, WPARAM wp = 0, LPARAM lp = 0) noexcept = 0;
+    // Asks the window to paint itself again; never waits for it.
+    virtual void Repaint() noexcept = 0;
 
   protected:
     ~MessagePoster() = default;
@@ -30,6 +32,9 @@ class WindowPoster final : public MessagePoster {
     bool Post(ombrix::PrivateMessage message, WPARAM wp = 0, LPARAM lp = 0) noexcept override {
         HWND window = window_.load();
         return window && ::PostMessageW(window, message, wp, lp);
+    }
+    void Repaint() noexcept override {
+        if (HWND window = window_.load()) ::InvalidateRect(window, nullptr, FALSE);
     }
 
   private:
