@@ -1,6 +1,6 @@
 #include "core/server_information.h"
 
-#include "core/ansi_text.h"
+#include "win/text.h"
 
 namespace core {
 
@@ -102,7 +102,7 @@ int32_t ServerInformation::GetCameraDeviceType(int camera) {
 std::wstring ServerInformation::GetCamName(int camera) {
     return With([camera](Record info) {
         const CameraEntry* entry = Camera(info, camera);
-        return entry ? FromAnsi(entry->name) : std::wstring();
+        return entry ? win::FromAnsi(entry->name) : std::wstring();
     });
 }
 

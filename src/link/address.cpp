@@ -4,13 +4,13 @@
 #include <windows.h>
 #include <ws2tcpip.h>
 
-#include "core/ansi_text.h"
+#include "win/text.h"
 #include "core/connection_settings.h"
 
 namespace link {
 
 bool IsInvalidIPString(std::wstring_view text) {
-    std::string bytes = core::ToAnsi(text);
+    std::string bytes = win::ToAnsi(text);
     if (bytes.empty() || bytes.find('\0') != std::string::npos) return true;
     return ::inet_addr(bytes.c_str()) == INADDR_NONE;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/ansi_text.h"
+#include "win/text.h"
 
 namespace link {
 
@@ -232,8 +232,8 @@ void WebCallBack::OnLoggedIn() noexcept {
         // The account the server accepted becomes the one the control logs in with next time.
         streamclient::LoginAccount account{};
         if (client_->GetLoginAccount(&account, 0, 0)) {
-            std::wstring user = core::FromAnsi(account.userName);
-            std::wstring password = core::FromAnsi(account.password);
+            std::wstring user = win::FromAnsi(account.userName);
+            std::wstring password = win::FromAnsi(account.password);
             auto settings = p_.connection.Lock();
             settings->current.userName = settings->alternate.userName = user;
             settings->current.password = settings->alternate.password = password;

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <span>
 
-#include "core/ansi_text.h"
+#include "win/text.h"
 #include "login/blowfish.h"
 
 namespace link {
@@ -28,7 +28,7 @@ wchar_t NibbleToHexChar(unsigned value) noexcept {
 }
 
 std::wstring ScrambleCredential(std::wstring_view text) {
-    std::string bytes = core::ToAnsi(text);
+    std::string bytes = win::ToAnsi(text);
     const size_t n = bytes.size();
     std::wstring out;
     out.reserve(2 * n);
@@ -44,7 +44,7 @@ std::wstring ScrambleCredential(std::wstring_view text) {
 bool CredentialKey::Set(std::wstring_view key) {
     key = key.substr(0, key.find(L'\0'));  // the key is the text up to its end
     if (key.empty() || key.size() > kMaxKeyLength) return false;
-    std::string bytes = core::ToAnsi(key);
+    std::string bytes = win::ToAnsi(key);
     if (bytes.empty() || bytes.size() > kMaxKeyLength) return false;
     auto state = state_.Lock();
     state->set = true;
@@ -83,7 +83,7 @@ std::optional<std::wstring> CredentialKey::Decode(std::wstring_view credential) 
     if (!cipher.Initialize({reinterpret_cast<const uint8_t*>(key.data()), key.size()})) return std::nullopt;
     std::array<uint8_t, kCipherBytes + 1> plain{};  // one more: the text always ends
     cipher.Decode(std::span(bytes).first(kCipherBytes), std::span(plain).first(kCipherBytes), kCipherBytes);
-    return core::FromAnsi({reinterpret_cast<const char*>(plain.data()), kCipherBytes});
+    return win::FromAnsi({reinterpret_cast<const char*>(plain.data()), kCipherBytes});
 }
 
 }  // namespace link

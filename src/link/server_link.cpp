@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-#include "core/ansi_text.h"
+#include "win/text.h"
 #include "link/address.h"
 
 namespace link {
@@ -135,7 +135,7 @@ bool ServerLink::LoginByGuid(const std::wstring& guid, int32_t, int32_t) {
         p_.connection.Lock()->current.guid = {};
         return true;
     }
-    std::string bytes = core::ToAnsi(guid);
+    std::string bytes = win::ToAnsi(guid);
     // A GUID is 36 characters; a text that does not fit the buffer is refused whole.
     if (guid.size() > kMaxGuidLength || bytes.size() > kMaxGuidLength) return false;
     streamclient::LoginGuid copy{};
