@@ -40,8 +40,7 @@ bool FullScreen::OnInitDialog() {
 
 bool FullScreen::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
-        case WM_FULL_SCREEN_STARTED:
-        {
+        case WM_FULL_SCREEN_STARTED: {
             auto screen = screen_.Lock();
             screen->running = true;
             screen->window = Hwnd();

@@ -11,8 +11,8 @@ namespace media {
 namespace {
 
 // The own display mode's frame around the picture: the caption label above it, a margin all round.
-constexpr int kLayoutWidth = 360;   // the default control's width, the picture centred in it
-constexpr int kPictureTop = 41;     // below the caption label
+constexpr int kLayoutWidth = 360;  // the default control's width, the picture centred in it
+constexpr int kPictureTop = 41;    // below the caption label
 constexpr RECT kCaptionRect{19, 14, 341, 36};
 constexpr int kImageLeft = 20;
 constexpr int kImageTop = 42;
@@ -145,8 +145,8 @@ LRESULT Layout::OnMsgAutoReceiveSize(WPARAM width, LPARAM height) {
     if (site_.DeviceMode() == core::DeviceMode::Device) return 0;
     const SIZE fixed = site_.FixedSize();
     // A request without a width asks for the fixed size.
-    const FrameSize wanted = width == 0 ? FrameSize{fixed.cx, fixed.cy}
-                                        : FrameSize{static_cast<int>(width), static_cast<int>(height)};
+    const FrameSize wanted =
+        width == 0 ? FrameSize{fixed.cx, fixed.cy} : FrameSize{static_cast<int>(width), static_cast<int>(height)};
     const FrameSize current = image_.Get();
     if (view_.recording) return 0;
     core::CameraList list = core::CameraList::First;

@@ -52,8 +52,7 @@ void FramePresenter::OnFrameReady() noexcept {
     if (queue->GetCount() > 1) queue->RemoveHead();
 }
 
-bool FramePresenter::PresentFrame(const BITMAPINFOHEADER& header, const void* pixels,
-                                  const SYSTEMTIME& time) noexcept {
+bool FramePresenter::PresentFrame(const BITMAPINFOHEADER& header, const void* pixels, const SYSTEMTIME& time) noexcept {
     state_.videoShown = true;
     if (window_.DrawFrame(header, pixels)) ::PostMessageW(window_.Hwnd(), WM_VIDEO_BORDER, 0, 0);
     site_.RefreshStatusLine(time);

@@ -26,8 +26,8 @@ void Detach(HMENU menu) noexcept {
 
 }  // namespace
 
-StreamSwitch::StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image,
-                           const ViewState& view, Layout& layout, MediaSite& site) noexcept
+StreamSwitch::StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image, const ViewState& view,
+                           Layout& layout, MediaSite& site) noexcept
     : connection_(connection), image_(image), view_(view), layout_(layout), site_(site) {}
 
 StreamSwitch::~StreamSwitch() {
@@ -184,7 +184,8 @@ bool StreamSwitch::BuildMenus() {
     const Current current = CurrentCamera();
     Detach(qualityMenu_.Get());
     if (current.list == core::CameraList::First) streamMenu_.Clear();
-    const std::optional<CameraCaps> caps = current.camera < 0 ? std::nullopt : site_.Camera(current.list, current.camera);
+    const std::optional<CameraCaps> caps =
+        current.camera < 0 ? std::nullopt : site_.Camera(current.list, current.camera);
     if (!caps || caps->video.size() <= 1 || !caps->codecChoice) return false;
     ListTables& tables = Tables(current.list);
     const std::wstring hardware = site_.Text(L"IDS_VS_HW_ENCODE");
@@ -203,7 +204,8 @@ bool StreamSwitch::BuildMenus() {
 
 void StreamSwitch::RefreshCodecMenus() {
     const Current current = CurrentCamera();
-    const std::optional<CameraCaps> caps = current.camera < 0 ? std::nullopt : site_.Camera(current.list, current.camera);
+    const std::optional<CameraCaps> caps =
+        current.camera < 0 ? std::nullopt : site_.Camera(current.list, current.camera);
     // Without server information nothing can be chosen: no item of an earlier camera stays.
     const int count = caps ? std::min<int>(static_cast<int>(caps->video.size()), kMaxCodecs) : 0;
     ListTables& tables = Tables(current.list);
@@ -279,7 +281,7 @@ bool StreamSwitch::ShowStreamMenu() {
 bool StreamSwitch::OnCommand(UINT id) {
     const Current current = CurrentCamera();
     const ListTables& tables = Tables(current.list);
-    if (id >= kStreamItem && id < kStreamItem + kMaxCodecs) {
+    if (id >= kStreamItem && id <= kLastStreamItem) {
         const int codec = static_cast<int>(id - kStreamItem);
         if (codec >= tables.codecCount) return true;
         selectedCodec_ = codec;

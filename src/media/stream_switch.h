@@ -23,6 +23,7 @@ namespace media {
 // Command ids of the menus: stream item i is kStreamItem + i; resolution r of codec c is
 // kResolutionItem + 1000·c + r.
 inline constexpr UINT kStreamItem = 6000;
+inline constexpr UINT kLastStreamItem = 6008;
 inline constexpr UINT kResolutionItem = 50000;
 
 class StreamSwitch {
@@ -45,8 +46,8 @@ class StreamSwitch {
     bool ChangeQualityX(int16_t code);
     bool SetReceiveImageSize(int16_t code);
     bool SetReceiveResolution(int32_t width, int32_t height, int32_t quality, int32_t reserve1, int32_t reserve2);
-    bool SetVideoCodecType2(int32_t codec, int32_t width, int32_t height, int32_t quality, int32_t version, int32_t type,
-                            int32_t reserve);
+    bool SetVideoCodecType2(int32_t codec, int32_t width, int32_t height, int32_t quality, int32_t version,
+                            int32_t type, int32_t reserve);
     bool SetVidCodec(int32_t deviceType, int32_t camera, int32_t codec, int32_t version, int32_t reserve1,
                      int32_t reserve2);
     int32_t SetVideoCodecType(int32_t, int32_t, int32_t, int32_t, int32_t) const noexcept { return -1; }

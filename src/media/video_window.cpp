@@ -149,8 +149,7 @@ bool CCurWnd::Create(HWND parent) {
     drawDib_.Reset(::DrawDibOpen());
     HWND hwnd = win::Window::Create(kVideoClass, 0, WS_CHILD | WS_CLIPCHILDREN, L"", kInitialRect.left,
                                     kInitialRect.top, Width(kInitialRect), Height(kInitialRect), parent,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVideoWindowId)), nullptr,
-                                    CS_DBLCLKS);
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kVideoWindowId)), nullptr, CS_DBLCLKS);
     if (!hwnd) return false;
     ::PostMessageW(hwnd, WM_VIDEO_SHOW, FALSE, 0);
     return true;
