@@ -60,11 +60,11 @@ TEST(FrameQueue, ProducerWithoutConsumerRecyclesTheOldestFrame) {
     PROCESS_MEMORY_COUNTERS after{sizeof after};
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &after, sizeof after);
 
+    // 300 frames of 1 MB kept would be 300 MB; a few frames is all the queue may hold.
+    EXPECT_LT(after.PagefileUsage - std::min(after.PagefileUsage, before.PagefileUsage), 16u << 20);
     auto q = queue.Lock();
     ASSERT_EQ(q.GetCount(), CBufferControl::kMaxFrames);
     EXPECT_EQ(q.GetAt(CBufferControl::kMaxFrames - 1)->Time().wSecond, 299 % 60);  // the newest stays
-    // 300 frames of 1 MB kept would be 300 MB; a few frames is all the queue may hold.
-    EXPECT_LT(after.PagefileUsage - std::min(after.PagefileUsage, before.PagefileUsage), 16u << 20);
 }
 
 TEST(FrameQueue, RowsArePaddedToDibRowsWithoutReadingPastTheSource) {
