@@ -121,6 +121,8 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
             return false;
         case WM_INITMENUPOPUP:
             return commandUpdates_.HandleMessage(msg, wp, lp);
+        case WM_COMMAND:
+            return commands_.HandleMessage(msg, wp, lp);
         default:
             if (HandlePrivateMessage(msg, wp, lp)) {
                 result = 0;

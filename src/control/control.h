@@ -83,6 +83,7 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
     core::ColorStatic caption_;
     core::BusyNotice busy_;
     win::CommandUpdates commandUpdates_;
+    win::CommandRoutes commands_;
     core::ClientObject client_;
     SIZE clientSize_{};
     std::atomic<bool> closing_{false};
