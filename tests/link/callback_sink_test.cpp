@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "fake_client.h"
+#include "recording_client.h"
 #include "link_fixture.h"
 
 namespace {
@@ -50,7 +50,7 @@ class SinkTest : public testing::Test {
     media::ImageSize imageSize;
     media::VideoFormat videoFormat;
     core::AlarmNotice notice;
-    test::FakeClient client;
+    test::RecordingClient client;
     link::WebCallBack sink{{state, status, serverInfo, connection, poster, relay, frames, rates, imageSize, videoFormat,
                             notice, streamStopped}};
 };

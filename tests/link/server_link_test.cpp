@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_client.h"
+#include "recording_client.h"
 #include "link_fixture.h"
 #include "win/socket.h"
 
@@ -54,7 +54,7 @@ class LinkTest : public testing::Test {
     win::UniqueHandle streamStopped{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     win::UniqueHandle ptzReset{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     win::UniqueHandle ptzWake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-    test::FakeClient fake;
+    test::RecordingClient fake;
     core::ClientObject client{&fake, core::ClientReleaser(&ReleaseFake)};
     core::InstallSettings install;
     win::Guarded<core::ConnectionSettings> connection{std::in_place};

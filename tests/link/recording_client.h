@@ -16,7 +16,7 @@ struct SentCommand {
     bool operator==(const SentCommand&) const = default;
 };
 
-class FakeClient final : public streamclient::WebCamClient {
+class RecordingClient final : public streamclient::WebCamClient {
   public:
     using LoginGuid = streamclient::LoginGuid;
 
@@ -127,7 +127,7 @@ class FakeClient final : public streamclient::WebCamClient {
     }
     BOOL SetMicrophone(int, BOOL, int, int, int, int) noexcept override { return FALSE; }
 
-    ~FakeClient() = default;
+    ~RecordingClient() = default;
 
   private:
     BOOL Call(const char* name) {
