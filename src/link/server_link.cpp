@@ -261,6 +261,9 @@ bool ServerLink::DisconnectCore() {
             state_.serverIndex = client->IODisconnect(state_.serverIndex);
         }
     }
+    // Stopped before the library is told: the stream's end, which it reports on its own thread,
+    // then finds the status that says the page asked for it.
+    p_.status.Set(StatusCode::Stopped);
     if (client) client->Disconnect();
     p_.rates.ResetDataRate(0.0f);
     p_.rates.ResetFrameRate(0.0f);

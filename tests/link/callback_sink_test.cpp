@@ -66,7 +66,7 @@ struct Translation {
 
 TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
     const Translation table[] = {
-        {ClientStatus::Play, {}, false, {WM_OCX_PLAY}},
+        {ClientStatus::Playing, {}, false, {WM_OCX_PLAY}},
         {ClientStatus::CannotConnect, StatusCode::CannotConnect, true, {}},
         {ClientStatus::LoginRefused, StatusCode::LoginRefused, true, {WM_OCX_LOGIN_FAIL}},
         {ClientStatus::ServerClosed,
