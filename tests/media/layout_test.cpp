@@ -84,7 +84,7 @@ class LayoutTest : public ::testing::Test {
     media::ViewState state_{closing_};
     test::FakeSite site_;
     struct : media::VideoMouseSink {
-        void OnVideoMouse(media::VideoMouseEvent, WPARAM, int, int) override {}
+        void OnVideoMouse(core::EventId, WPARAM, int, int) override {}
         IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     } mouse_;
     media::CCurWnd video_{state_, mouse_, false};
