@@ -45,6 +45,7 @@ struct ViewState {
     std::atomic<bool> videoShown{false};  // a picture, not a notice, is on screen
     std::atomic<bool> listening{false};   // the camera's audio is being listened to
     std::atomic<bool> recording{false};   // a recording of the stream runs
+    std::atomic<int> stream{0};           // the selected codec of the current camera
     VideoFormat format;
 };
 

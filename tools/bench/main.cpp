@@ -91,17 +91,17 @@ class BenchSite final : public media::MediaSite {
     }
     std::atomic<double> lastFrameAge{0};
 
-    HWND ControlWindow() const noexcept override { return window_; }
-    core::DeviceMode DeviceMode() const noexcept override { return core::DeviceMode::Server; }
-    bool IsPlaying() const noexcept override { return true; }
-    bool IsLoggedIn() const noexcept override { return true; }
-    bool FixSize() const noexcept override { return false; }
-    SIZE FixedSize() const noexcept override { return {kWidth, kHeight}; }
+    HWND ControlWindow() noexcept override { return window_; }
+    core::DeviceMode DeviceMode() noexcept override { return core::DeviceMode::Server; }
+    bool IsPlaying() noexcept override { return true; }
+    bool IsLoggedIn() noexcept override { return true; }
+    bool FixSize() noexcept override { return false; }
+    SIZE FixedSize() noexcept override { return {kWidth, kHeight}; }
     void SetFixedSize(SIZE) override {}
-    SIZE InitialControlSize() const noexcept override { return {kWidth + 40, kHeight + 80}; }
-    streamclient::WebCamClient* Client() const noexcept override { return nullptr; }
-    std::optional<media::CameraCaps> Camera(core::CameraList, int) const override { return std::nullopt; }
-    std::wstring Text(std::wstring_view) const override { return {}; }
+    SIZE InitialControlSize() noexcept override { return {kWidth + 40, kHeight + 80}; }
+    streamclient::WebCamClient* Client() noexcept override { return nullptr; }
+    std::optional<media::CameraCaps> Camera(core::CameraList, int) override { return std::nullopt; }
+    std::wstring Text(std::wstring_view) override { return {}; }
     void SetDefaultCam(int16_t) override {}
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override {
         core::StatusInputs in;
