@@ -68,14 +68,18 @@ int COmbrixCtrl::OnCreate() {
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
 
-    // The caption label stays hidden until the layout shows it with the video.
-    caption_.Create(Hwnd(), kCaptionLabelId, RECT{0, 0, 0, 0}, WS_CHILD);
+    // The caption label and the video window stay hidden until the first layout shows them.
+    caption_.Create(Hwnd(), kCaptionLabelId, RECT{20, 15, 340, 35}, WS_CHILD | SS_SUNKEN | SS_CENTER);
+    caption_.SetColors(core::kStatusColour, 0);
+    caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
+    videoWindow_.Create(Hwnd());
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
+    ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
     return 0;
 }
 
@@ -84,6 +88,38 @@ void COmbrixCtrl::OnClose() {
     busy_.Close();
     // Releasing the client object ends its links; no callback of it runs after this.
     client_.reset();
+}
+
+void COmbrixCtrl::SetFixedSize(SIZE size) {
+    properties_.Put<&core::PropertyValues::fixWidth>(size.cx);
+    properties_.Put<&core::PropertyValues::fixHeight>(size.cy);
+}
+
+void COmbrixCtrl::SetDefaultCam(int16_t camera) {
+    // Only the property: the camera to switch to is the caller's.
+    properties_.Put<&core::PropertyValues::defaultCam>(camera);
+}
+
+void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
+    core::StatusInputs in;
+    in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
+    in.recording = view_.recording;
+    in.nowTick = ::GetTickCount();
+    core::RefreshStatusLine(status_, statusTexts_, in, statusLineNotice_);
+}
+
+void COmbrixCtrl::OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) {
+    if (closing_) return;
+    if (media::CarriesPosition(event))
+        FireEvent(static_cast<DISPID>(event), static_cast<int32_t>(flags), static_cast<int32_t>(x),
+                  static_cast<int32_t>(y));
+    else
+        FireEvent(static_cast<DISPID>(event));
+}
+
+LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
+    if (!closing_) presenter_.RefreshCaptionTexts();
+    return 0;
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {
