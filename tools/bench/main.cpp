@@ -9,7 +9,10 @@
 //    for a while; every second the age of the frame on screen and the process's memory are
 //    printed, with their spread at the end.
 //
-//   ombrix-bench [--frames N] [--rounds N] [--seconds N]
+// 3. With --look N: no measuring; the video window shows a test picture with its status line and
+//    camera tip for N seconds, then full screen for N seconds, for a look at both.
+//
+//   ombrix-bench [--frames N] [--rounds N] [--seconds N] [--look N]
 #include <windows.h>
 #include <psapi.h>
 #include <vfw.h>
@@ -147,7 +150,7 @@ struct Stage {
     std::unique_ptr<media::FramePresenter> presenter;
 
     bool Create() {
-        window = ::CreateWindowExW(0, L"STATIC", L"ombrix-bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+        window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN | SS_BLACKRECT, 0, 0,
                                    kWidth + 40, kHeight + 80, nullptr, nullptr, nullptr, nullptr);
         if (!window || !video.Create(window)) return false;
         caption.Create(window, 5001, RECT{19, 14, kWidth + 20, 36});
@@ -205,6 +208,38 @@ int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
     return fallback;
 }
 
+// Shows the picture as the control shows it, then full screen, each for `seconds`.
+int Look(Stage& stage, const std::vector<std::vector<std::uint8_t>>& frames, int seconds) {
+    stage.video.SetTipText(L"01 Camera 1 ", 0xFF0000, 0x80FFFF);
+    ::PostMessageW(stage.video.Hwnd(), media::WM_VIDEO_SHOW_TIP, TRUE, 0);
+    std::atomic<bool> stop{false};
+    // Moving pictures, presented as the status-notice thread presents them.
+    std::thread producer([&] {
+        for (int i = 0; !stop; ++i) {
+            Queue(stage, frames[i % kDistinctFrames]);
+            stage.presenter->OnFrameReady();
+            ::Sleep(66);
+        }
+    });
+    const double start = Now();
+    while (Now() < start + seconds) {
+        Pump();
+        ::Sleep(10);
+    }
+    std::printf("video window shown; full screen follows\n");
+    // Full screen ends at a key press, as the user ends it.
+    std::thread ender([&] {
+        ::Sleep(seconds * 1000);
+        if (HWND window = stage.fullScreen->Hwnd()) ::PostMessageW(window, WM_KEYDOWN, VK_SPACE, 0);
+    });
+    const bool shown = stage.fullScreen->FullScreenX();
+    ender.join();
+    stop = true;
+    producer.join();
+    std::printf("full screen %s\n", shown ? "shown and ended by a key" : "refused");
+    return shown ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -219,6 +254,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     const auto frames = MakeFrames();
+    if (const int look = Argument(argc, argv, L"--look", 0)) return Look(stage, frames, look);
     std::vector<std::uint8_t> copy(static_cast<size_t>(media::DibStride(kWidth)) * kHeight);
     HDRAWDIB bareDib = ::DrawDibOpen();
     BITMAPINFOHEADER header{sizeof header, kWidth, kHeight, 1, 24, BI_RGB, static_cast<DWORD>(copy.size()), 0, 0, 0, 0};
