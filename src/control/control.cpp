@@ -57,9 +57,10 @@ COmbrixCtrl::COmbrixCtrl()
              .rightToLeft = language_.IsRightToLeft(),
              .window = [this] { return Hwnd(); }}),
       link_({client_, installation_.Settings(), connection_, properties_, connectionStatus_, serverInfo_, poster_,
-             static_cast<core::EventFirer&>(*this), status_, statusNotice_, frames_, rates_, imageSize_, view_.format,
-             events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
-            {.setVideoShown = [this](bool shown) { view_.videoShown = shown; },
+             static_cast<core::EventFirer&>(*this), status_, statusLineNotice_, frames_, rates_, imageSize_,
+             view_.format, events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
+            {.presentFrame = [this] { presenter_.OnFrameReady(); },
+             .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
@@ -74,14 +75,18 @@ int COmbrixCtrl::OnCreate() {
     events_.CreateMissing();
     poster_.Attach(Hwnd());
 
-    // The caption label stays hidden until the layout shows it with the video.
-    caption_.Create(Hwnd(), kCaptionLabelId, RECT{0, 0, 0, 0}, WS_CHILD);
+    // The caption label and the video window stay hidden until the first layout shows them.
+    caption_.Create(Hwnd(), kCaptionLabelId, RECT{20, 15, 340, 35}, WS_CHILD | SS_SUNKEN | SS_CENTER);
+    caption_.SetColors(core::kStatusColour, 0);
+    caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
+    videoWindow_.Create(Hwnd());
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
+    ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 
     // The status-notice thread and the one-second timer.
     link_.SetFixSize(properties_.Values().fixSize);
@@ -96,6 +101,39 @@ void COmbrixCtrl::OnClose() {
     link_.Shutdown();
     busy_.Close();
     poster_.Detach();
+}
+
+void COmbrixCtrl::SetFixedSize(SIZE size) {
+    properties_.Put<&core::PropertyValues::fixWidth>(size.cx);
+    properties_.Put<&core::PropertyValues::fixHeight>(size.cy);
+}
+
+void COmbrixCtrl::SetDefaultCam(int16_t camera) {
+    // Only the property: the camera to switch to is the caller's.
+    properties_.Put<&core::PropertyValues::defaultCam>(camera);
+}
+
+void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
+    core::StatusInputs in;
+    in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
+    in.recording = view_.recording;
+    in.nowTick = ::GetTickCount();
+    in.guestCountDown = link_.GetCountDownTime();
+    core::RefreshStatusLine(status_, statusTexts_, in, statusLineNotice_);
+}
+
+void COmbrixCtrl::OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) {
+    if (closing_) return;
+    if (media::CarriesPosition(event))
+        FireEvent(static_cast<DISPID>(event), static_cast<int32_t>(flags), static_cast<int32_t>(x),
+                  static_cast<int32_t>(y));
+    else
+        FireEvent(static_cast<DISPID>(event));
+}
+
+LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
+    if (!closing_) presenter_.RefreshCaptionTexts();
+    return 0;
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {

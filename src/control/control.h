@@ -22,8 +22,14 @@
 #include "lang/language.h"
 #include "link/server_link.h"
 #include "media/frame_queue.h"
+#include "media/full_screen.h"
 #include "media/image_size.h"
+#include "media/layout.h"
+#include "media/presenter.h"
 #include "media/rate_meter.h"
+#include "media/site.h"
+#include "media/stream_switch.h"
+#include "media/video_options.h"
 #include "media/video_window.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
@@ -45,7 +51,11 @@ struct ControlEvents {
     void CreateMissing();
 };
 
-class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserver, private core::EventFirer {
+class COmbrixCtrl final : public win::ax::Control,
+                          private core::PropertyObserver,
+                          private media::MediaSite,
+                          private media::VideoMouseSink,
+                          private core::EventFirer {
   public:
     // What the registry and containers learn of the control.
     static const win::ax::ControlClass kClass;
@@ -71,13 +81,46 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
     void OnPropertyChanged() override;
     void OnLayoutPropertyChanged() override;
 
+    // media::MediaSite
+    HWND ControlWindow() noexcept override { return Hwnd(); }
+    core::DeviceMode DeviceMode() noexcept override { return connection_.Lock()->device.mode; }
+    bool IsPlaying() noexcept override { return connectionStatus_.IsPlay(); }
+    bool IsLoggedIn() noexcept override { return connection_.Lock()->loggedIn; }
+    bool FixSize() noexcept override { return properties_.Values().fixSize; }
+    SIZE FixedSize() noexcept override { return {properties_.Values().fixWidth, properties_.Values().fixHeight}; }
+    void SetFixedSize(SIZE size) override;
+    SIZE InitialControlSize() noexcept override { return clientSize_; }
+    streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
+    std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) override {
+        return media::ReadCameraCaps(serverInfo_, list, camera);
+    }
+    std::wstring Text(std::wstring_view key) override { return language_.GetString(key); }
+    void SetDefaultCam(int16_t camera) override;
+    void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
+    void RequestControlSize(int width, int height) override { RequestSize(width, height); }
+
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
+
+    // media::VideoMouseSink
+    void OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) override;
+    IUnknown* KeepOwnerAlive() noexcept override {
+        IOleObject* self = this;
+        self->AddRef();
+        return self;
+    }
 
     // Window messages (message_table.cpp binds the private ones).
     bool HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);
     LRESULT OnNoEffect(WPARAM, LPARAM) { return 0; }
+    LRESULT OnRefreshCaption(WPARAM, LPARAM);
+    LRESULT OnRelayout(WPARAM wp, LPARAM lp) { return layout_.OnMsgRelayout(wp, lp); }
+    LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgImageSize(wp, lp); }
+    LRESULT OnAutoReceiveSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgAutoReceiveSize(wp, lp); }
+    LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
+    LRESULT OnChangeCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeCamera(wp, lp); }
+    LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
 
     // Members are built in this order and destroyed in the reverse one: a feature comes after
     // what it is given.
@@ -100,14 +143,24 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
     SIZE clientSize_{};
     std::atomic<bool> closing_{false};
 
-    core::WindowPoster poster_;
+    // The live picture: the frame queue and its meters, the video window, full screen, layout and
+    // stream switching.
     core::ConnectionStatus connectionStatus_{events_.status};
     core::ServerInformation serverInfo_;
-    core::AlarmNotice statusNotice_;
+    core::AlarmNotice statusLineNotice_;
+    media::ViewState view_{closing_};
     media::CBufferControl frames_;
     media::CCalculateRate rates_;
     media::ImageSize imageSize_;
-    media::ViewState view_{closing_};
+    media::CCurWnd videoWindow_{view_, *this, rightToLeft_};
+    media::FullScreen fullScreen_{frames_, view_, *this};
+    media::FramePresenter presenter_{frames_, view_, videoWindow_, fullScreen_, status_, caption_, *this};
+    media::VideoOptions videoOptions_{videoWindow_, *this};
+    media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
+    media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
+
+    // The server link: connect, callback sink, status notices, timer, teardown.
+    core::WindowPoster poster_;
     link::ServerLink link_;
 };
 

@@ -37,6 +37,12 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto installation = &COmbrixCtrl::installation_;
     constexpr auto link = &COmbrixCtrl::link_;
     using L = link::ServerLink;
+    constexpr auto rates = &COmbrixCtrl::rates_;
+    constexpr auto video = &COmbrixCtrl::videoOptions_;
+    constexpr auto fullScreen = &COmbrixCtrl::fullScreen_;
+    constexpr auto layout = &COmbrixCtrl::layout_;
+    constexpr auto streams = &COmbrixCtrl::streams_;
+    using media::StreamSwitch;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -97,6 +103,44 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         // Alarm notification
         Method<alarms, &io::AlarmSettings::EnableAlertSound>(L"EnableAlertSound"),
         Method<alarms, &io::AlarmSettings::AutoSnapShotToFile>(L"AutoSnapShotToFile"),
+
+        // The live picture
+        Method<rates, &media::CCalculateRate::GetDataRate>(L"GetDataRate"),
+        Method<rates, &media::CCalculateRate::GetFrameRate>(L"GetFrameRate"),
+        Method<video, &media::VideoOptions::RePaint>(L"RePaint"),
+        Method<video, &media::VideoOptions::SetBackColor>(L"SetBackColor"),
+        Method<video, &media::VideoOptions::DrawRectX>(L"DrawRectX"),
+        Method<video, &media::VideoOptions::SetTipFormat>(L"SetTipFormat"),
+        Method<video, &media::VideoOptions::ShowTipMessage>(L"ShowTipMessage"),
+        Method<video, &media::VideoOptions::ShowCameraName>(L"ShowCameraName"),
+        Method<fullScreen, &media::FullScreen::FullScreenX>(L"FullScreenX"),
+        Method<layout, &media::Layout::ChangeSizeX>(L"ChangeSizeX"),
+        Method<layout, &media::Layout::EnableAutoScreenSize>(L"EnableAutoScreenSize"),
+        Method<layout, &media::Layout::AutoChangeReceiveImgSize>(L"AutoChangeReceiveImgSize"),
+        Method<layout, &media::Layout::GetCurrentImageWidth>(L"GetCurrentImageWidth"),
+        Method<layout, &media::Layout::GetCurrentImageHeight>(L"GetCurrentImageHeight"),
+        Method<streams, &StreamSwitch::ChangeCamX>(L"ChangeCamX"),
+        Method<streams, &StreamSwitch::ChangeQualityX>(L"ChangeQualityX"),
+        Method<streams, &StreamSwitch::ShowQulMenuX>(L"ShowQulMenuX"),
+        Method<streams, &StreamSwitch::SetReceiveImageSize>(L"SetReceiveImageSize"),
+        Method<streams, &StreamSwitch::SetReceiveResolution>(L"SetReceiveResolution"),
+        Method<streams, &StreamSwitch::SetVideoCodecType>(L"SetVideoCodecType"),
+        Method<streams, &StreamSwitch::SetVideoCodecType2>(L"SetVideoCodecType2"),
+        Method<streams, &StreamSwitch::SetVidCodec>(L"SetVidCodec"),
+        Method<streams, &StreamSwitch::GetVideoCodecCounts>(L"GetVideoCodecCounts"),
+        Method<streams, &StreamSwitch::GetVideoCodecID>(L"GetVideoCodecID"),
+        Method<streams, &StreamSwitch::GetVideoResolutionCounts>(L"GetVideoResolutionCounts"),
+        Method<streams, &StreamSwitch::GetVideoResolutionID>(L"GetVideoResolutionID"),
+        Method<streams, &StreamSwitch::GetVideoResolutionWidth>(L"GetVideoResolutionWidth"),
+        Method<streams, &StreamSwitch::GetVideoResolutionHeight>(L"GetVideoResolutionHeight"),
+        Method<streams, &StreamSwitch::GetAudioCodecCounts>(L"GetAudioCodecCounts"),
+        Method<streams, &StreamSwitch::GetAudioCodecID>(L"GetAudioCodecID"),
+        Method<streams, &StreamSwitch::GetAudioCodecFormatCounts>(L"GetAudioCodecFormatCounts"),
+        Method<streams, &StreamSwitch::GetAudioCodecFormatID>(L"GetAudioCodecFormatID"),
+        Method<streams, &StreamSwitch::GetMicCodecCounts>(L"GetMicCodecCounts"),
+        Method<streams, &StreamSwitch::GetMicCodecID>(L"GetMicCodecID"),
+        Method<streams, &StreamSwitch::GetMicCodecFormatCounts>(L"GetMicCodecFormatCounts"),
+        Method<streams, &StreamSwitch::GetMicCodecFormatID>(L"GetMicCodecFormatID"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

@@ -81,6 +81,15 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_CAMERA_NOT_READY, &Feature<link, &L::OnCameraNotReady>},
         {WM_OCX_NETWORK_CHANGED, &Feature<link, &L::OnNetworkChanged>},
         {WM_OCX_SERVER_CHANGE, &Feature<link, &L::OnServerChange>},
+
+        // The live picture
+        {WM_OCX_REFRESH_CAPTION, &COmbrixCtrl::OnRefreshCaption},
+        {WM_OCX_RELAYOUT, &COmbrixCtrl::OnRelayout},
+        {WM_OCX_IMAGE_SIZE, &COmbrixCtrl::OnImageSize},
+        {WM_OCX_AUTO_RECEIVE_SIZE, &COmbrixCtrl::OnAutoReceiveSize},
+        {WM_OCX_RESET_SIZE, &COmbrixCtrl::OnResetSize},
+        {WM_OCX_CHANGE_CAMERA, &COmbrixCtrl::OnChangeCamera},
+        {WM_OCX_CHANGE_SUB_CAMERA, &COmbrixCtrl::OnChangeSubCamera},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {

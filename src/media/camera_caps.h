@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/connection_settings.h"
+#include "core/server_information.h"
 #include "media/image_size.h"
 
 namespace media {
@@ -29,5 +32,10 @@ struct CameraCaps {
 
 // Lists longer than this in a server's record are cut: no camera offers more.
 inline constexpr int kMaxCapsEntries = 64;
+
+// What camera `camera` of a list offers, read from the login's server description under its lock;
+// nothing without a login or for a camera outside the list. Counts the record gives below 0 count
+// as 0, and lists without their array as empty.
+std::optional<CameraCaps> ReadCameraCaps(core::ServerInformation& info, core::CameraList list, int camera);
 
 }  // namespace media

@@ -79,15 +79,8 @@ FrameSize NearestReceiveSize(FrameSize current, int wantedWidth, std::span<const
 }
 
 Layout::Layout(CCurWnd& video, core::ColorStatic& caption, ImageSize& image, const ViewState& view,
-               win::Guarded<core::ConnectionSettings>& connection, const std::atomic<int>& streamIndex,
-               MediaSite& site) noexcept
-    : video_(video),
-      caption_(caption),
-      image_(image),
-      view_(view),
-      connection_(connection),
-      streamIndex_(streamIndex),
-      site_(site) {}
+               win::Guarded<core::ConnectionSettings>& connection, MediaSite& site) noexcept
+    : video_(video), caption_(caption), image_(image), view_(view), connection_(connection), site_(site) {}
 
 void Layout::Post(UINT msg, WPARAM wp, LPARAM lp) const noexcept {
     if (HWND control = site_.ControlWindow()) ::PostMessageW(control, msg, wp, lp);
@@ -158,7 +151,7 @@ LRESULT Layout::OnMsgAutoReceiveSize(WPARAM width, LPARAM height) {
     }
     if (list == core::CameraList::Second || camera < 0 || wanted == current) return 0;
     const std::optional<CameraCaps> caps = site_.Camera(list, camera);
-    const int stream = streamIndex_;
+    const int stream = view_.stream;
     if (!caps || stream < 0 || stream >= static_cast<int>(caps->video.size())) return 0;
     const std::vector<FrameSize>& resolutions = caps->video[stream].resolutions;
     if (resolutions.size() <= 1) return 0;

@@ -54,8 +54,7 @@ FrameSize NearestReceiveSize(FrameSize current, int wantedWidth, std::span<const
 class Layout {
   public:
     Layout(CCurWnd& video, core::ColorStatic& caption, ImageSize& image, const ViewState& view,
-           win::Guarded<core::ConnectionSettings>& connection, const std::atomic<int>& streamIndex,
-           MediaSite& site) noexcept;
+           win::Guarded<core::ConnectionSettings>& connection, MediaSite& site) noexcept;
 
     // Messages of the control.
     LRESULT OnMsgRelayout(WPARAM width, LPARAM height);
@@ -90,7 +89,6 @@ class Layout {
     ImageSize& image_;
     const ViewState& view_;
     win::Guarded<core::ConnectionSettings>& connection_;
-    const std::atomic<int>& streamIndex_;
     MediaSite& site_;
     bool autoScreenSize_ = false;
     std::atomic<bool> autoReceiveSize_{false};

@@ -54,7 +54,7 @@ void FramePresenter::OnFrameReady() noexcept {
 
 bool FramePresenter::PresentFrame(const BITMAPINFOHEADER& header, const void* pixels, const SYSTEMTIME& time) noexcept {
     state_.videoShown = true;
-    if (window_.DrawFrame(header, pixels)) ::PostMessageW(window_.Hwnd(), WM_VIDEO_BORDER, 0, 0);
+    window_.DrawFrame(header, pixels);
     site_.RefreshStatusLine(time);
     if (!site_.FixSize()) RefreshCaptionLabel();
     return true;

@@ -19,27 +19,27 @@ namespace media {
 class MediaSite {
   public:
     // The control's own window (null before it exists): private messages are posted to it.
-    virtual HWND ControlWindow() const noexcept = 0;
+    virtual HWND ControlWindow() noexcept = 0;
     // Server mode or device mode, as the link found it.
-    virtual core::DeviceMode DeviceMode() const noexcept = 0;
+    virtual core::DeviceMode DeviceMode() noexcept = 0;
     // A stream was asked for or runs (the play state), and the login was accepted.
-    virtual bool IsPlaying() const noexcept = 0;
-    virtual bool IsLoggedIn() const noexcept = 0;
+    virtual bool IsPlaying() noexcept = 0;
+    virtual bool IsLoggedIn() noexcept = 0;
     // The FixSize property: the host fixes the picture's size, and no caption label is shown.
-    virtual bool FixSize() const noexcept = 0;
+    virtual bool FixSize() noexcept = 0;
     // FixWidth and FixHeight; ChangeSizeX sets them.
-    virtual SIZE FixedSize() const noexcept = 0;
+    virtual SIZE FixedSize() noexcept = 0;
     virtual void SetFixedSize(SIZE size) = 0;
     // The control's client size when its window was made.
-    virtual SIZE InitialControlSize() const noexcept = 0;
+    virtual SIZE InitialControlSize() noexcept = 0;
 
     // The client object, null when the library is missing or after the teardown.
-    virtual streamclient::WebCamClient* Client() const noexcept = 0;
+    virtual streamclient::WebCamClient* Client() noexcept = 0;
     // What a camera of a list offers, read under the server information's lock; nothing without
     // server information or for a camera outside the list.
-    virtual std::optional<CameraCaps> Camera(core::CameraList list, int camera) const = 0;
+    virtual std::optional<CameraCaps> Camera(core::CameraList list, int camera) = 0;
     // A text of the language table, by its key.
-    virtual std::wstring Text(std::wstring_view key) const = 0;
+    virtual std::wstring Text(std::wstring_view key) = 0;
     // The DefaultCam property (1-based), which a camera switch moves along.
     virtual void SetDefaultCam(int16_t camera) = 0;
 

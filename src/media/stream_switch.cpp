@@ -26,9 +26,9 @@ void Detach(HMENU menu) noexcept {
 
 }  // namespace
 
-StreamSwitch::StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image, const ViewState& view,
+StreamSwitch::StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image, ViewState& view,
                            Layout& layout, MediaSite& site) noexcept
-    : connection_(connection), image_(image), view_(view), layout_(layout), site_(site) {}
+    : connection_(connection), image_(image), view_(view), layout_(layout), site_(site), selectedCodec_(view.stream) {}
 
 StreamSwitch::~StreamSwitch() {
     Detach(qualityMenu_.Get());

@@ -31,8 +31,8 @@ class StreamSwitch {
     static constexpr int kMaxCodecs = 8;
     static constexpr int kMaxResolutions = 20;
 
-    StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image, const ViewState& view,
-                 Layout& layout, MediaSite& site) noexcept;
+    StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, ImageSize& image, ViewState& view, Layout& layout,
+                 MediaSite& site) noexcept;
     ~StreamSwitch();
     StreamSwitch(const StreamSwitch&) = delete;
     StreamSwitch& operator=(const StreamSwitch&) = delete;
@@ -80,7 +80,7 @@ class StreamSwitch {
     void RefreshCodecMenus();
 
     // The selected codec (the current stream), and the quality last asked for.
-    const std::atomic<int>& StreamIndex() const noexcept { return selectedCodec_; }
+    int StreamIndex() const noexcept { return selectedCodec_; }
     int CurrentQuality() const noexcept { return quality_; }
     // The disconnect starts over from the first stream.
     void ResetStream() noexcept { selectedCodec_ = 0; }
@@ -113,10 +113,10 @@ class StreamSwitch {
 
     win::Guarded<core::ConnectionSettings>& connection_;
     ImageSize& image_;
-    const ViewState& view_;
+    ViewState& view_;
     Layout& layout_;
     MediaSite& site_;
-    std::atomic<int> selectedCodec_{0};
+    std::atomic<int>& selectedCodec_;  // the view's stream
     std::atomic<int> quality_{0};
     std::array<ListTables, 2> tables_{};
     // The codec submenus are attached to the quality menu but stay ours: it lets go of them before

@@ -30,17 +30,15 @@ int Height(const RECT& r) noexcept {
 // The events of each mouse message, in the order they are fired.
 struct MouseEvents {
     UINT msg;
-    VideoMouseEvent first;
-    std::optional<VideoMouseEvent> second;
+    core::EventId first;
+    std::optional<core::EventId> second;
 };
+using E = core::EventId;
 constexpr MouseEvents kMouseEvents[] = {
-    {WM_LBUTTONDOWN, VideoMouseEvent::MouseLButtonDown, VideoMouseEvent::OnLButtonDown},
-    {WM_LBUTTONUP, VideoMouseEvent::MouseLButtonUp, std::nullopt},
-    {WM_LBUTTONDBLCLK, VideoMouseEvent::OnDBClick, VideoMouseEvent::MouseLButtonDblClk},
-    {WM_RBUTTONDOWN, VideoMouseEvent::OnRButtonDown, VideoMouseEvent::MouseRButtonDown},
-    {WM_RBUTTONUP, VideoMouseEvent::MouseRButtonUp, std::nullopt},
-    {WM_RBUTTONDBLCLK, VideoMouseEvent::MouseRButtonDblClk, std::nullopt},
-    {WM_MOUSEMOVE, VideoMouseEvent::OCXMouseMove, std::nullopt},
+    {WM_LBUTTONDOWN, E::MouseLButtonDown, E::OnLButtonDown}, {WM_LBUTTONUP, E::MouseLButtonUp, std::nullopt},
+    {WM_LBUTTONDBLCLK, E::OnDBClick, E::MouseLButtonDblClk}, {WM_RBUTTONDOWN, E::OnRButtonDown, E::MouseRButtonDown},
+    {WM_RBUTTONUP, E::MouseRButtonUp, std::nullopt},         {WM_RBUTTONDBLCLK, E::MouseRButtonDblClk, std::nullopt},
+    {WM_MOUSEMOVE, E::OCXMouseMove, std::nullopt},
 };
 
 }  // namespace
@@ -166,7 +164,11 @@ bool CCurWnd::DrawFrame(const BITMAPINFOHEADER& header, const void* pixels) noex
     // One pixel stays free all round for the border, and the frame's outermost pixels go with it.
     const RECT target{1, 1, client.right - 1, client.bottom - 1};
     const RECT source{1, 1, header.biWidth - 1, std::abs(header.biHeight) - 1};
-    return DrawPicture(drawDib_.Get(), dc.Get(), target, header, pixels, source);
+    if (!DrawPicture(drawDib_.Get(), dc.Get(), target, header, pixels, source)) return false;
+    // A busy look (the page changing it) leaves the border to the message that change posts.
+    if (auto look = look_.TryLock(); look && BorderColour(**look) != drawnBorder_)
+        ::PostMessageW(Hwnd(), WM_VIDEO_BORDER, 0, 0);
+    return true;
 }
 
 void CCurWnd::SetCaption(std::wstring_view text, COLORREF textColour, COLORREF backColour) {
@@ -309,11 +311,16 @@ void CCurWnd::DrawBackground(HDC dc, const RECT& client) {
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+COLORREF CCurWnd::BorderColour(const Look& look) const noexcept {
+    // A colour the page chose wins over the recording's red.
+    return look.border ? *look.border : state_.recording ? kRecordingBorder : kBorder;
+}
+
 void CCurWnd::DrawBorder(HDC dc, const RECT& client) {
-    const std::optional<COLORREF> chosen = look_.Lock()->border;
-    const COLORREF colour = chosen ? *chosen : state_.recording ? kRecordingBorder : kBorder;
+    const COLORREF colour = BorderColour(*look_.Lock());
     win::UniqueBrush brush = win::SolidBrush(colour);
     ::FrameRect(dc, &client, brush.Get());
+    drawnBorder_ = colour;
 }
 
 }  // namespace media

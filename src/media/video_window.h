@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/events.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -44,35 +45,25 @@ struct ViewState {
     std::atomic<bool> videoShown{false};  // a picture, not a notice, is on screen
     std::atomic<bool> listening{false};   // the camera's audio is being listened to
     std::atomic<bool> recording{false};   // a recording of the stream runs
+    std::atomic<int> stream{0};           // the selected codec of the current camera
     VideoFormat format;
 };
 
 // Sets the header's size fields to the frame's when they differ.
 void KeepFormatSize(BITMAPINFOHEADER& format, const BITMAPINFOHEADER& frame) noexcept;
 
-// The host events that the video window's mouse messages become, by their dispatch ids in the
-// event interface. The "On" events carry no arguments; the others the key flags and the position.
-enum class VideoMouseEvent : DISPID {
-    OnLButtonDown = 4,
-    OnRButtonDown = 10,
-    OnDBClick = 13,
-    MouseLButtonDown = 72,
-    MouseLButtonUp = 73,
-    MouseRButtonUp = 74,
-    MouseRButtonDown = 75,
-    OCXMouseMove = 76,
-    MouseLButtonDblClk = 77,
-    MouseRButtonDblClk = 78,
-};
-constexpr bool CarriesPosition(VideoMouseEvent event) noexcept {
-    return static_cast<DISPID>(event) >= static_cast<DISPID>(VideoMouseEvent::MouseLButtonDown);
+// The host events of the video window's mouse messages: the "On" events carry no arguments, the
+// others the key flags and the position.
+constexpr bool CarriesPosition(core::EventId event) noexcept {
+    return event != core::EventId::OnLButtonDown && event != core::EventId::OnRButtonDown &&
+           event != core::EventId::OnDBClick;
 }
 
 class VideoMouseSink {
   public:
     // User-interface thread, once per event in the order they are fired. The handler may release
     // the control: the window touches nothing of itself after the last call.
-    virtual void OnVideoMouse(VideoMouseEvent event, WPARAM flags, int x, int y) = 0;
+    virtual void OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) = 0;
     // A new reference to the object that owns the window, held while one of its messages is
     // handled (so that an event handler may release the control); null when there is none.
     virtual IUnknown* KeepOwnerAlive() noexcept = 0;
@@ -129,6 +120,7 @@ class CCurWnd : public win::Window {
 
     // Status-notice thread: draws a frame (cropped by its outermost pixels) inside the border,
     // when the window is shown and the show lock is free at once. False when nothing was drawn.
+    // The picture never covers the border, which is redrawn only when its colour changed.
     bool DrawFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept;
 
     // The caption shown while no picture is; it is repainted only when it changed.
@@ -169,6 +161,7 @@ class CCurWnd : public win::Window {
     void Paint(HDC dc);
     void DrawBackground(HDC dc, const RECT& client);
     void DrawBorder(HDC dc, const RECT& client);
+    COLORREF BorderColour(const Look& look) const noexcept;
     bool FireMouse(UINT msg, WPARAM wp, LPARAM lp);
 
     const ViewState& state_;
@@ -179,6 +172,8 @@ class CCurWnd : public win::Window {
     win::Guarded<Caption> caption_;
     win::Guarded<Look> look_;
     std::atomic<bool> keepLastFrame_{true};
+    static constexpr COLORREF kNoBorder = 0xFFFFFFFF;
+    std::atomic<COLORREF> drawnBorder_{kNoBorder};  // the colour the border has on screen
     CTipWnd tip_;
 };
 

@@ -258,6 +258,9 @@ TEST_F(ControlTest, CreationFindsTheInstallFolderAndMakesTheHiddenCaptionLabel) 
     wchar_t text[16]{};
     ::GetWindowTextW(caption, text, 16);
     EXPECT_STREQ(text, L"LIVE");
+    HWND video = ::GetDlgItem(window, 5000);
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(video));
 
     wchar_t program[MAX_PATH]{};
     ::GetModuleFileNameW(nullptr, program, MAX_PATH);
@@ -336,7 +339,7 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
 
     std::vector<Variant> camera;
     camera.push_back(Short(1));
-    EXPECT_EQ(CallMethod(control.Get(), L"ChangeCamX", std::move(camera)), L"failed 80004001");
+    EXPECT_EQ(CallMethod(control.Get(), L"PTZPreset", std::move(camera)), L"failed 80004001");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

@@ -84,15 +84,14 @@ class LayoutTest : public ::testing::Test {
     media::ViewState state_{closing_};
     test::FakeSite site_;
     struct : media::VideoMouseSink {
-        void OnVideoMouse(media::VideoMouseEvent, WPARAM, int, int) override {}
+        void OnVideoMouse(core::EventId, WPARAM, int, int) override {}
         IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     } mouse_;
     media::CCurWnd video_{state_, mouse_, false};
     core::ColorStatic caption_;
     media::ImageSize image_;
     win::Guarded<core::ConnectionSettings> connection_;
-    std::atomic<int> stream_{0};
-    media::Layout layout_{video_, caption_, image_, state_, connection_, stream_, site_};
+    media::Layout layout_{video_, caption_, image_, state_, connection_, site_};
 };
 
 TEST_F(LayoutTest, AutoReceiveSizeAsksForTheNearestSupportedResolution) {
@@ -114,7 +113,7 @@ TEST_F(LayoutTest, AutoReceiveSizeIsDroppedWhereItCannotApply) {
     connection_.Lock()->cameraList = core::CameraList::Second;
     EXPECT_EQ(layout_.OnMsgAutoReceiveSize(700, 480), 0);
     connection_.Lock()->cameraList = core::CameraList::First;
-    stream_ = 3;  // no such stream
+    state_.stream = 3;  // no such stream
     EXPECT_EQ(layout_.OnMsgAutoReceiveSize(700, 480), 0);
     EXPECT_TRUE(site_.client.requests.empty());
 }

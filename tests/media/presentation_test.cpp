@@ -91,11 +91,11 @@ class VideoWindowTest : public ::testing::Test, protected media::VideoMouseSink 
         ::BitBlt(canvas.Dc(), 0, 0, 322, 242, dc, 0, 0, SRCCOPY);
         ::ReleaseDC(window_.Hwnd(), dc);
     }
-    void OnVideoMouse(media::VideoMouseEvent event, WPARAM, int x, int y) override { events_.push_back({event, x, y}); }
+    void OnVideoMouse(core::EventId event, WPARAM, int x, int y) override { events_.push_back({event, x, y}); }
     IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
 
     struct Event {
-        media::VideoMouseEvent event;
+        core::EventId event;
         int x, y;
     };
     std::atomic<bool> closing_{false};
@@ -170,7 +170,7 @@ TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));
     ::SendMessageW(window_.Hwnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1, 2));
-    using E = media::VideoMouseEvent;
+    using E = core::EventId;
     ASSERT_EQ(events_.size(), 4u);
     EXPECT_EQ(events_[0].event, E::MouseLButtonDown);
     EXPECT_EQ(events_[0].x, 12);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_site.h"
+#include "media/camera_caps.h"
 #include "media/stream_tables.h"
 
 namespace {
@@ -49,15 +50,14 @@ class StreamSwitchTest : public ::testing::Test {
     media::ViewState state_{closing_};
     test::FakeSite site_;
     struct : media::VideoMouseSink {
-        void OnVideoMouse(media::VideoMouseEvent, WPARAM, int, int) override {}
+        void OnVideoMouse(core::EventId, WPARAM, int, int) override {}
         IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     } mouse_;
     media::CCurWnd video_{state_, mouse_, false};
     core::ColorStatic caption_;
     media::ImageSize image_;
     win::Guarded<core::ConnectionSettings> connection_;
-    std::atomic<int> stream_{0};
-    media::Layout layout_{video_, caption_, image_, state_, connection_, stream_, site_};
+    media::Layout layout_{video_, caption_, image_, state_, connection_, site_};
     media::StreamSwitch switch_{connection_, image_, state_, layout_, site_};
 };
 
@@ -196,6 +196,42 @@ TEST_F(StreamSwitchTest, PopupsNeedALoginAPlayingStreamAndNoRecording) {
     site_.loggedIn = true;
     state_.recording = true;
     EXPECT_FALSE(switch_.ShowQulMenuX());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraCaps, AreReadFromTheLoginsRecordWithinItsCounts) {
+    streamclient::ResolutionEntry sizes[2] = {{352, 240, {}}, {704, 480, {}}};
+    streamclient::VideoCodecEntry codecs[2] = {{15, 2, sizes}, {4, -3, nullptr}};
+    std::int32_t formats[1] = {9};
+    streamclient::AudioCodecEntry audio[1] = {{7, 1, formats}};
+    streamclient::CameraEntry cameras[2]{};
+    cameras[1].videoCodecCount = 2;
+    cameras[1].videoCodecs = codecs;
+    cameras[1].codecChoice = 1;
+    cameras[1].audioCodecs = audio;
+    cameras[1].audioCodecCount = 1;
+    streamclient::ServerInfo record{};
+    record.cameraCount = 2;
+    record.cameras = cameras;
+
+    core::ServerInformation info;
+    EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::First, 1));
+    info.Attach([&](core::ServerInformation::Record& slot) { slot = &record; });
+    const auto caps = media::ReadCameraCaps(info, core::CameraList::First, 1);
+    ASSERT_TRUE(caps);
+    EXPECT_TRUE(caps->codecChoice);
+    ASSERT_EQ(caps->video.size(), 2u);
+    EXPECT_EQ(caps->video[0].resolutions.size(), 2u);
+    EXPECT_EQ(caps->video[0].resolutions[1], (FrameSize{704, 480}));
+    EXPECT_TRUE(caps->video[1].resolutions.empty());  // a count below 0 and no array
+    ASSERT_EQ(caps->audio.size(), 1u);
+    EXPECT_EQ(caps->audio[0].formats, std::vector<std::int32_t>{9});
+    EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::First, 2));
+    EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::First, -1));
+    EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::Second, 0));  // no second list
 }
 
 }  // namespace
