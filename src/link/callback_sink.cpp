@@ -131,6 +131,11 @@ void WebCallBack::OnStatus(int code) noexcept {
                 p_.status.Store(S::ClearAfterResume);
                 p_.status.Show();
                 break;
+            case C::QualityChanged: {
+                const int quality = p_.currentQuality ? p_.currentQuality() : 0;
+                if (quality >= 0 && quality <= 2) Show(static_cast<S>(static_cast<int>(S::BestQuality) + quality));
+                break;
+            }
             case C::StreamPaused:
                 p_.status.Store(S::StreamPaused);
                 break;

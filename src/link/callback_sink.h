@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/connection_settings.h"
@@ -60,9 +61,11 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::VideoFormat& videoFormat;
         core::AlarmNotice& statusLineNotice;
         const win::UniqueHandle& streamStopped;  // set when a stream has stopped
+        // The quality last asked for, 0 (best) to 2; read on the library's thread.
+        std::function<int()> currentQuality;
     };
 
-    explicit WebCallBack(Parts parts) noexcept : p_(parts) {}
+    explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
     WebCallBack(const WebCallBack&) = delete;
     WebCallBack& operator=(const WebCallBack&) = delete;
 

@@ -60,7 +60,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       hooks_(std::move(hooks)),
       relay_(p_.poster),
       sink_({state_, p_.status, p_.serverInfo, p_.connection, p_.poster, relay_, p_.frames, p_.rates, p_.imageSize,
-             p_.videoFormat, p_.statusLineNotice, p_.streamStopped}),
+             p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
       probeStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 ServerLink::~ServerLink() {
@@ -283,6 +283,7 @@ bool ServerLink::DisconnectCore() {
             settings->cameraList = core::CameraList::First;
         }
     }
+    if (hooks_.afterDisconnect) hooks_.afterDisconnect();
     return true;
 }
 

@@ -79,6 +79,8 @@ class ServerLink final : private TimerActions {
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
         std::function<std::pair<int32_t, int32_t>()> currentCodec;  // codec id and resolution index
+        std::function<int()> currentQuality;                        // on the library's thread
+        std::function<void()> afterDisconnect;                      // the stream switches and menus start over
     };
 
     ServerLink(Parts parts, Hooks hooks);

@@ -51,8 +51,9 @@ class SinkTest : public testing::Test {
     media::VideoFormat videoFormat;
     core::AlarmNotice notice;
     test::RecordingClient client;
+    int quality = 1;  // what the stream switching last asked for
     link::WebCallBack sink{{state, status, serverInfo, connection, poster, relay, frames, rates, imageSize, videoFormat,
-                            notice, streamStopped}};
+                            notice, streamStopped, [this] { return quality; }}};
 };
 
 // The translation of client statuses: the status stored, whether the notice thread is woken, and
@@ -67,6 +68,7 @@ struct Translation {
 TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
     const Translation table[] = {
         {ClientStatus::Playing, {}, false, {WM_OCX_PLAY}},
+        {ClientStatus::QualityChanged, StatusCode::GoodQuality, true, {}},
         {ClientStatus::CannotConnect, StatusCode::CannotConnect, true, {}},
         {ClientStatus::LoginRefused, StatusCode::LoginRefused, true, {WM_OCX_LOGIN_FAIL}},
         {ClientStatus::ServerClosed,
