@@ -61,7 +61,13 @@ COmbrixCtrl::COmbrixCtrl()
              view_.format, events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
-             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
+             .hideCameraTip =
+                 [this] {
+                     if (videoWindow_.IsWindow()) ::PostMessageW(videoWindow_.Hwnd(), media::WM_VIDEO_SHOW_TIP, 0, 0);
+                 },
+             .resizeControl = [this](int width, int height) { RequestSize(width, height); },
+             .currentQuality = [this] { return streams_.CurrentQuality(); },
+             .afterDisconnect = [this] { streams_.ResetStream(); }}) {
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
