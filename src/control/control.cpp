@@ -18,6 +18,9 @@ static_assert(kMiscStatus == 0x20191, "the registry and containers have always b
 constexpr WPARAM kLayoutWidth = 320;
 constexpr LPARAM kLayoutHeight = 240;
 
+// The size the default layout fills: the caption bar above a 320 x 240 picture, with margins.
+constexpr SIZE kNaturalSize{360, 300};
+
 // Child window ids of the control's window. The video window is 5000.
 constexpr int kCaptionLabelId = 5001;
 
@@ -45,6 +48,7 @@ const win::ax::ControlClass COmbrixCtrl::kClass = {
     kMiscStatus,
     std::span<const CLSID>(&CLSID_OmbrixPropPage, 1),
     L"OmbrixControl",
+    kNaturalSize,
 };
 
 COmbrixCtrl::COmbrixCtrl()

@@ -97,7 +97,7 @@ class HostWindow final : public win::Window, private ContainerListener {
     int textHeight_ = 13;
     int buttonWidth_ = 100;
     int labelWidth_ = 80;
-    SIZE controlSize_{320, 240};
+    SIZE controlSize_{360, 300};  // what the control's default layout fills
     std::wstring embedError_;
     std::vector<HWND> buttons_;
     std::vector<HWND> labels_;
