@@ -176,7 +176,7 @@ std::uint8_t Client::IODisconnectAll() noexcept {
 }
 
 bool Client::StreamRequest(wire::Op op, int camera, Args args, std::optional<ClientStatus> onOk,
-                           std::optional<ClientStatus> onFailure) noexcept {
+                           std::optional<ClientStatus> onFailure, std::optional<ClientStatus> announce) noexcept {
     const std::shared_ptr<Link> link = StreamLink();
     if (!link) return false;
     try {
@@ -184,7 +184,7 @@ bool Client::StreamRequest(wire::Op op, int camera, Args args, std::optional<Cli
         request.op = op;
         request.camera = camera;
         request.args = args;
-        return link->Send(std::move(request), onOk, onFailure);
+        return link->Send(std::move(request), announce, onOk, onFailure);
     } catch (...) {
         return false;
     }
@@ -222,19 +222,17 @@ BOOL Client::RequestKeyFrame() noexcept {
 }
 
 BOOL Client::ChangeCamera(int camera) noexcept {
-    if (!StreamRequest(wire::Op::ChangeCamera, camera, {}, ClientStatus::CameraChanged,
-                       ClientStatus::CameraChangeFailed))
-        return FALSE;
-    delivery_.Post(StatusReport{ClientStatus::CameraChanging});  // before the answer: the reply waits for the sink
-    return TRUE;
+    return StreamRequest(wire::Op::ChangeCamera, camera, {}, ClientStatus::CameraChanged,
+                         ClientStatus::CameraChangeFailed, ClientStatus::CameraChanging)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Client::ChangeCamera2(int camera, int, int) noexcept {
-    if (!StreamRequest(wire::Op::ChangeSubCamera, camera, {}, ClientStatus::CameraChanged,
-                       ClientStatus::CameraChangeFailed))
-        return FALSE;
-    delivery_.Post(StatusReport{ClientStatus::CameraChanging});
-    return TRUE;
+    return StreamRequest(wire::Op::ChangeSubCamera, camera, {}, ClientStatus::CameraChanged,
+                         ClientStatus::CameraChangeFailed, ClientStatus::CameraChanging)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Client::ChangeQuality(int, int camera, int quality, int, int, int) noexcept {

@@ -124,7 +124,8 @@ class Client final : public WebCamClient {
     // A stream request whose reply becomes a status; false when it could not be sent.
     bool StreamRequest(wire::Op op, int camera, std::array<std::int32_t, wire::kRequestArgs> args,
                        std::optional<ClientStatus> onOk = std::nullopt,
-                       std::optional<ClientStatus> onFailure = std::nullopt) noexcept;
+                       std::optional<ClientStatus> onFailure = std::nullopt,
+                       std::optional<ClientStatus> announce = std::nullopt) noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;

@@ -63,8 +63,10 @@ class Link {
     // Sends a request and waits for its reply, at most `timeoutMs` in all, the login included
     // when it is still under way. Nothing when the link is not logged in or the server did not answer.
     std::optional<wire::Reply> Call(wire::Request request, DWORD timeoutMs) noexcept;
-    // Sends a request without waiting; its reply is reported as `onOk` or `onFailure` when given.
-    bool Send(wire::Request request, std::optional<ClientStatus> onOk, std::optional<ClientStatus> onFailure) noexcept;
+    // Sends a request without waiting: `announce` is reported at once, the reply later as `onOk` or
+    // `onFailure`. False when the link is not logged in (nothing is reported then).
+    bool Send(wire::Request request, std::optional<ClientStatus> announce, std::optional<ClientStatus> onOk,
+              std::optional<ClientStatus> onFailure) noexcept;
 
     int Index() const noexcept { return index_; }
     bool LoggedIn() const noexcept;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames.Append(input.subspan(offset, std::min(piece, input.size() - offset)));
         wire::FrameView frame;
         wire::FrameAssembler::Result result;
-        while ((result = frames.Next(frame)) == wire::FrameAssembler::Result::Frame) DecodeAll(frame.payload);
+        while ((result = frames.Next(frame)) == wire::FrameAssembler::Result::Frame)
+            DecodeAll(frame.payload);
         if (result == wire::FrameAssembler::Result::Bad) break;
         if (frames.Buffered() > input.size()) std::abort();
     }
