@@ -106,6 +106,7 @@ int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int
         if (const std::shared_ptr<Link> old = StreamLink()) old->Stop();
         const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, camera);
         if (!target) {
+            links_.Lock()->stream.reset();
             // Nothing that could log in: reported as a connection that failed at once.
             delivery_.Post(StatusReport{ClientStatus::Connecting});
             delivery_.Post(StatusReport{ClientStatus::CannotConnect});

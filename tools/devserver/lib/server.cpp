@@ -635,7 +635,7 @@ void DevServer::Reap(bool all) {
 }
 
 int DevServer::UsersLoggedIn() const {
-    return const_cast<win::Guarded<State>&>(state_).Lock()->users;
+    return state_.Lock()->users;
 }
 
 void DevServer::Accept() noexcept {

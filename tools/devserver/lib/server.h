@@ -90,7 +90,7 @@ class DevServer {
     std::uint16_t ports_[3] = {};
     std::thread acceptor_;
     PictureLoops pictures_;
-    win::Guarded<State> state_;
+    mutable win::Guarded<State> state_;
     std::mutex outputMutex_;
 
     struct Helper {
