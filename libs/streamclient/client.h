@@ -130,7 +130,7 @@ class Client final : public WebCamClient {
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
 
-    win::WinsockSession winsock_;
+    win::Winsock winsock_;
     Delivery delivery_;
     win::Guarded<Settings> settings_;
     std::mutex openMutex_;  // one Connect, Disconnect or Close at a time

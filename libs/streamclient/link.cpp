@@ -65,7 +65,7 @@ std::shared_ptr<const ServerRecord> Link::Record() const noexcept {
 void Link::Run() noexcept {
     std::optional<ClientStatus> reason;
     try {
-        reason = Session();
+        reason = Serve();
     } catch (...) {
         reason = LoggedIn() ? ClientStatus::ServerClosed : ClientStatus::CannotConnect;  // out of memory
     }
@@ -130,7 +130,7 @@ Io Link::Write(const wire::Bytes& bytes) noexcept {
     return command_.Send(bytes, kReplyTimeoutMs, stop_.Get());
 }
 
-std::optional<ClientStatus> Link::Session() {
+std::optional<ClientStatus> Link::Serve() {
     if (win::Connection::Open(target_.host, target_.commandPort, kConnectTimeoutMs, stop_.Get(), command_) != Io::Done)
         return ClientStatus::CannotConnect;
 

@@ -88,7 +88,7 @@ class Link {
 
     void Run() noexcept;
     // Connects, logs in and serves the link until it ends; the reason to report, if any.
-    std::optional<ClientStatus> Session();
+    std::optional<ClientStatus> Serve();
     std::optional<ClientStatus> LogIn();
     bool AttachData();
     void ReadData() noexcept;
@@ -118,7 +118,7 @@ class Link {
     win::Connection data_;
     wire::FrameAssembler commandFrames_;
     wire::FrameAssembler dataFrames_;
-    wire::Token token_{};    // names the session on the data port
+    wire::Token token_{};    // names this login on the data port
     std::mutex writeMutex_;  // one writer at a time on the command connection
 
     mutable std::mutex mutex_;
