@@ -123,20 +123,25 @@ int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int
 }
 
 int Client::OpenControlLink(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
-                            const wchar_t* password) noexcept {
+                            const wchar_t* password, bool replacesControlLink) noexcept {
     try {
         const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, 0);
         if (!target) return kNoLink;
-        std::shared_ptr<Link> link;
+        std::shared_ptr<Link> link, replaced;
         {
             auto links = links_.Lock();
             if (links->closed) return kNoLink;
+            // The control link of the connection: a new one takes the place of the last.
+            if (replacesControlLink && links->controlIndex != kNoLink)
+                replaced = std::move(links->control[static_cast<std::size_t>(links->controlIndex)]);
             const auto free = std::find(links->control.begin(), links->control.end(), nullptr);
             if (free == links->control.end()) return kNoLink;
             const int index = static_cast<int>(free - links->control.begin());
             link = std::make_shared<Link>(wire::LinkType::Control, index, *target, delivery_);
             *free = link;
+            if (replacesControlLink) links->controlIndex = index;
         }
+        if (replaced) replaced->Stop();
         link->Start();
         return link->Index();
     } catch (...) {
@@ -146,12 +151,12 @@ int Client::OpenControlLink(const wchar_t* host, int commandPort, int dataPort, 
 
 int Client::ConnectControl(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                            const wchar_t* password, const LoginGuid*) noexcept {
-    return OpenControlLink(host, commandPort, dataPort, userName, password);
+    return OpenControlLink(host, commandPort, dataPort, userName, password, true);
 }
 
 int Client::IOConnect(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                       const wchar_t* password) noexcept {
-    return OpenControlLink(host, commandPort, dataPort, userName, password);
+    return OpenControlLink(host, commandPort, dataPort, userName, password, false);
 }
 
 int Client::IODisconnect(int index) noexcept {
@@ -159,6 +164,7 @@ int Client::IODisconnect(int index) noexcept {
     if (index >= 0 && index < kMaxControlLinks) {
         auto links = links_.Lock();
         link = std::move(links->control[static_cast<std::size_t>(index)]);
+        if (links->controlIndex == index) links->controlIndex = kNoLink;
     }
     if (link) link->Stop();
     return kNoLink;
@@ -170,6 +176,7 @@ std::uint8_t Client::IODisconnectAll() noexcept {
         auto links = links_.Lock();
         ended = std::move(links->control);
         links->control = {};
+        links->controlIndex = kNoLink;
     }
     for (const std::shared_ptr<Link>& link : ended)
         if (link) link->Stop();

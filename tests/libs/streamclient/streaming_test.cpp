@@ -166,6 +166,24 @@ TEST_F(Streaming, RightsAreCheckedOnEveryCommand) {
         << "a closed link and no stream link: nothing to send over";
 }
 
+// A control that connects again without disconnecting gets its control link back, not one more.
+TEST_F(Streaming, AnotherConnectControlReplacesTheLastButNotTheIOLinks) {
+    Server server;
+    const auto control = [&] {
+        return client_->ConnectControl(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret", nullptr);
+    };
+    EXPECT_EQ(control(), 0);
+    EXPECT_EQ(client_->IOConnect(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret"), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(control(), 0);
+    std::uint8_t rights[16] = {};
+    EXPECT_EQ(client_->SendCommand(0, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights), 1);
+    EXPECT_EQ(client_->SendCommand(1, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights), 1);
+    EXPECT_EQ(client_->IOGetServerVersion(1), 8300);
+    EXPECT_EQ(client_->IODisconnectAll(), 1);
+    EXPECT_EQ(client_->IOGetServerVersion(1), 0);
+}
+
 TEST_F(Streaming, RefusedLoginsEndInTheirStatus) {
     Server server;
     struct Case {
