@@ -59,7 +59,13 @@ COmbrixCtrl::COmbrixCtrl()
       busy_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
              .font = language_.GetFont(),
              .rightToLeft = language_.IsRightToLeft(),
-             .window = [this] { return Hwnd(); }}) {
+             .window = [this] { return Hwnd(); }}),
+      link_({client_, installation_.Settings(), connection_, properties_, connectionStatus_, serverInfo_, poster_,
+             static_cast<core::EventFirer&>(*this), status_, statusLineNotice_, frames_, rates_, imageSize_,
+             view_.format, events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
+            {.presentFrame = [this] { presenter_.OnFrameReady(); },
+             .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
+             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -71,6 +77,7 @@ int COmbrixCtrl::OnCreate() {
     statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
+    poster_.Attach(Hwnd());
 
     // The caption label and the video window stay hidden until the first layout shows them.
     caption_.Create(Hwnd(), kCaptionLabelId, RECT{20, 15, 340, 35}, WS_CHILD | SS_SUNKEN | SS_CENTER);
@@ -84,14 +91,20 @@ int COmbrixCtrl::OnCreate() {
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
+
+    // The status-notice thread and the one-second timer.
+    link_.SetFixSize(properties_.Values().fixSize);
+    link_.Start(Hwnd(), link::LoadNoticeTexts([this](std::wstring_view key) { return language_.GetString(key); },
+                                              statusTexts_));
     return 0;
 }
 
 void COmbrixCtrl::OnClose() {
-    closing_ = true;
+    // Disconnects, releases the client object (no callback of it runs after this), kills the
+    // timer and joins the status-notice thread.
+    link_.Shutdown();
     busy_.Close();
-    // Releasing the client object ends its links; no callback of it runs after this.
-    client_.reset();
+    poster_.Detach();
 }
 
 void COmbrixCtrl::SetFixedSize(SIZE size) {
@@ -109,6 +122,7 @@ void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
     in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
     in.recording = view_.recording;
     in.nowTick = ::GetTickCount();
+    in.guestCountDown = link_.GetCountDownTime();
     core::RefreshStatusLine(status_, statusTexts_, in, statusLineNotice_);
 }
 
@@ -135,6 +149,7 @@ void COmbrixCtrl::OnPropertyChanged() {
 }
 
 void COmbrixCtrl::OnLayoutPropertyChanged() {
+    link_.SetFixSize(properties_.Values().fixSize);
     // Before the window exists there is nothing to lay out: creation lays it out anyway.
     if (HWND hwnd = Hwnd()) ::PostMessageW(hwnd, WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 }
@@ -163,6 +178,10 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
             return commandUpdates_.HandleMessage(msg, wp, lp);
         case WM_COMMAND:
             return commands_.HandleMessage(msg, wp, lp);
+        case WM_TIMER:
+            if (wp != link::kTimerId) return false;
+            link_.OnTimer();  // while closing, not even the default handling
+            return true;
         default:
             if (HandlePrivateMessage(msg, wp, lp)) {
                 result = 0;

@@ -12,12 +12,15 @@
 #include "core/color_static.h"
 #include "core/connection_settings.h"
 #include "core/connection_status.h"
+#include "core/events.h"
 #include "core/installation.h"
+#include "core/poster.h"
 #include "core/properties.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/server_link.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -51,7 +54,8 @@ struct ControlEvents {
 class COmbrixCtrl final : public win::ax::Control,
                           private core::PropertyObserver,
                           private media::MediaSite,
-                          private media::VideoMouseSink {
+                          private media::VideoMouseSink,
+                          private core::EventFirer {
   public:
     // What the registry and containers learn of the control.
     static const win::ax::ControlClass kClass;
@@ -94,6 +98,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void SetDefaultCam(int16_t camera) override;
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
+
+    // core::EventFirer
+    void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
 
     // media::VideoMouseSink
     void OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) override;
@@ -151,6 +158,10 @@ class COmbrixCtrl final : public win::ax::Control,
     media::VideoOptions videoOptions_{videoWindow_, *this};
     media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
     media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
+
+    // The server link: connect, callback sink, status notices, timer, teardown.
+    core::WindowPoster poster_;
+    link::ServerLink link_;
 };
 
 }  // namespace ombrix

@@ -16,7 +16,7 @@ namespace m = ombrix;
 constexpr PrivateMessage kNone{};
 
 constexpr StatusRow kPlainRows[] = {
-    {C::Play, std::nullopt, false, {m::WM_OCX_PLAY}},
+    {C::Playing, std::nullopt, false, {m::WM_OCX_PLAY}},
     {C::CameraChanging, S::ChangingCamera, false, {}},
     {C::CameraChanged, std::nullopt, false, {m::WM_OCX_SEND_STREAM_OPTIONS, m::WM_OCX_CHANGE_CAM_OK}},
     {C::CameraChangeFailed, S::CameraAccessFailed, true, {m::WM_OCX_CHANGE_CAM_ERR}},

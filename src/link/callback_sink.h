@@ -28,42 +28,7 @@
 namespace link {
 
 // The client library's status codes, as OnStatus reports them.
-enum class ClientStatus : int {
-    Play = 2,
-    StreamStopped = 7,
-    CannotConnect = 9,
-    LoginRefused = 10,
-    LoggedIn = 11,
-    ServerClosed = 12,
-    VersionReport = 13,
-    TooManyUsers = 16,
-    QualityReport = 27,
-    CameraChanging = 30,
-    CameraChanged = 31,
-    CameraChangeFailed = 32,
-    CameraChangeFailedDisconnect = 33,
-    CameraChangedQuietly = 34,
-    Connecting = 35,
-    StreamPaused = 36,
-    StreamResumed = 37,
-    CameraReady = 39,
-    VideoFormat = 40,
-    PlayFailed = 41,
-    VideoLost = 47,
-    StreamStoppedByServer = 50,
-    RsaFailure = 79,
-    Ignored82 = 82,
-    NetworkCongestion = 83,
-    DiskFull = 84,
-    NetworkChanged = 85,
-    NetworkChanged2 = 86,
-    DisconnectRequest = 88,
-    Ignored89 = 89,
-    Ignored90 = 90,
-    NewPasswordNeeded = 91,
-    CameraChangedQuietly2 = 107,
-    CameraSwitchRefused = 136,
-};
+using ClientStatus = streamclient::ClientStatus;
 
 // What a client status does that a table can say: a status to store, whether it is shown (the
 // status event set), and up to three messages to post, in order. The codes that do more are

@@ -68,6 +68,12 @@ ServerLink::~ServerLink() {
 }
 
 void ServerLink::Start(HWND window, NoticeTexts texts) {
+    // A control whose window is made again after a teardown starts over.
+    if (shutDown_) {
+        shutDown_ = false;
+        if (probeStop_) ::ResetEvent(probeStop_.Get());
+        statusThread_.reset();
+    }
     window_ = window;
     uiThread_ = ::GetCurrentThreadId();
     texts_ = texts;
@@ -255,6 +261,9 @@ bool ServerLink::DisconnectCore() {
             state_.serverIndex = client->IODisconnect(state_.serverIndex);
         }
     }
+    // Stopped before the library is told: the stream's end, which it reports on its own thread,
+    // then finds the status that says the page asked for it.
+    p_.status.Set(StatusCode::Stopped);
     if (client) client->Disconnect();
     p_.rates.ResetDataRate(0.0f);
     p_.rates.ResetFrameRate(0.0f);

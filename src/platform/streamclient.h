@@ -70,6 +70,25 @@ enum class ClientStatus : int {
     CameraReady = 39,  // the stream may be played
     VideoFormat = 40,  // GetVideoFormat has the size of the frames that follow
     VideoLost = 47,    // the current camera lost its picture
+    // Codes a server may cause that this library does not report yet; the control handles them.
+    CameraChangeFailedDisconnect = 33,
+    CameraChangedQuietly = 34,
+    StreamPaused = 36,
+    StreamResumed = 37,
+    PlayFailed = 41,
+    StreamStoppedByServer = 50,
+    RsaFailure = 79,
+    Ignored82 = 82,
+    NetworkCongestion = 83,
+    DiskFull = 84,
+    NetworkChanged = 85,
+    NetworkChanged2 = 86,
+    DisconnectRequest = 88,
+    Ignored89 = 89,
+    Ignored90 = 90,
+    NewPasswordNeeded = 91,
+    CameraChangedQuietly2 = 107,
+    CameraSwitchRefused = 136,
 };
 
 // The `code` of OnRemoteEvent for a camera's picture, with the camera as `pin`.

@@ -1,0 +1,307 @@
+// The control against the development server, driven through IDispatch as a page drives it:
+// connecting, the events and their order and thread, refusals, the guest limit, server and device
+// mode with the probe, a server that is killed and restarted, and closing at awkward moments.
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container.h"
+#include "control_fixture.h"
+#include "server.h"
+
+namespace systemtest {
+
+namespace {
+
+constexpr RECT kArea{10, 10, 342, 262};
+constexpr char kUser[] = "viewer";
+constexpr char kPassword[] = "s3cret";
+
+struct Heard {
+    std::wstring name;
+    std::wstring text;
+    DWORD thread;
+};
+
+struct Recorder final : host::ContainerListener {
+    std::vector<Heard> heard;
+    std::function<void(const host::EventCall&)> onEvent;
+    void OnControlEvent(const host::EventCall& call) override {
+        heard.push_back({std::wstring(call.Name()), call.Text(), ::GetCurrentThreadId()});
+        if (onEvent) onEvent(call);
+    }
+    bool Has(std::wstring_view name) const {
+        for (const Heard& h : heard)
+            if (h.name == name) return true;
+        return false;
+    }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (const Heard& h : heard)
+            names.push_back(h.name);
+        return names;
+    }
+};
+
+std::string Describe(const Recorder& recorder) {
+    std::string out;
+    for (const auto& h : recorder.heard)
+        out += std::string(h.text.begin(), h.text.end()) + " ";
+    return out;
+}
+
+// A development server on ports the system chooses.
+std::unique_ptr<devserver::DevServer> StartServer(devserver::Options options = {}) {
+    if (options.commandPort == 4550) options.commandPort = options.dataPort = options.audioPort = 0;
+    if (!options.user) options.user = kUser;
+    if (!options.password) options.password = kPassword;
+    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
+    EXPECT_EQ(server->Start(), 0);
+    return server;
+}
+
+class LiveViewTest : public SystemTest {
+  protected:
+    // Embeds a control set up for `server`, without a login dialog.
+    std::unique_ptr<host::ControlContainer> Embed(const devserver::DevServer& server, Recorder& recorder,
+                                                  const wchar_t* password = L"s3cret") {
+        auto container = std::make_unique<host::ControlContainer>(recorder);
+        auto control = CreateControl();
+        EXPECT_TRUE(control);
+        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
+        Put(*container, L"IpAddress", L"127.0.0.1");
+        Put(*container, L"CommandPort", int32_t{server.CommandPort()});
+        Put(*container, L"DataPort", int32_t{server.DataPort()});
+        Put(*container, L"UserName", L"viewer");
+        Put(*container, L"Password", password);
+        Put(*container, L"DisablePWD", true);
+        return container;
+    }
+
+    static void Put(host::ControlContainer& c, const wchar_t* name, const wchar_t* text) {
+        win::Variant v;
+        V_VT(v.Get()) = VT_BSTR;
+        V_BSTR(v.Get()) = ::SysAllocString(text);
+        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
+    }
+    static void Put(host::ControlContainer& c, const wchar_t* name, int32_t value) {
+        win::Variant v;
+        V_VT(v.Get()) = VT_I4;
+        V_I4(v.Get()) = value;
+        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
+    }
+    static void Put(host::ControlContainer& c, const wchar_t* name, bool value) {
+        win::Variant v;
+        V_VT(v.Get()) = VT_BOOL;
+        V_BOOL(v.Get()) = value ? VARIANT_TRUE : VARIANT_FALSE;
+        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
+    }
+    // Calls a method; its result as an integer (booleans as -1 and 0) or, for a text, in `text`.
+    static int32_t Call(host::ControlContainer& c, const wchar_t* name, std::vector<int32_t> args = {},
+                        std::wstring* text = nullptr) {
+        std::vector<VARIANT> vars(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            V_VT(&vars[i]) = VT_I4;
+            V_I4(&vars[i]) = args[i];
+        }
+        win::Variant result;
+        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, vars, result.Get())) << name;
+        if (text && V_VT(result.Get()) == VT_BSTR) *text = V_BSTR(result.Get()) ? V_BSTR(result.Get()) : L"";
+        win::Variant number;
+        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
+        return V_I4(number.Get());
+    }
+
+    TestWindow window;
+};
+
+TEST_F(LiveViewTest, ConnectLogsInAndPlaysWithEveryEventOnTheUserInterfaceThread) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    EXPECT_EQ(Call(*container, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+
+    // In the order the stream came up, each from the control's own thread.
+    std::vector<std::wstring> order;
+    for (const std::wstring& name : recorder.Names())
+        if (name == L"OnLoginOK" || name == L"OnConnect" || name == L"OnPlay") order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"OnLoginOK", L"OnConnect", L"OnPlay"}));
+    for (const Heard& h : recorder.heard)
+        EXPECT_EQ(h.thread, ::GetCurrentThreadId()) << h.name;
+
+    EXPECT_EQ(Call(*container, L"IsLogin"), -1);
+    EXPECT_EQ(Call(*container, L"IsPlay"), -1);
+    EXPECT_EQ(Call(*container, L"GetCamCount"), 0xF);  // four valid cameras, as bits
+    std::wstring name;
+    Call(*container, L"GetCamName", {0}, &name);
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(Call(*container, L"GetSVRType"), -1);  // a recorder: server mode
+
+    Call(*container, L"Disconnect");
+    EXPECT_TRUE(Pump(5000, [&] { return recorder.Has(L"OnDisconnect"); }));
+    EXPECT_EQ(Call(*container, L"IsPlay"), 0);
+    std::wstring after;
+    Call(*container, L"GetCamName", {0}, &after);
+    EXPECT_TRUE(after.empty());  // the server's record is gone with the stream
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, AWrongPasswordEndsInLoginFail) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder, L"wrong");
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnLoginFail"); }));
+    std::vector<std::wstring> names = recorder.Names();
+    auto extra = std::find(names.begin(), names.end(), L"v82ExtraEvent");
+    auto fail = std::find(names.begin(), names.end(), L"OnLoginFail");
+    EXPECT_LT(extra, fail);  // the extra event comes first
+    EXPECT_FALSE(recorder.Has(L"OnConnect"));
+    EXPECT_EQ(Call(*container, L"IsLogin"), 0);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, ASecondViewerBeyondTheLimitHearsTooManyUsers) {
+    devserver::Options options;
+    options.maxUsers = 1;
+    auto server = StartServer(options);
+    Recorder first, second;
+    auto a = Embed(*server, first);
+    Call(*a, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return first.Has(L"OnPlay"); }));
+    auto b = Embed(*server, second);
+    Call(*b, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return second.Has(L"TooManyUsers"); }));
+    for (const Heard& h : second.heard) {
+        if (h.name == L"TooManyUsers") {
+            EXPECT_EQ(h.text, L"TooManyUsers(MaxUser=1)");
+        }
+    }
+    EXPECT_FALSE(second.Has(L"OnConnect"));
+    EXPECT_EQ(b->Close(), 0u);
+    EXPECT_EQ(a->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, AGuestCountsDownAndIsTimedOut) {
+    devserver::Options options;
+    options.guestLimit = 2;
+    auto server = StartServer(options);
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnLoginOK"); }));
+    EXPECT_TRUE(Pump(12000, [&] { return recorder.Has(L"OnGuestTimeOut"); })) << Describe(recorder);
+    std::vector<std::wstring> counts;
+    for (const Heard& h : recorder.heard)
+        if (h.name == L"CountDown") counts.push_back(h.text);
+    EXPECT_EQ(counts, (std::vector<std::wstring>{L"CountDown(time=2)", L"CountDown(time=1)", L"CountDown(time=0)",
+                                                 L"CountDown(time=-1)", L"CountDown(time=-2)", L"CountDown(time=-3)"}));
+    EXPECT_TRUE(recorder.Has(L"OnDisconnect"));
+    EXPECT_EQ(Call(*container, L"IsPlay"), 0);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, TheProbeTellsADeviceFromARecorder) {
+    for (bool device : {true, false}) {
+        devserver::Options options;
+        options.deviceMode = device;
+        options.deviceId = 4001;
+        auto server = StartServer(options);
+        Recorder recorder;
+        auto container = Embed(*server, recorder);
+        Put(*container, L"SvrType", int32_t{6000});
+        Call(*container, L"Connect");
+        ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << device;
+        ASSERT_FALSE(recorder.heard.empty());
+        EXPECT_EQ(recorder.heard.front().text, device ? L"SvrType(Type=1, Version=8300, DeviceID=4001, Reserve=0)"
+                                                      : L"SvrType(Type=0, Version=8300, DeviceID=0, Reserve=0)");
+        EXPECT_EQ(Call(*container, L"GetSVRType"), device ? 0 : -1);
+        EXPECT_EQ(container->Close(), 0u);
+    }
+}
+
+TEST_F(LiveViewTest, DeviceModeIsSetByThePage) {
+    devserver::Options options;
+    options.deviceMode = true;
+    auto server = StartServer(options);
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    EXPECT_EQ(Call(*container, L"SetCntDeviceType", {4000}), 0);  // no link yet: no command answered
+    EXPECT_EQ(Call(*container, L"GetSVRType"), 1);
+    EXPECT_EQ(Call(*container, L"SetCntDeviceType", {2}), 0);
+    EXPECT_EQ(Call(*container, L"GetSVRType"), 1);
+    Call(*container, L"Connect");
+    EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, AKilledAndRestartedServerIsPickedUpAgain) {
+    auto server = StartServer();
+    const uint16_t command = server->CommandPort(), data = server->DataPort(), audio = server->AudioPort();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Put(*container, L"RetryInterval", int32_t{20});
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+
+    server.reset();  // killed
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnServerClose"); }));
+    devserver::Options options;
+    options.commandPort = command;
+    options.dataPort = data;
+    options.audioPort = audio;
+    server = StartServer(options);
+
+    recorder.heard.clear();
+    EXPECT_TRUE(Pump(40000, [&] { return recorder.Has(L"OnPlay"); })) << "not picked up again";
+    EXPECT_EQ(Call(*container, L"IsPlay"), -1);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, ClosingWhileConnectingToASilentServerIsQuick) {
+    auto server = StartServer();
+    server->Apply(devserver::Incident{devserver::StallIncident{true}});
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    Pump(300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(container->Close(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(LiveViewTest, ClosingWhileTheServerHasGoneSilentIsQuick) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+    server->Apply(devserver::Incident{devserver::StallIncident{true}});
+    Pump(500);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(container->Close(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(LiveViewTest, AHandlerMayReleaseTheControlFromInsideOnConnect) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    HWND hwnd = container->ControlWindow();
+    recorder.onEvent = [&](const host::EventCall& call) {
+        if (call.Name() == L"OnConnect" && container) container.reset();
+    };
+    Call(*container, L"Connect");
+    EXPECT_TRUE(Pump(10000, [&] { return !container; })) << "no OnConnect";
+    Pump(500);  // what the library and the link still post meets a window that is gone
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_FALSE(recorder.Has(L"OnPlay"));
+}
+
+}  // namespace
+
+}  // namespace systemtest
