@@ -275,7 +275,7 @@ TEST_F(LinkTest, LoginGuidsThatDoNotFitAreRefused) {
 }
 
 TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
-    win::WinsockSession winsock;
+    win::Winsock winsock;
     win::Listener listener;
     ASSERT_EQ(win::Listener::Open(L"127.0.0.1", 0, listener), 0);
     std::thread server([&] {
