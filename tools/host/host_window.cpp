@@ -464,6 +464,10 @@ void HostWindow::OnCommand(UINT id, UINT code) {
 void HostWindow::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(Hwnd(), &ps);
+    // A line around the control's area, so that its extent shows whatever the control draws.
+    RECT around = ControlRect();
+    ::InflateRect(&around, 1, 1);
+    ::FrameRect(dc, &around, ::GetSysColorBrush(COLOR_BTNSHADOW));
     if (!container_.IsEmbedded() && !embedError_.empty()) {
         // Where the control would be: a frame, and why it is not there.
         RECT r = ControlRect();

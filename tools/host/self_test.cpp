@@ -86,6 +86,25 @@ int RunSelfTest(HostWindow& window, const std::wstring& progId, const std::wstri
         PumpMessages(window, 200);
         sized = HasSize(control, area, got);
         checks.Check(sized, L"moved back: " + got);
+
+        // The control asks its site for another size; the host's area, and window, follow.
+        const RECT wanted{area.left, area.top, area.left + 480, area.top + 360};
+        win::ComPtr<IOleClientSite> site;
+        if (auto object = win::ComPtr<IUnknown>(container.Control()).As<IOleObject>(IID_IOleObject))
+            object->GetClientSite(site.Put());
+        auto inPlaceSite = site.As<IOleInPlaceSite>(IID_IOleInPlaceSite);
+        if (checks.Check(static_cast<bool>(inPlaceSite), L"the control's site is an in-place site")) {
+            inPlaceSite->OnPosRectChange(&wanted);
+            PumpMessages(window, 200);
+            RECT client{};
+            ::GetClientRect(window.Hwnd(), &client);
+            sized = HasSize(control, wanted, got) && client.right > wanted.right && client.bottom > wanted.bottom;
+            checks.Check(sized, L"a size request of 480 x 360 is followed: " + got);
+            inPlaceSite->OnPosRectChange(&area);
+            PumpMessages(window, 200);
+            sized = HasSize(control, area, got);
+            checks.Check(sized, L"and one back to its first size: " + got);
+        }
     }
 
     win::Variant result;
