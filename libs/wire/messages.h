@@ -1,0 +1,276 @@
+// The messages of the protocol, one struct per frame kind, with their encoders and decoders. A
+// decoder answers nothing for a payload that is short, too long, or holds a count or text beyond
+// the limits below; the receiver then ends the link.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wire/bytes.h"
+#include "wire/frame.h"
+
+namespace wire {
+
+inline constexpr std::uint16_t kProtocolVersion = 1;
+
+// The command port's preamble. The server speaks first with one u32: its version for a recorder,
+// or one of these magics followed by three u32 words (reserved, device id, version) for a device.
+inline constexpr std::uint32_t kDeviceGreeting = 0x62526F4B;  // "KoRb"
+inline constexpr std::uint32_t kHubGreeting = 0x5276534B;     // "KSvR"
+// Then the client names the connection it opens, as one u32.
+enum class LinkType : std::uint32_t {
+    LoginChannel = 1,  // the control's own login side channel; not framed
+    Stream = 2,        // login, commands and stream requests; video on the data port
+    Control = 3,       // login, commands and server notices
+};
+
+// Limits of what a peer may send.
+inline constexpr std::size_t kMaxUserBytes = 63;
+inline constexpr std::size_t kMaxNameBytes = 35;  // camera names
+inline constexpr std::size_t kMaxPinNameBytes = 35;
+inline constexpr std::size_t kMaxPresetNameBytes = 64;
+inline constexpr std::size_t kMaxEventTextBytes = 255;
+inline constexpr std::size_t kMaxCameras = 64;
+inline constexpr std::size_t kMaxCodecs = 8;
+inline constexpr std::size_t kMaxResolutions = 20;
+inline constexpr std::size_t kMaxAudioCodecs = 8;
+inline constexpr std::size_t kMaxAudioValues = 8;
+inline constexpr std::size_t kMaxPresets = 32;
+inline constexpr std::size_t kMaxModules = 9;
+inline constexpr std::size_t kMaxPins = 16;
+inline constexpr std::size_t kMaxBlockBytes = 96 * 1024;
+inline constexpr std::uint16_t kMaxPictureSide = 4096;
+
+using Nonce = std::array<std::uint8_t, 32>;
+using Digest = std::array<std::uint8_t, 32>;
+using Token = std::array<std::uint8_t, 16>;
+
+// The frame time, as the server's clock gave it.
+struct Time {
+    std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
+    bool operator==(const Time&) const = default;
+};
+
+// Client: the first frame of a framed connection on the command port.
+struct Hello {
+    static constexpr Kind kKind = Kind::Hello;
+    std::uint16_t protocol = kProtocolVersion;
+    std::uint32_t clientVersion = 0;
+    std::uint32_t flags = 0;  // HelloFlag bits
+    std::int32_t camera = 0;  // the camera a stream link starts with
+    std::string user;
+    Nonce clientNonce{};
+};
+namespace hello_flag {
+inline constexpr std::uint32_t kNarrowBandwidth = 1;  // not a LAN
+inline constexpr std::uint32_t kVerifiedLogin = 2;    // the login went through word verification
+}  // namespace hello_flag
+
+// Server: the answer to Hello.
+struct Challenge {
+    static constexpr Kind kKind = Kind::Challenge;
+    std::uint32_t serverVersion = 0;
+    Nonce serverNonce{};
+};
+
+// Client: the proof of the password (see login.h).
+struct Proof {
+    static constexpr Kind kKind = Kind::Proof;
+    Digest mac{};
+};
+
+enum class LoginOutcome : std::uint8_t {
+    Accepted = 0,
+    Refused = 1,  // unknown user or wrong proof: the two are not told apart
+    TooManyUsers = 2,
+    BadRequest = 3,  // a Hello the server did not understand
+};
+
+// Server: the outcome of the login. On acceptance a Description follows.
+struct LoginResult {
+    static constexpr Kind kKind = Kind::LoginResult;
+    LoginOutcome outcome = LoginOutcome::Refused;
+    std::uint16_t maxUsers = 0;
+    std::uint16_t userCount = 0;
+    Token token{};  // names the session on the data and audio ports; zero unless accepted
+};
+
+struct Resolution {
+    std::uint16_t width = 0, height = 0;
+    bool operator==(const Resolution&) const = default;
+};
+struct VideoCodec {
+    std::int32_t id = 0;
+    std::vector<Resolution> resolutions;
+    bool operator==(const VideoCodec&) const = default;
+};
+struct AudioCodec {
+    std::int32_t id = 0;
+    std::vector<std::int32_t> values;
+    bool operator==(const AudioCodec&) const = default;
+};
+struct Camera {
+    std::string name;
+    std::int32_t guestLimit = -255;  // seconds; -255: no limit
+    std::int32_t deviceType = 0;
+    bool valid = true;
+    bool audio = false;
+    bool microphone = false;
+    bool ptz = false;
+    bool codecChoice = false;
+    bool speakerCodecChoice = false;
+    bool microphoneCodecChoice = false;
+    std::uint32_t imageProcessing = 0;
+    std::uint32_t flags = 0;
+    std::vector<VideoCodec> codecs;
+    std::vector<AudioCodec> audioCodecs;
+    std::vector<AudioCodec> microphoneCodecs;
+    std::vector<std::string> presets;
+    bool operator==(const Camera&) const = default;
+};
+struct IOModule {
+    std::vector<std::string> inputs;  // pin names
+    std::vector<std::string> outputs;
+    bool operator==(const IOModule&) const = default;
+};
+
+// Server: what the server is and has.
+struct Description {
+    static constexpr Kind kKind = Kind::Description;
+    std::uint32_t serverWord = 0;
+    std::int32_t serverType = 0;
+    std::uint32_t version = 0;
+    std::array<std::uint8_t, 6> hardwareAddress{};
+    std::vector<Camera> cameras;
+    std::vector<Camera> subCameras;  // the second camera list
+    std::vector<IOModule> modules;
+    bool inputDevice = false;
+    bool outputDevice = false;
+    bool operator==(const Description&) const = default;
+};
+
+// Client: the first frame on the data and audio ports.
+struct Attach {
+    static constexpr Kind kKind = Kind::Attach;
+    Token token{};
+};
+// Server: 0 when the token names a live session of the right kind.
+struct AttachResult {
+    static constexpr Kind kKind = Kind::AttachResult;
+    std::uint8_t result = 1;
+};
+
+enum class Op : std::uint16_t {
+    Command = 1,  // args: command id, param; data: the command's block
+    Play = 2,
+    Pause = 3,
+    Resume = 4,
+    ChangeCamera = 5,            // camera
+    ChangeSubCamera = 6,         // camera of the second list
+    ChangeQuality = 7,           // args: quality
+    ChangeResolution = 8,        // args: width, height
+    ChangeCodec = 9,             // args: codec
+    ChangeCodecResolution = 10,  // args: codec, width, height
+    KeyFrame = 11,
+    Monitor = 12,  // args: flags, on
+    PTZ = 13,      // args: command, speed, param
+    Output = 14,   // args: five values
+    Audio = 15,    // args: on
+};
+inline constexpr std::size_t kRequestArgs = 6;
+
+// Client: anything asked of the server; each request gets exactly one Reply with its sequence.
+struct Request {
+    static constexpr Kind kKind = Kind::Request;
+    std::uint32_t sequence = 0;
+    Op op = Op::Command;
+    std::int32_t camera = 0;
+    std::array<std::int32_t, kRequestArgs> args{};
+    Bytes data;
+};
+
+enum class ReplyStatus : std::uint8_t {
+    Ok = 0,
+    Failed = 1,       // the server could not do it (a camera it has not, a size it does not offer)
+    Denied = 2,       // the account lacks the right
+    Unsupported = 3,  // the server does not know the request
+};
+struct Reply {
+    static constexpr Kind kKind = Kind::Reply;
+    std::uint32_t sequence = 0;
+    ReplyStatus status = ReplyStatus::Ok;
+    Bytes data;
+};
+
+enum class EventCode : std::uint16_t {
+    VideoLost = 1,     // camera; value 1 lost, 0 back
+    CodecChanged = 2,  // camera; value the codec now sent
+    Closing = 3,       // the server ends the session
+    UserCount = 4,     // value the users now logged in
+};
+struct Event {
+    static constexpr Kind kKind = Kind::Event;
+    EventCode code = EventCode::VideoLost;
+    std::int32_t camera = 0;
+    std::int32_t value = 0;
+    std::string text;
+};
+
+// Data port: one compressed picture.
+struct VideoFrame {
+    static constexpr Kind kKind = Kind::VideoFrame;
+    std::int32_t camera = 0;
+    std::uint16_t codec = 0;
+    bool keyFrame = true;
+    std::uint16_t width = 0, height = 0;
+    Time time;
+    std::uint32_t sequence = 0;
+    Bytes data;  // a JPEG file
+};
+
+// Audio port: one packet of samples.
+struct AudioFrame {
+    static constexpr Kind kKind = Kind::AudioFrame;
+    std::int32_t camera = 0;
+    std::uint16_t codec = 0;
+    Time time;
+    std::int32_t level = 0;
+    Bytes samples;
+};
+
+Bytes Encode(const Hello& m);
+Bytes Encode(const Challenge& m);
+Bytes Encode(const Proof& m);
+Bytes Encode(const LoginResult& m);
+Bytes Encode(const Description& m);
+Bytes Encode(const Attach& m);
+Bytes Encode(const AttachResult& m);
+Bytes Encode(const Request& m);
+Bytes Encode(const Reply& m);
+Bytes Encode(const Event& m);
+Bytes Encode(const VideoFrame& m);
+Bytes Encode(const AudioFrame& m);
+
+std::optional<Hello> DecodeHello(ByteView payload);
+std::optional<Challenge> DecodeChallenge(ByteView payload);
+std::optional<Proof> DecodeProof(ByteView payload);
+std::optional<LoginResult> DecodeLoginResult(ByteView payload);
+std::optional<Description> DecodeDescription(ByteView payload);
+std::optional<Attach> DecodeAttach(ByteView payload);
+std::optional<AttachResult> DecodeAttachResult(ByteView payload);
+std::optional<Request> DecodeRequest(ByteView payload);
+std::optional<Reply> DecodeReply(ByteView payload);
+std::optional<Event> DecodeEvent(ByteView payload);
+std::optional<VideoFrame> DecodeVideoFrame(ByteView payload);
+std::optional<AudioFrame> DecodeAudioFrame(ByteView payload);
+
+// A message as a whole frame of its kind.
+template <typename Message>
+Bytes Frame(const Message& m) {
+    return EncodeFrame(Message::kKind, Encode(m));
+}
+
+}  // namespace wire

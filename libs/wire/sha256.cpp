@@ -1,0 +1,144 @@
+#include "wire/sha256.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wire {
+
+namespace {
+
+constexpr std::uint32_t kRound[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+constexpr std::uint32_t Rotr(std::uint32_t x, int n) noexcept {
+    return (x >> n) | (x << (32 - n));
+}
+
+// Wipes key material so that it does not linger on the stack or heap.
+void Wipe(void* p, std::size_t n) noexcept {
+    volatile std::uint8_t* bytes = static_cast<volatile std::uint8_t*>(p);
+    while (n--)
+        *bytes++ = 0;
+}
+
+}  // namespace
+
+Sha256::Sha256() noexcept
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Compress(const std::uint8_t* block) noexcept {
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = (static_cast<std::uint32_t>(block[4 * i]) << 24) | (static_cast<std::uint32_t>(block[4 * i + 1]) << 16) |
+               (static_cast<std::uint32_t>(block[4 * i + 2]) << 8) | block[4 * i + 3];
+    for (int i = 16; i < 64; ++i) {
+        const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
+}
+
+void Sha256::Update(std::span<const std::uint8_t> bytes) noexcept {
+    totalBytes_ += bytes.size();
+    std::size_t i = 0;
+    if (pendingBytes_ > 0) {
+        const std::size_t take = std::min(kBlockBytes - pendingBytes_, bytes.size());
+        std::memcpy(pending_.data() + pendingBytes_, bytes.data(), take);
+        pendingBytes_ += take;
+        i = take;
+        if (pendingBytes_ < kBlockBytes) return;
+        Compress(pending_.data());
+        pendingBytes_ = 0;
+    }
+    for (; bytes.size() - i >= kBlockBytes; i += kBlockBytes)
+        Compress(bytes.data() + i);
+    pendingBytes_ = bytes.size() - i;
+    if (pendingBytes_ > 0) std::memcpy(pending_.data(), bytes.data() + i, pendingBytes_);
+}
+
+Sha256::Digest Sha256::Finish() noexcept {
+    const std::uint64_t bits = totalBytes_ * 8;
+    const std::uint8_t one = 0x80;
+    Update({&one, 1});
+    const std::uint8_t zero = 0;
+    while (pendingBytes_ != kBlockBytes - 8)
+        Update({&zero, 1});
+    std::uint8_t length[8];
+    for (int i = 0; i < 8; ++i)
+        length[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    Update(length);
+    Digest digest;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
+    Wipe(pending_.data(), pending_.size());
+    return digest;
+}
+
+Sha256::Digest Sha256::Of(std::span<const std::uint8_t> bytes) noexcept {
+    Sha256 h;
+    h.Update(bytes);
+    return h.Finish();
+}
+
+HmacSha256::HmacSha256(std::span<const std::uint8_t> key) noexcept {
+    std::array<std::uint8_t, Sha256::kBlockBytes> block{};
+    if (key.size() > Sha256::kBlockBytes) {
+        const Sha256::Digest hashed = Sha256::Of(key);
+        std::memcpy(block.data(), hashed.data(), hashed.size());
+    } else if (!key.empty()) {
+        std::memcpy(block.data(), key.data(), key.size());
+    }
+    std::array<std::uint8_t, Sha256::kBlockBytes> innerKey;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        innerKey[i] = block[i] ^ 0x36;
+        outerKey_[i] = block[i] ^ 0x5c;
+    }
+    inner_.Update(innerKey);
+    Wipe(block.data(), block.size());
+    Wipe(innerKey.data(), innerKey.size());
+}
+
+HmacSha256::~HmacSha256() {
+    Wipe(outerKey_.data(), outerKey_.size());
+}
+
+Sha256::Digest HmacSha256::Finish() noexcept {
+    const Sha256::Digest innerDigest = inner_.Finish();
+    Sha256 outer;
+    outer.Update(outerKey_);
+    outer.Update(innerDigest);
+    return outer.Finish();
+}
+
+}  // namespace wire

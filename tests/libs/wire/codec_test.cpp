@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "wire/frame.h"
+#include "wire/messages.h"
+
+namespace {
+
+using namespace wire;
+
+Description SampleDescription() {
+    Description d;
+    d.serverWord = 7;
+    d.serverType = 62;
+    d.version = 8300;
+    d.hardwareAddress = {1, 2, 3, 4, 5, 6};
+    Camera c;
+    c.name = "Front door";
+    c.guestLimit = 30;
+    c.audio = c.ptz = c.codecChoice = true;
+    c.imageProcessing = 3;
+    c.flags = 8;
+    c.codecs = {{15, {{320, 240}, {720, 480}}}, {16, {{640, 480}}}};
+    c.audioCodecs = {{1, {8000, 16000}}};
+    c.presets = {"Home", "Gate"};
+    d.cameras = {c, c};
+    d.cameras[1].name = "Yard";
+    d.cameras[1].valid = false;
+    d.subCameras = {c};
+    d.modules = {{{"In 1", "In 2"}, {"Out 1"}}};
+    d.inputDevice = true;
+    return d;
+}
+
+TEST(WireMessages, RoundTrip) {
+    const Description d = SampleDescription();
+    EXPECT_EQ(DecodeDescription(Encode(d)), d);
+
+    Request request;
+    request.sequence = 9;
+    request.op = Op::Command;
+    request.camera = -2;
+    request.args = {140, 7, 0, 0, 0, -1};
+    request.data = {1, 2, 3};
+    const std::optional<Request> r = DecodeRequest(Encode(request));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->sequence, 9u);
+    EXPECT_EQ(r->camera, -2);
+    EXPECT_EQ(r->args, request.args);
+    EXPECT_EQ(r->data, request.data);
+
+    VideoFrame frame;
+    frame.camera = 3;
+    frame.codec = 15;
+    frame.width = 720;
+    frame.height = 480;
+    frame.time = {2024, 5, 3, 17, 12, 30, 45, 999};
+    frame.sequence = 77;
+    frame.data = {0xFF, 0xD8, 0xFF, 0xD9};
+    const std::optional<VideoFrame> f = DecodeVideoFrame(Encode(frame));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->time, frame.time);
+    EXPECT_EQ(f->data, frame.data);
+    EXPECT_EQ(f->width, 720);
+
+    LoginResult login;
+    login.outcome = LoginOutcome::TooManyUsers;
+    login.maxUsers = 4;
+    login.userCount = 4;
+    const std::optional<LoginResult> l = DecodeLoginResult(Encode(login));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->outcome, LoginOutcome::TooManyUsers);
+    EXPECT_EQ(l->maxUsers, 4);
+}
+
+// Every proper prefix of a message, and the message with a byte more, is refused.
+TEST(WireMessages, ShortAndLongPayloadsAreRefused) {
+    const Bytes description = Encode(SampleDescription());
+    for (std::size_t n = 0; n < description.size(); ++n)
+        EXPECT_FALSE(DecodeDescription(ByteView(description.data(), n))) << n;
+    Bytes longer = description;
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeDescription(longer));
+
+    Hello hello;
+    hello.user = "admin";
+    const Bytes h = Encode(hello);
+    for (std::size_t n = 0; n < h.size(); ++n)
+        EXPECT_FALSE(DecodeHello(ByteView(h.data(), n))) << n;
+}
+
+TEST(WireMessages, CountsAndSizesBeyondTheLimitsAreRefused) {
+    Description d;
+    d.cameras.resize(kMaxCameras + 1);
+    EXPECT_FALSE(DecodeDescription(Encode(d)));
+
+    d.cameras.resize(1);
+    d.cameras[0].codecs.resize(kMaxCodecs + 1);
+    EXPECT_FALSE(DecodeDescription(Encode(d)));
+
+    d.cameras[0].codecs.resize(1);
+    d.cameras[0].name = std::string(kMaxNameBytes + 1, 'x');
+    EXPECT_FALSE(DecodeDescription(Encode(d)));
+
+    Hello hello;
+    hello.user = std::string(kMaxUserBytes + 1, 'u');
+    EXPECT_FALSE(DecodeHello(Encode(hello)));
+
+    VideoFrame frame;
+    frame.width = kMaxPictureSide + 1;
+    frame.height = 10;
+    frame.data = {1};
+    EXPECT_FALSE(DecodeVideoFrame(Encode(frame)));
+
+    // A block length that points far beyond the payload.
+    Bytes reply = Encode(Reply{});
+    reply[8] = 0xFF;
+    reply[9] = 0xFF;
+    reply[10] = 0xFF;
+    reply[11] = 0x7F;
+    EXPECT_FALSE(DecodeReply(reply));
+}
+
+std::vector<Bytes> SampleFrames() {
+    VideoFrame video;
+    video.width = video.height = 16;
+    video.data.assign(100000, 0xAB);  // spans many receives
+    return {Frame(SampleDescription()), EncodeFrame(Kind::KeepAlive, {}), Frame(video), Frame(Event{})};
+}
+
+TEST(FrameAssembler, TakesFramesHoweverTheyAreSplit) {
+    Bytes stream;
+    for (const Bytes& f : SampleFrames())
+        stream.insert(stream.end(), f.begin(), f.end());
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        FrameAssembler frames;
+        std::vector<Kind> kinds;
+        std::size_t offset = 0;
+        while (offset < stream.size()) {
+            // Byte by byte in the first round, then pieces of any size.
+            const std::size_t n = round == 0 ? 1 : std::min<std::size_t>(1 + random() % 70000, stream.size() - offset);
+            frames.Append(ByteView(stream.data() + offset, n));
+            offset += n;
+            FrameView frame;
+            while (frames.Next(frame) == FrameAssembler::Result::Frame) {
+                kinds.push_back(frame.kind);
+                if (frame.kind == Kind::Description) {
+                    EXPECT_EQ(DecodeDescription(frame.payload), SampleDescription());
+                }
+                if (frame.kind == Kind::VideoFrame) {
+                    const std::optional<VideoFrame> video = DecodeVideoFrame(frame.payload);
+                    ASSERT_TRUE(video);
+                    EXPECT_EQ(video->data.size(), 100000u);
+                }
+            }
+        }
+        EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Description, Kind::KeepAlive, Kind::VideoFrame, Kind::Event}));
+        EXPECT_EQ(frames.Buffered(), 0u);
+    }
+}
+
+TEST(FrameAssembler, RefusesBadHeadersBeforeTakingTheirPayload) {
+    struct Case {
+        const char* what;
+        std::uint8_t header[8];
+    };
+    const Case cases[] = {
+        {"unknown kind", {0x99, 0x99, 0, 0, 0, 0, 0, 0}},
+        {"reserved bits", {0x04, 0x00, 0x01, 0, 0, 0, 0, 0}},
+        {"absurd length", {0x04, 0x00, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"video beyond its limit", {0x01, 0x02, 0, 0, 0x01, 0x00, 0x40, 0x00}},
+        {"payload on a keep-alive", {0x01, 0x03, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FrameAssembler frames;
+        frames.Append(c.header);
+        FrameView frame;
+        EXPECT_EQ(frames.Next(frame), FrameAssembler::Result::Bad) << c.what;
+        EXPECT_EQ(frames.Next(frame), FrameAssembler::Result::Bad) << c.what << ": stays refused";
+        EXPECT_LE(frames.Buffered(), 8u) << c.what;
+    }
+}
+
+// Random bytes never crash the assembler or a decoder, and never make them hold more than a frame.
+TEST(FrameAssembler, SurvivesGarbage) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        Bytes garbage(1 + random() % 400);
+        for (std::uint8_t& b : garbage)
+            b = static_cast<std::uint8_t>(random());
+        if (round % 2) {  // a valid header first, so that the payload decoders see garbage too
+            const std::uint16_t kinds[] = {0x0001, 0x0002, 0x0004, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105, 0x0201};
+            const std::uint16_t kind = kinds[random() % std::size(kinds)];
+            garbage[0] = static_cast<std::uint8_t>(kind);
+            garbage[1] = static_cast<std::uint8_t>(kind >> 8);
+            garbage[2] = garbage[3] = 0;
+            const std::uint32_t length = static_cast<std::uint32_t>(garbage.size() - 8);
+            std::memcpy(&garbage[4], &length, 4);
+        }
+        FrameAssembler frames;
+        frames.Append(garbage);
+        FrameView frame;
+        while (frames.Next(frame) == FrameAssembler::Result::Frame) {
+            DecodeHello(frame.payload);
+            DecodeProof(frame.payload);
+            DecodeRequest(frame.payload);
+            DecodeChallenge(frame.payload);
+            DecodeLoginResult(frame.payload);
+            DecodeDescription(frame.payload);
+            DecodeReply(frame.payload);
+            DecodeEvent(frame.payload);
+            DecodeVideoFrame(frame.payload);
+        }
+        EXPECT_LE(frames.Buffered(), garbage.size());
+    }
+}
+
+}  // namespace
