@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "platform/streamclient.h"
 
 namespace core {
 
@@ -42,6 +43,7 @@ struct ServerAccount {
     int32_t dataPort = 0;
     std::wstring userName;
     std::wstring password;
+    streamclient::LoginGuid guid{};  // all zero when none was given
 };
 
 struct ConnectionSettings {

@@ -93,6 +93,12 @@ enum PrivateMessage : uint32_t {
     WM_OCX_ALARM_SOUND = 0x2446,
     WM_OCX_CURRENT_IMAGE_SIZE = 0x2448,
     WM_OCX_PTZ_LIBRARY_FAILED = 0x2449,
+    // Copies of library buffers for DataCallback and CompressDataCallback are waiting.
+    WM_OCX_RELAYED_DATA = 0x2451,
+    // A server-type probe ran on another thread; its result waits to be fired as SvrType.
+    WM_OCX_SVR_TYPE = 0x2452,
+    // The server refused a request as not supported: fire SvrNotSupport.
+    WM_OCX_SVR_NOT_SUPPORT = 0x2453,
     WM_OCX_ACTIVATE_PTZ = 0x25E4,
     WM_OCX_PTZ_PANEL_ACTION = 0x25E6,
     WM_OCX_PTZ_PANEL_VALUE = 0x25E7,
@@ -187,6 +193,9 @@ constexpr PrivateMessage kAllPrivateMessages[] = {
     WM_OCX_ALARM_SOUND,
     WM_OCX_CURRENT_IMAGE_SIZE,
     WM_OCX_PTZ_LIBRARY_FAILED,
+    WM_OCX_RELAYED_DATA,
+    WM_OCX_SVR_TYPE,
+    WM_OCX_SVR_NOT_SUPPORT,
     WM_OCX_ACTIVATE_PTZ,
     WM_OCX_PTZ_PANEL_ACTION,
     WM_OCX_PTZ_PANEL_VALUE,

@@ -10,16 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/server_info.h"
 #include "win/guarded.h"
-
-namespace streamclient {
-struct ServerInfo;
-struct CameraEntry;
-}  // namespace streamclient
 
 namespace core {
 
-inline constexpr int32_t kNoGuestLimit = -255;
+inline constexpr int32_t kNoGuestLimit = streamclient::kNoGuestLimit;
 
 // One bit per camera of the first list, 32 cameras a word, at least one word.
 struct ValidCameraMask {

@@ -23,6 +23,10 @@ InstallSettings ReadInstallSettings(std::wstring_view installFolder) {
     const DWORD length = ::GetPrivateProfileStringW(L"Guest", L"Account", L"", value, 16, path.c_str());
     const std::wstring_view word(value, length);
     if (IsGuestAccountWord(word)) settings.guestAccount = word;
+
+    wchar_t token[65] = {};
+    const DWORD tokenLength = ::GetPrivateProfileStringW(L"Login", L"VerifiedToken", L"", token, 65, path.c_str());
+    if (tokenLength > 0 && tokenLength < 64) settings.verifiedLoginToken.assign(token, tokenLength);
     return settings;
 }
 

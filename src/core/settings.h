@@ -8,6 +8,7 @@ namespace core {
 
 inline constexpr wchar_t kSettingsFile[] = L"Ombrix.ini";
 inline constexpr std::wstring_view kDefaultGuestAccount = L"PLOMB";
+inline constexpr std::wstring_view kDefaultVerifiedLoginToken = L"%615243524615%";
 
 // A guest account word is exactly five letters A to Z, in either case, kept as written.
 bool IsGuestAccountWord(std::wstring_view word) noexcept;
@@ -16,6 +17,9 @@ struct InstallSettings {
     // The user name and, the same word, the password of a control until its properties name an
     // account.
     std::wstring guestAccount{kDefaultGuestAccount};
+    // What the client library is told, before it connects, when the user passed the word
+    // verification: the server's own token for it. Any text of 1 to 63 characters.
+    std::wstring verifiedLoginToken{kDefaultVerifiedLoginToken};
 };
 
 // Reads `installFolder`\Ombrix.ini. A missing folder, file or key, or a malformed value, gives the

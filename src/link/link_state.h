@@ -33,9 +33,18 @@ struct LinkState {
     // reports that would show a failure only say that the server can't be reached.
     std::atomic<bool> stopping{false};
 
+    // The properties that choose the camera after a login, as the last connect found them: the
+    // login completes on the library's thread, which does not read the properties themselves.
+    std::atomic<int16_t> defaultCam{0};
+    std::atomic<bool> autoSetCamera{false};
+
     // Switches of later features that decide what the frame callbacks hand the page.
     std::atomic<bool> pictureGrab{false};     // StartGrapImage: DataCallback 0 for each frame
     std::atomic<bool> compressedData{false};  // GetVidCompressData: CompressDataCallback for each frame
+
+    // Listening to the server's audio, talking back: set by the audio feature.
+    std::atomic<bool> speakerOn{false};
+    std::atomic<bool> microphoneOn{false};
 
     std::array<std::atomic<uint8_t>, kMaxCameras> videoLost{};  // by camera, from the server's reports
     std::atomic<int32_t> cameraNotReady{0};                     // reports in a row; see StopX

@@ -74,6 +74,7 @@ NoticeTexts LoadNoticeTexts(const std::function<std::wstring(std::wstring_view k
     t.newPasswordNeeded = lookup(L"IDS_VS_NEW_PWD_NEED_CHANGE");
     t.firmwareUpdate = lookup(L"IDS_LIVE_FRAMEWARE_UPDATE");
     t.addressChanged = lookup(L"IDS_VS_IP_ADDRESS_CHANGED");
+    t.networkChanged = lookup(L"IDS_LIVE_NETWORK_SETTING_CHANGE");
     return t;
 }
 

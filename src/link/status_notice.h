@@ -23,7 +23,7 @@ struct NoticeTexts {
     std::wstring connecting, passwordError, loginError, cannotConnect, cameraAccessFailed;
     std::wstring bestQuality, goodQuality, lowQuality, changeCamera, videoLost, cameraOff, stop;
     std::wstring serverClose, invalidVersion, tooManyUsers, maxUsers, reconnecting, connectTimeout;
-    std::wstring rsaFailure, newPasswordNeeded, firmwareUpdate, addressChanged;
+    std::wstring rsaFailure, newPasswordNeeded, firmwareUpdate, addressChanged, networkChanged;
 };
 // `videoLost` and `stop` are the control's cached texts; the others are looked up here.
 NoticeTexts LoadNoticeTexts(const std::function<std::wstring(std::wstring_view key)>& lookup,
@@ -57,10 +57,10 @@ class StatusNoticeThread {
         core::StatusStore& lines;
         core::MessagePoster& poster;
         NoticeTexts texts;
-        std::function<NoticeInputs()> inputs;      // read on the thread when a notice is composed
-        std::function<void()> presentFrame;        // status 7
-        std::function<void(bool)> setVideoShown;   // the presenter's flag
-        std::function<void()> flushFrames;         // empties the frame queue
+        std::function<NoticeInputs()> inputs;     // read on the thread when a notice is composed
+        std::function<void()> presentFrame;       // status 7
+        std::function<void(bool)> setVideoShown;  // the presenter's flag
+        std::function<void()> flushFrames;        // empties the frame queue
     };
 
     explicit StatusNoticeThread(Setup setup);

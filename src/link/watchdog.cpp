@@ -49,7 +49,7 @@ void ReconnectWatchdog::Tick(int32_t& retryInterval, const Inputs& in, TimerActi
     // In this order, so that one tick may disconnect and show the reconnect notice: the notice's
     // status keeps the stream watched after the disconnect stored "stopped".
     if (stall_ == n - 5) {
-        actions.Disconnect();
+        actions.DropStream();
         stall_ = n - 4;
     }
     if (stall_ > n - 5 && stall_ < n) {
@@ -77,7 +77,7 @@ void GuestCountDownTick(std::atomic<int32_t>& countDown, int currentCamera, Time
     int32_t c = countDown;
     if (c < -3) return;
     actions.FireCountDown(c);
-    if (c >= -2 && c <= 0) actions.Disconnect();
+    if (c >= -2 && c <= 0) actions.DropStream();
     if (c == -3) actions.GuestTimedOut();
     // Only when nothing set the count meanwhile (a new login, or Disconnect ending the limit).
     countDown.compare_exchange_strong(c, c - 1);

@@ -14,7 +14,7 @@ namespace link {
 
 class TimerActions {
   public:
-    virtual void Disconnect() = 0;
+    virtual void DropStream() = 0;        // the disconnect
     virtual void ShowReconnecting() = 0;  // status 24
     virtual void Reconnect() = 0;         // the connect sequence, on this thread
     virtual void RestartRateWindows() = 0;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace win {
@@ -37,6 +38,26 @@ std::size_t CopyAnsi(std::wstring_view text, std::span<char> out) noexcept {
     }
     out[written] = '\0';
     return written;
+}
+
+std::wstring FromAnsi(std::span<const char> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    const int n = static_cast<int>(end - bytes.begin());
+    if (n == 0) return {};
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    const int written = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), n, out.data(), n);
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
+
+std::string ToAnsi(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int n =
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
 }
 
 }  // namespace win

@@ -17,4 +17,10 @@ std::wstring FromUtf8(std::string_view text);
 // is empty.
 std::size_t CopyAnsi(std::wstring_view text, std::span<char> out) noexcept;
 
+// The text of an ANSI byte array: the bytes up to the first zero, or all of them when there is none.
+std::wstring FromAnsi(std::span<const char> bytes);
+// A text's ANSI bytes, without a terminator, where the bytes themselves are what counts (a key, a
+// scrambled credential).
+std::string ToAnsi(std::wstring_view text);
+
 }  // namespace win

@@ -1,0 +1,17 @@
+// Server addresses as the page gives them: a host name, a dotted address, or a URL around either.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace link {
+
+// True when the text is not a dotted IPv4 address, as the system's parser reads one.
+bool IsInvalidIPString(std::wstring_view text);
+
+// The address reduced to its host and, for a name, looked up: the first IPv4 address of the
+// answer in dotted form. "127.0.0.1" and dotted addresses are never looked up; "file:///"
+// anywhere means this machine; a name that can't be looked up is given back as it is.
+std::wstring ResolveHost(std::wstring_view address);
+
+}  // namespace link

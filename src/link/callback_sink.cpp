@@ -1,0 +1,371 @@
+#include "link/callback_sink.h"
+
+#include <cstdlib>
+
+#include "win/text.h"
+
+namespace link {
+
+namespace {
+
+using ombrix::PrivateMessage;
+using S = core::StatusCode;
+using C = ClientStatus;
+namespace m = ombrix;
+
+constexpr PrivateMessage kNone{};
+
+constexpr StatusRow kPlainRows[] = {
+    {C::Play, std::nullopt, false, {m::WM_OCX_PLAY}},
+    {C::CameraChanging, S::ChangingCamera, false, {}},
+    {C::CameraChanged, std::nullopt, false, {m::WM_OCX_SEND_STREAM_OPTIONS, m::WM_OCX_CHANGE_CAM_OK}},
+    {C::CameraChangeFailed, S::CameraAccessFailed, true, {m::WM_OCX_CHANGE_CAM_ERR}},
+    {C::CameraChangeFailedDisconnect, S::CameraAccessFailed, true, {m::WM_OCX_CHANGE_CAM_ERR, m::WM_OCX_DISCONNECT}},
+    {C::CameraChangedQuietly, std::nullopt, false, {m::WM_OCX_CHANGE_CAM_OK}},
+    {C::CameraChangedQuietly2, std::nullopt, false, {m::WM_OCX_CHANGE_CAM_OK}},
+    {C::Connecting, S::Connecting, false, {}},
+    {C::PlayFailed, std::nullopt, false, {m::WM_OCX_PLAY_ERROR}},
+    {C::Ignored82, std::nullopt, false, {m::WM_OCX_IGNORED_BE}},
+    {C::NetworkChanged, std::nullopt, false, {m::WM_OCX_NETWORK_CHANGED}},
+    {C::NetworkChanged2, std::nullopt, false, {m::WM_OCX_NETWORK_CHANGED}},
+    {C::DisconnectRequest, std::nullopt, false, {m::WM_OCX_DISCONNECT_REQUEST}},
+    {C::Ignored89, std::nullopt, false, {m::WM_OCX_IGNORED_1145}},
+    {C::Ignored90, std::nullopt, false, {m::WM_OCX_IGNORED_143D}},
+    {C::CameraSwitchRefused, S::CameraSwitchRefused, true, {m::WM_OCX_CHANGE_CAM_ERR}},
+};
+
+// Extended events that only post a message: the message and the wParam it carries (p1 is the
+// lParam), or, with `wpFromP1`, wParam p1 and lParam p2.
+struct ExtendedRow {
+    int code;
+    PrivateMessage message;
+    WPARAM wp;
+    bool wpFromP1;
+};
+constexpr ExtendedRow kExtendedRows[] = {
+    {96, m::WM_OCX_AUDIO_ERROR, 0, false},         {97, m::WM_OCX_AUDIO_ERROR, 9, false},
+    {98, m::WM_OCX_AUDIO_ERROR, 2, false},         {100, m::WM_OCX_AUDIO_ERROR, 7, false},
+    {101, m::WM_OCX_AUDIO_ERROR, 8, false},        {110, m::WM_OCX_AUDIO_ERROR, 1, false},
+    {111, m::WM_OCX_AUDIO_ERROR, 3, false},        {112, m::WM_OCX_AUDIO_ERROR, 5, false},
+    {104, m::WM_OCX_AUDIO_CODEC_CHANGED, 0, true}, {105, m::WM_OCX_VIDEO_CODEC_CHANGED, 0, true},
+    {118, m::WM_OCX_VIEWER_INFO_18, 0, true},
+};
+
+}  // namespace
+
+std::optional<StatusRow> PlainStatusRow(ClientStatus client) noexcept {
+    for (const StatusRow& row : kPlainRows)
+        if (row.client == client) return row;
+    return std::nullopt;
+}
+
+void WebCallBack::ResetRates() noexcept {
+    p_.rates.ResetDataRate(0.0f);
+    p_.rates.ResetFrameRate(0.0f);
+}
+
+void WebCallBack::LoseLogin(bool rsaFailure) noexcept {
+    p_.connection.Lock()->loggedIn = false;
+    p_.state.rsaFailure = rsaFailure;
+}
+
+void WebCallBack::OnStatus(int code) noexcept {
+    try {
+        const auto client = static_cast<ClientStatus>(code);
+        if (auto row = PlainStatusRow(client)) {
+            if (row->status) {
+                if (row->withValue)
+                    p_.status.Set(*row->status, 0);
+                else
+                    p_.status.Store(*row->status);
+                p_.status.Show();
+            }
+            for (PrivateMessage message : row->posts)
+                if (message != kNone) Post(message);
+            return;
+        }
+        switch (client) {
+            case C::StreamStopped:
+                OnStreamStopped();
+                break;
+            case C::CannotConnect:
+                p_.frames.Flush();
+                if (!Stopping()) Show(S::CannotConnect);
+                p_.status.SetPlayState(core::PlayState::Idle);
+                break;
+            case C::LoginRefused:
+                if (Stopping()) {
+                    Show(S::CannotConnect);
+                    break;
+                }
+                Show(S::LoginRefused);
+                LoseLogin(false);
+                p_.state.refusalCode = 0;
+                Post(m::WM_OCX_LOGIN_FAIL);
+                break;
+            case C::LoggedIn:
+                OnLoggedIn();
+                break;
+            case C::ServerClosed:
+                OnServerClosed();
+                break;
+            case C::VersionReport:
+                p_.frames.Flush();
+                if (Stopping()) {
+                    Show(S::CannotConnect);
+                    break;
+                }
+                if (client_) p_.state.serverVersion = client_->GetServerVersion();
+                Post(m::WM_OCX_INVALID_VERSION, static_cast<WPARAM>(p_.state.serverVersion.load()));
+                break;
+            case C::TooManyUsers: {
+                p_.frames.Flush();
+                int32_t limit = client_ ? client_->GetMaxUsers() : 0;
+                Show(S::TooManyUsers, limit);
+                Post(m::WM_OCX_TOO_MANY_USERS);
+                break;
+            }
+            case C::StreamResumed:
+                // Two codes in a row: the notice thread shows only the last, which clears.
+                p_.status.Store(S::StreamResumed);
+                p_.status.Store(S::ClearAfterResume);
+                p_.status.Show();
+                break;
+            case C::StreamPaused:
+                p_.status.Store(S::StreamPaused);
+                break;
+            case C::CameraReady:
+                OnCameraReady();
+                break;
+            case C::VideoFormat: {
+                auto format = p_.videoFormat.Lock();
+                if (client_) client_->GetVideoFormat(&*format);
+                break;
+            }
+            case C::VideoLost:
+                Show(S::VideoLost);
+                ResetRates();
+                Post(m::WM_OCX_VIDEO_LOST);
+                Post(m::WM_OCX_VISUAL_IO_OFF);
+                break;
+            case C::StreamStoppedByServer:
+                Show(S::CameraOff);
+                ResetRates();
+                Post(m::WM_OCX_CAMERA_NOT_READY);
+                break;
+            case C::RsaFailure:
+                Show(S::RsaFailure);
+                LoseLogin(true);
+                Post(m::WM_OCX_LOGIN_FAIL);
+                break;
+            case C::NetworkCongestion:
+                p_.statusLineNotice.Show(core::NoticeKind::NetworkCongestion, 20);
+                break;
+            case C::DiskFull:
+                Post(m::WM_OCX_DISK_FULL);
+                p_.statusLineNotice.Show(core::NoticeKind::DiskFull, 60);
+                break;
+            case C::NewPasswordNeeded:
+                LoseLogin(false);
+                p_.state.refusalCode = kRefusalNewPassword;
+                Show(S::NewPasswordNeeded);
+                Post(m::WM_OCX_NEW_PASSWORD_NEEDED);
+                Post(m::WM_OCX_LOGIN_FAIL);
+                break;
+            default:  // the library's own codes, and those of later features
+                break;
+        }
+    } catch (...) {
+        // Nothing may leave a library callback; a status lost to low memory is lost.
+    }
+}
+
+void WebCallBack::OnStreamStopped() noexcept {
+    if (p_.status.Code() == S::Stopped) {
+        p_.frames.Flush();
+        Post(m::WM_OCX_DISCONNECT);
+    }
+    p_.status.Show();  // the current status again
+    ResetRates();
+    p_.status.SetPlayState(core::PlayState::Idle);
+    Post(m::WM_OCX_RESET_SIZE);
+    if (p_.streamStopped) ::SetEvent(p_.streamStopped.Get());
+    Post(m::WM_OCX_DIRECTDRAW);
+    // From here on the library may free the record.
+    p_.serverInfo.Clear();
+}
+
+void WebCallBack::OnServerClosed() noexcept {
+    if (!Stopping()) {
+        p_.frames.Flush();
+        Show(S::ServerClosed);
+        Post(m::WM_OCX_SERVER_CLOSE);
+        Post(m::WM_OCX_DISCONNECT);
+    }
+    p_.status.SetPlayState(core::PlayState::Idle);
+    Post(m::WM_OCX_VISUAL_IO_OFF);
+    Post(m::WM_OCX_DELETE_PTZ_PANEL_2);
+}
+
+void WebCallBack::OnLoggedIn() noexcept {
+    if (!client_) return;
+    const int camera = p_.connection.Lock()->camera;
+    bool cameraListed = false;
+    p_.serverInfo.Attach([&](core::ServerInformation::Record& record) {
+        client_->GetServerInfo(0, 0, &record, 0, 0);
+        if (!record || !record->cameras || camera < 0 || static_cast<uint32_t>(camera) >= record->cameraCount) return;
+        cameraListed = true;
+        p_.state.guestCountDown = record->cameras[camera].guestTimeLimit;
+    });
+    // A current camera that the server does not list: the record stays, the login goes no further.
+    if (!cameraListed) return;
+
+    int start = p_.serverInfo.GetDefaultCameraIndex(p_.state.defaultCam, p_.state.autoSetCamera);
+    if (start != -1 && start != camera) {
+        p_.connection.Lock()->camera = static_cast<int16_t>(start);
+        client_->ChangeCamera(start);
+    }
+    p_.state.loginDone = true;
+
+    bool serverMode = p_.connection.Lock()->device.mode == core::DeviceMode::Server;
+    if (!p_.state.credentialKey.IsSet() && serverMode) {
+        // The account the server accepted becomes the one the control logs in with next time.
+        streamclient::LoginAccount account{};
+        if (client_->GetLoginAccount(&account, 0, 0)) {
+            std::wstring user = win::FromAnsi(account.userName);
+            std::wstring password = win::FromAnsi(account.password);
+            auto settings = p_.connection.Lock();
+            settings->current.userName = settings->alternate.userName = user;
+            settings->current.password = settings->alternate.password = password;
+            settings->current.guid = {};
+        }
+        SecureZeroMemory(&account, sizeof account);
+    }
+    p_.state.serverVersion = client_->GetServerVersion();
+
+    Post(m::WM_OCX_REBUILD_CAMERA_MENU);
+    p_.connection.Lock()->loggedIn = true;
+    Post(m::WM_OCX_SEND_STREAM_OPTIONS);
+    Post(m::WM_OCX_LOGIN_OK);
+}
+
+void WebCallBack::OnCameraReady() noexcept {
+    const int camera = p_.connection.Lock()->camera;
+    if (!p_.serverInfo.HasAnyValidCamera()) {
+        Show(S::NoValidCamera);
+        Post(m::WM_OCX_DISCONNECT);
+        Post(m::WM_OCX_CLIENT_DISCONNECT);
+        return;
+    }
+    if (camera < 0 || !p_.serverInfo.IsCameraValid(camera)) {
+        Show(S::CameraAccessFailed);
+        Post(m::WM_OCX_CHANGE_CAM_ERR);
+        Post(m::WM_OCX_DISCONNECT);
+        Post(m::WM_OCX_CLIENT_DISCONNECT);
+        return;
+    }
+    if (client_) client_->Play();
+    p_.status.SetPlayState(core::PlayState::Playing);
+    Post(m::WM_OCX_CONNECT);
+}
+
+void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const std::uint8_t* pixels, SYSTEMTIME time,
+                               int) noexcept {
+    try {
+        if (Stopping() || !header) return;
+        if (auto last = p_.state.lastFrameTime.TryLock()) **last = time;
+
+        {
+            auto settings = p_.connection.Lock();
+            if (settings->device.mode == core::DeviceMode::Device && camera != settings->camera) return;
+        }
+        const int width = header->biWidth, height = header->biHeight;
+        if (width > 0 && height > 0 && p_.imageSize.Update({width, height})) {
+            Post(m::WM_OCX_IMAGE_SIZE);
+            Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
+            Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
+        }
+
+        const bool serverMode = p_.connection.Lock()->device.mode == core::DeviceMode::Server;
+        if (time.wYear == kVideoLostYear) {
+            p_.status.StoreAndShow(S::VideoLost);
+            Post(m::WM_OCX_VIDEO_LOST);
+        } else if (time.wYear == kCameraNotReadyYear && serverMode) {
+            p_.status.StoreAndShow(S::CameraOff);
+            Post(m::WM_OCX_CAMERA_NOT_READY);
+        } else {
+            if (!pixels || width <= 0 || height <= 0 || width > media::kMaxFrameSide || height > media::kMaxFrameSide)
+                return;
+            if (p_.state.pictureGrab)
+                p_.relay.QueueFrame(*header, pixels, static_cast<size_t>(width) * 3 * static_cast<size_t>(height),
+                                    time);
+            p_.frames.Lock().AddBuffer(width, height, pixels, time);
+            p_.status.StoreAndShow(S::NewFrame);
+        }
+    } catch (...) {
+        // A frame lost to low memory is dropped.
+    }
+}
+
+void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                int, int pin) noexcept {
+    switch (code) {
+        case 7:
+            Post(m::WM_OCX_IO_EVENT, static_cast<WPARAM>(value));
+            break;
+        case 91:
+            p_.state.refusalCode = kRefusalNewPassword;
+            break;
+        case 13:
+            if (client_) p_.state.serverVersion = client_->IOGetServerVersion(value);
+            if (Stopping())
+                Show(S::CannotConnect);
+            else
+                Post(m::WM_OCX_INVALID_VERSION, static_cast<WPARAM>(p_.state.serverVersion.load()));
+            break;
+        case 55:
+        case 56:
+            if (pin >= 0 && pin < kMaxCameras) p_.state.videoLost[pin] = code == 55 ? 1 : 0;
+            if (code == 56) Post(m::WM_OCX_SCENE_CHANGE_MODE);
+            break;
+        case 87:
+            Post(m::WM_OCX_SVR_NOT_SUPPORT);
+            break;
+        default:
+            break;
+    }
+}
+
+void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format,
+                                    const std::uint8_t* data, SYSTEMTIME time) noexcept {
+    try {
+        if (p_.state.compressedData) p_.relay.QueueCompressed(channel, keyFrame != FALSE, format, data, length, time);
+        p_.rates.AddBytes(length);
+        p_.rates.AddFrames(1);
+    } catch (...) {
+    }
+}
+
+void WebCallBack::OnServerData(int, streamclient::ServerDataKind, const void*, int) noexcept {
+    // The I/O status records, configuration replies and log answers belong to features of their own.
+}
+
+void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept {}
+
+void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void*) noexcept {
+    for (const ExtendedRow& row : kExtendedRows) {
+        if (row.code != code) continue;
+        if (row.wpFromP1)
+            Post(row.message, static_cast<WPARAM>(p1), static_cast<LPARAM>(p2));
+        else
+            Post(row.message, row.wp, static_cast<LPARAM>(p1));
+        return;
+    }
+    if (code == 106) Post(m::WM_OCX_DISCONNECT_NOTICE, static_cast<WPARAM>(p1));
+}
+
+void WebCallBack::OnAudioData(int, int, const streamclient::AudioPacket*, int) noexcept {}
+
+void WebCallBack::OnMicData(int, int, const streamclient::AudioPacket*, int) noexcept {}
+
+}  // namespace link

@@ -1,0 +1,138 @@
+// WebCallBack: the sink through which the client library reports to one control. Every slot runs
+// on a thread of the library's. A slot translates what it is told, stores it under the lock of the
+// group it touches, queues frames, wakes the status-notice thread and posts private messages; the
+// user-interface thread then fires the host events. The slot never fires an event itself: what the
+// page must see of a library buffer is copied and relayed (CallbackRelay).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/connection_settings.h"
+#include "core/connection_status.h"
+#include "core/poster.h"
+#include "core/server_information.h"
+#include "core/status_line.h"
+#include "link/callback_relay.h"
+#include "link/link_state.h"
+#include "media/frame_queue.h"
+#include "media/image_size.h"
+#include "media/presenter.h"
+#include "media/rate_meter.h"
+#include "platform/streamclient.h"
+#include "win/guarded.h"
+#include "win/handle.h"
+
+namespace link {
+
+// The client library's status codes, as OnStatus reports them.
+enum class ClientStatus : int {
+    Play = 2,
+    StreamStopped = 7,
+    CannotConnect = 9,
+    LoginRefused = 10,
+    LoggedIn = 11,
+    ServerClosed = 12,
+    VersionReport = 13,
+    TooManyUsers = 16,
+    QualityReport = 27,
+    CameraChanging = 30,
+    CameraChanged = 31,
+    CameraChangeFailed = 32,
+    CameraChangeFailedDisconnect = 33,
+    CameraChangedQuietly = 34,
+    Connecting = 35,
+    StreamPaused = 36,
+    StreamResumed = 37,
+    CameraReady = 39,
+    VideoFormat = 40,
+    PlayFailed = 41,
+    VideoLost = 47,
+    StreamStoppedByServer = 50,
+    RsaFailure = 79,
+    Ignored82 = 82,
+    NetworkCongestion = 83,
+    DiskFull = 84,
+    NetworkChanged = 85,
+    NetworkChanged2 = 86,
+    DisconnectRequest = 88,
+    Ignored89 = 89,
+    Ignored90 = 90,
+    NewPasswordNeeded = 91,
+    CameraChangedQuietly2 = 107,
+    CameraSwitchRefused = 136,
+};
+
+// What a client status does that a table can say: a status to store, whether it is shown (the
+// status event set), and up to three messages to post, in order. The codes that do more are
+// handled in code.
+struct StatusRow {
+    ClientStatus client;
+    std::optional<core::StatusCode> status;
+    bool withValue;  // false: only the code is stored, the value kept
+    ombrix::PrivateMessage posts[3];
+};
+std::optional<StatusRow> PlainStatusRow(ClientStatus client) noexcept;
+
+// The video-lost frames and camera-not-ready frames: the library marks them by their year.
+inline constexpr WORD kVideoLostYear = 0xFFFF;
+inline constexpr WORD kCameraNotReadyYear = 0;
+
+class WebCallBack final : public streamclient::CClientCallBack {
+  public:
+    struct Parts {
+        LinkState& state;
+        core::ConnectionStatus& status;
+        core::ServerInformation& serverInfo;
+        win::Guarded<core::ConnectionSettings>& connection;
+        core::MessagePoster& poster;
+        CallbackRelay& relay;
+        media::CBufferControl& frames;
+        media::CCalculateRate& rates;
+        media::ImageSize& imageSize;
+        media::VideoFormat& videoFormat;
+        core::AlarmNotice& statusLineNotice;
+        const win::UniqueHandle& streamStopped;  // set when a stream has stopped
+    };
+
+    explicit WebCallBack(Parts parts) noexcept : p_(parts) {}
+    WebCallBack(const WebCallBack&) = delete;
+    WebCallBack& operator=(const WebCallBack&) = delete;
+
+    // The client object the sink reports for; set before it is registered, and valid until the
+    // object is released, after which the library calls no slot.
+    void Attach(streamclient::WebCamClient* client) noexcept { client_ = client; }
+
+    void OnStatus(int code) noexcept override;
+    void OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const std::uint8_t* pixels, SYSTEMTIME time,
+                      int extra) noexcept override;
+    void OnRemoteEvent(int code, int value, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
+                       const wchar_t* text4, int module, int pin) noexcept override;
+    void OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format, const std::uint8_t* data,
+                           SYSTEMTIME time) noexcept override;
+    void OnServerData(int source, streamclient::ServerDataKind kind, const void* data, int reserved) noexcept override;
+    void OnCompressedAudio(int channel, int value1, const streamclient::AudioPacket* packet,
+                           int value2) noexcept override;
+    void OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept override;
+    void OnAudioData(int channel, int value1, const streamclient::AudioPacket* packet, int value2) noexcept override;
+    void OnMicData(int channel, int value1, const streamclient::AudioPacket* packet, int value2) noexcept override;
+
+  private:
+    void Show(core::StatusCode code, int32_t value = 0) noexcept { p_.status.SetAndShow(code, value); }
+    void Post(ombrix::PrivateMessage m, WPARAM wp = 0, LPARAM lp = 0) noexcept { p_.poster.Post(m, wp, lp); }
+    bool Stopping() const noexcept { return p_.state.stopping; }
+    void ResetRates() noexcept;
+    void LoseLogin(bool rsaFailure) noexcept;
+
+    void OnStreamStopped() noexcept;
+    void OnLoggedIn() noexcept;
+    void OnCameraReady() noexcept;
+    void OnServerClosed() noexcept;
+
+    Parts p_;
+    streamclient::WebCamClient* client_ = nullptr;
+};
+
+}  // namespace link

@@ -1,0 +1,210 @@
+// The server link of one control: the connect sequence and the server-type probe, the callback
+// sink and the handlers that turn its messages into host events, the status-notice thread, the
+// one-second timer's watchdog and count-down, the device mode, and the disconnect and teardown.
+// It runs on the user-interface thread but for the sink and the notice thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/client_library.h"
+#include "core/connection_settings.h"
+#include "core/connection_status.h"
+#include "core/events.h"
+#include "core/poster.h"
+#include "core/properties.h"
+#include "core/server_information.h"
+#include "core/settings.h"
+#include "core/status_line.h"
+#include "link/callback_relay.h"
+#include "link/callback_sink.h"
+#include "link/link_state.h"
+#include "link/probe.h"
+#include "link/status_notice.h"
+#include "link/watchdog.h"
+#include "media/frame_queue.h"
+#include "media/image_size.h"
+#include "media/presenter.h"
+#include "media/rate_meter.h"
+#include "win/guarded.h"
+#include "win/handle.h"
+
+namespace link {
+
+// The device kinds that SetCntDeviceType takes: the type stored and the parameter of the
+// device-type command. Nothing for a kind it does not know.
+struct DeviceTypeRow {
+    int32_t type;
+    int32_t commandParam;
+};
+std::optional<DeviceTypeRow> DeviceTypeOf(int16_t iType) noexcept;
+
+// The id of the control's one-second timer.
+inline constexpr UINT_PTR kTimerId = 1;
+// The version the control reports to the page beside the server's, when they do not match.
+inline constexpr int32_t kControlVersion = 8330;
+
+class ServerLink final : private TimerActions {
+  public:
+    struct Parts {
+        core::ClientObject& client;
+        const core::InstallSettings& install;
+        win::Guarded<core::ConnectionSettings>& connection;
+        core::ControlProperties& properties;
+        core::ConnectionStatus& status;
+        core::ServerInformation& serverInfo;
+        core::MessagePoster& poster;
+        core::EventFirer& events;
+        core::StatusStore& statusLines;
+        core::AlarmNotice& statusLineNotice;
+        media::CBufferControl& frames;
+        media::CCalculateRate& rates;
+        media::ImageSize& imageSize;
+        media::VideoFormat& videoFormat;
+        const win::UniqueHandle& statusEvent;
+        const win::UniqueHandle& streamStopped;
+        const win::UniqueHandle& ptzReset;
+        const win::UniqueHandle& ptzWake;
+        std::atomic<bool>& closing;
+    };
+    // What the control's windows do for the link.
+    struct Hooks {
+        std::function<void()> presentFrame;       // on the notice thread: the newest frame to the screen
+        std::function<void(bool)> setVideoShown;  // on the notice thread
+        std::function<void()> hideCameraTip;
+        std::function<void(int, int)> resizeControl;
+        std::function<std::pair<int32_t, int32_t>()> currentCodec;  // codec id and resolution index
+    };
+
+    ServerLink(Parts parts, Hooks hooks);
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+    ~ServerLink();
+
+    // When the control's window is made, after the client object: registers the sink, starts the
+    // status-notice thread and the one-second timer on `window`.
+    void Start(HWND window, NoticeTexts texts);
+    // The teardown, once; later calls return at once.
+    bool Shutdown();
+    // FixSize changed: the notices move between the caption's lines.
+    void SetFixSize(bool fixSize) noexcept { fixSize_ = fixSize; }
+
+    LinkState& State() noexcept { return state_; }
+    WebCallBack& Sink() noexcept { return sink_; }
+
+    // Connecting (dispatch).
+    bool Connect();
+    bool PlayX();
+    bool SetMagicNum(int32_t magic);
+    bool LoginByGuid(const std::wstring& guid, int32_t reserved1, int32_t reserved2);
+    // 0: the user must log in first and nothing was started; 1: a connection was started.
+    int StartConnect();
+
+    // Stopping (dispatch).
+    bool Disconnect();
+    bool StopX();
+    bool DisconnectCore();
+
+    // Connection state (dispatch).
+    bool IsLogin();
+    bool IsPlay() const noexcept { return p_.status.IsPlay(); }
+    int16_t GetCurCam();
+    bool IsAudioPlay() const noexcept { return state_.speakerOn; }
+    bool IsMicPlay() const noexcept { return state_.microphoneOn; }
+    int32_t GetCountDownTime() const noexcept { return state_.guestCountDown; }
+    int32_t SetDelayTick(int16_t tick);
+
+    // Server information (dispatch).
+    std::wstring GetCamName(int32_t index);
+    int32_t GetCamCount() { return p_.serverInfo.GetCamCount(); }
+    int32_t GetValidAudio() { return static_cast<int32_t>(p_.serverInfo.GetValidAudioMask()); }
+    int32_t GetCameraDeviceType(int32_t index, int32_t camera, int32_t reserved);
+
+    // Device mode (dispatch).
+    bool SetCntDeviceType(int16_t iType);
+    int32_t GetSVRType();
+
+    // The one-second timer.
+    void OnTimer();
+
+    // Private messages (message_table.cpp binds them).
+    LRESULT OnConnectMessage(WPARAM, LPARAM);
+    LRESULT OnDisconnectMessage(WPARAM, LPARAM);
+    LRESULT OnPlayMessage(WPARAM, LPARAM);
+    LRESULT OnPlayError(WPARAM, LPARAM);
+    LRESULT OnStopError(WPARAM, LPARAM);
+    LRESULT OnChangeCamOk(WPARAM, LPARAM);
+    LRESULT OnChangeCamErr(WPARAM, LPARAM);
+    LRESULT OnCntConnect(WPARAM, LPARAM);
+    LRESULT OnServerClose(WPARAM, LPARAM);
+    LRESULT OnThreadExit(WPARAM, LPARAM);
+    LRESULT OnUpdateTitle(WPARAM, LPARAM);
+    LRESULT OnVideoLost(WPARAM, LPARAM);
+    LRESULT OnReleasePtz(WPARAM, LPARAM);
+    LRESULT OnTooManyUsers(WPARAM, LPARAM);
+    LRESULT OnSvrCamMotion(WPARAM, LPARAM);
+    LRESULT OnCamMotionStatus(WPARAM, LPARAM);
+    LRESULT OnMotion(WPARAM, LPARAM);
+    LRESULT OnDiskFull(WPARAM, LPARAM);
+    LRESULT OnIoEvent(WPARAM, LPARAM);
+    LRESULT OnChangeCameraRequest(WPARAM, LPARAM);
+    LRESULT OnGuiWindowSize(WPARAM, LPARAM);
+    LRESULT OnDataCallback(WPARAM, LPARAM);
+    LRESULT OnLoginOk(WPARAM, LPARAM);
+    LRESULT OnLoginFail(WPARAM, LPARAM);
+    LRESULT OnCurrentImageSize(WPARAM, LPARAM);
+    LRESULT OnInvalidVersion(WPARAM, LPARAM);
+    LRESULT OnNewPasswordNeeded(WPARAM, LPARAM);
+    LRESULT OnRelayedData(WPARAM, LPARAM);
+    LRESULT OnSvrType(WPARAM, LPARAM);
+    LRESULT OnSvrNotSupport(WPARAM, LPARAM);
+    LRESULT OnDisconnectRequest(WPARAM, LPARAM);
+    LRESULT OnClientDisconnect(WPARAM, LPARAM);
+    LRESULT OnStop(WPARAM, LPARAM);
+    LRESULT OnCameraNotReady(WPARAM, LPARAM);
+    LRESULT OnNetworkChanged(WPARAM, LPARAM);
+    LRESULT OnServerChange(WPARAM, LPARAM);
+
+  private:
+    // TimerActions
+    void DropStream() override { DisconnectCore(); }
+    void ShowReconnecting() override { p_.status.SetAndShow(core::StatusCode::Reconnecting); }
+    void Reconnect() override { StartConnect(); }
+    void RestartRateWindows() override;
+    void FireCountDown(int32_t seconds) override;
+    void GuestTimedOut() override;
+
+    template <typename... A>
+    void Fire(core::EventId id, A&&... args) {
+        if (!p_.closing) p_.events.Fire(id, std::forward<A>(args)...);
+    }
+    void ProbeAndSetDeviceType(const std::wstring& host, int32_t commandPort);
+    void ReportProbe(const ProbeResult& result);
+    void ShowNotice(const std::wstring& text, core::Colour fixColour, core::Colour otherColour);
+    streamclient::WebCamClient* Client() const noexcept { return p_.client.get(); }
+
+    Parts p_;
+    Hooks hooks_;
+    LinkState state_;
+    CallbackRelay relay_;
+    WebCallBack sink_;
+    std::optional<StatusNoticeThread> statusThread_;
+    NoticeTexts texts_;
+    ReconnectWatchdog watchdog_;
+    ConnectingNotice connectingNotice_;
+    SYSTEMTIME previousFrameTime_{};
+    std::atomic<bool> fixSize_{false};
+    HWND window_ = nullptr;
+    DWORD uiThread_ = 0;
+    std::wstring resolvedHost_;
+    win::UniqueHandle probeStop_;                            // set by the teardown: a probe on another thread ends
+    win::Guarded<std::optional<ProbeResult>> pendingProbe_;  // a probe's result for the UI thread
+    bool shutDown_ = false;
+};
+
+}  // namespace link
