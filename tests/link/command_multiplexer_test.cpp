@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <set>
 
 #include "fixture.h"
 #include "link/info_table.h"
+#include "notice_ids.h"
 #include "platform/info_blocks.h"
 
 namespace {
@@ -307,6 +309,51 @@ TEST_F(SetInfo, HostCallbackGetsEachLogin) {
     ASSERT_EQ(callback.calls.size(), 1u);
     EXPECT_EQ(callback.calls[0],
               std::make_tuple(0, 3, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(this)), &info));
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK FindNoticeWindow(HWND h, LPARAM found) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(h, &process);
+    wchar_t cls[16] = {};
+    ::GetClassNameW(h, cls, 16);
+    if (process != ::GetCurrentProcessId() || std::wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(h) ||
+        !::GetDlgItem(h, IDC_BUSY_NOTICE_BAR))
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = h;
+    return FALSE;
+}
+
+// The busy notice shown in this process, waited for up to `waitMs`.
+HWND Notice(int waitMs) {
+    for (DWORD start = ::GetTickCount();;) {
+        HWND found = nullptr;
+        ::EnumWindows(&FindNoticeWindow, reinterpret_cast<LPARAM>(&found));
+        if (found || ::GetTickCount() - start > static_cast<DWORD>(waitMs)) return found;
+        ::Sleep(10);
+    }
+}
+
+TEST_F(SetInfo, BusyNoticeRunsAroundTheSlowCommands) {
+    HWND during = nullptr;
+    fake.answer = [&](const test::Command& c, void*) {
+        during = Notice(c.command == 17 ? 3000 : 300);
+        return true;
+    };
+    uint8_t block[16] = {};
+    EXPECT_EQ(BoolOf(Set(17, 0, 0, {}, AddressOf(block))), 1);
+    ASSERT_NE(during, nullptr);
+    DWORD start = ::GetTickCount();
+    while (::IsWindow(during) && ::GetTickCount() - start < 3000)
+        ::Sleep(10);
+    EXPECT_FALSE(::IsWindow(during));
+    EXPECT_LT(::GetTickCount() - start, 1600u);
+
+    Set(41, 0, 0, {}, AddressOf(block));
+    EXPECT_EQ(during, nullptr);
 }
 
 }  // namespace
