@@ -44,3 +44,10 @@ function(ombrix_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 240 ENVIRONMENT "OMBRIX_INSTALL=${OMBRIX_INSTALL_DIR}")
 endfunction()
+
+# libjpeg-turbo, cross-built by scripts/setup (the release 6 interface with its BGR extension).
+if(NOT TARGET ombrix_jpeg)
+  add_library(ombrix_jpeg INTERFACE)
+  target_include_directories(ombrix_jpeg INTERFACE ${OMBRIX_SDK}/libjpeg/include)
+  target_link_libraries(ombrix_jpeg INTERFACE ${OMBRIX_SDK}/libjpeg/lib/libjpeg.a)
+endif()

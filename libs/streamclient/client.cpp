@@ -1,6 +1,11 @@
 #include "client.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+
+#include "win/text.h"
+#include "wire/commands.h"
 
 namespace streamclient {
 
@@ -8,11 +13,22 @@ namespace {
 
 constexpr int kNoLink = -1;
 
+// The token the control passes as its magic text after a login that went through word verification.
+constexpr wchar_t kVerifiedMagicText[] = L"%615243524615%";
+// The longest password this library proves; a longer one could never have been set on a server.
+constexpr std::size_t kMaxPasswordBytes = 255;
+
 // The answer of a text query that has no text.
 int NoText(wchar_t* text, int capacity) noexcept {
     if (text && capacity > 0) text[0] = L'\0';
     return 0;
 }
+
+bool ValidPort(int port) noexcept {
+    return port > 0 && port <= 0xFFFF;
+}
+
+using Args = std::array<std::int32_t, wire::kRequestArgs>;
 
 }  // namespace
 
@@ -21,38 +37,307 @@ bool IsKnownOpenRecord(const ClientOpenRecord& record) noexcept {
            record.padding[1] == 0 && record.reserved == 0 && record.decodeVideo <= 1;
 }
 
-Client::Client(const ClientOpenRecord& record) noexcept {
-    settings_.Lock()->decodeVideo = record.decodeVideo != 0;
+Client::Client(const ClientOpenRecord& record) {
+    delivery_.SetDecoding(record.decodeVideo != 0);
+}
+
+bool Client::Start() noexcept {
+    return static_cast<bool>(winsock_) && delivery_.Start();
 }
 
 void Client::Close() noexcept {
-    // With the links, this is where their threads are stopped and joined, so that the sink is not
-    // called once the owner may delete it.
-    settings_.Lock()->sink = nullptr;
+    std::lock_guard serial(openMutex_);
+    Links ended;
+    {
+        auto links = links_.Lock();
+        links->closed = true;
+        ended = std::move(*links);
+    }
+    if (ended.stream) ended.stream->Stop();
+    for (const std::shared_ptr<Link>& link : ended.control)
+        if (link) link->Stop();
+    delivery_.Stop();
+}
+
+std::shared_ptr<Link> Client::StreamLink() noexcept {
+    return links_.Lock()->stream;
+}
+
+std::shared_ptr<Link> Client::ControlLink(int index) noexcept {
+    if (index < 0 || index >= kMaxControlLinks) return nullptr;
+    return links_.Lock()->control[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<Link> Client::CommandLink(int index) noexcept {
+    std::shared_ptr<Link> link = ControlLink(index);
+    return link ? link : StreamLink();
+}
+
+std::optional<LinkTarget> Client::MakeTarget(const wchar_t* host, int commandPort, int dataPort,
+                                             const wchar_t* userName, const wchar_t* password, int camera) {
+    if (!host || !*host || !ValidPort(commandPort) || !ValidPort(dataPort)) return std::nullopt;
+    LinkTarget target;
+    target.host = host;
+    target.commandPort = static_cast<std::uint16_t>(commandPort);
+    target.dataPort = static_cast<std::uint16_t>(dataPort);
+    target.user = win::ToUtf8(userName ? userName : L"");
+    target.password = win::ToUtf8(password ? password : L"");
+    if (target.user.size() > wire::kMaxUserBytes || target.password.size() > kMaxPasswordBytes) return std::nullopt;
+    target.camera = camera;
+    const Settings settings = *settings_.Lock();
+    if (settings.bandwidth != Bandwidth::Lan) target.helloFlags |= wire::hello_flag::kNarrowBandwidth;
+    if (settings.verifiedLogin) target.helloFlags |= wire::hello_flag::kVerifiedLogin;
+    return target;
 }
 
 BOOL Client::Disconnect() noexcept {
-    return FALSE;
+    std::lock_guard serial(openMutex_);
+    const std::shared_ptr<Link> link = StreamLink();
+    if (!link) return FALSE;
+    link->Stop();  // reports StreamStopped, once, if it has not yet
+    return TRUE;
 }
 
-BOOL Client::Pause() noexcept {
-    return FALSE;
+int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int16_t camera, const wchar_t* userName,
+                    const wchar_t* password, const LoginGuid*) noexcept {
+    try {
+        std::lock_guard serial(openMutex_);
+        if (links_.Lock()->closed) return kNoLink;
+        if (const std::shared_ptr<Link> old = StreamLink()) old->Stop();
+        const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, camera);
+        if (!target) {
+            // Nothing that could log in: reported as a connection that failed at once.
+            delivery_.Post(StatusReport{ClientStatus::Connecting});
+            delivery_.Post(StatusReport{ClientStatus::CannotConnect});
+            delivery_.Post(StopReport{});
+            return kNoLink;
+        }
+        auto link = std::make_shared<Link>(wire::LinkType::Stream, kNoLink, *target, delivery_);
+        links_.Lock()->stream = link;
+        link->Start();
+        return 0;
+    } catch (...) {
+        return kNoLink;
+    }
 }
 
-BOOL Client::Resume() noexcept {
-    return FALSE;
+int Client::OpenControlLink(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                            const wchar_t* password) noexcept {
+    try {
+        const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, 0);
+        if (!target) return kNoLink;
+        std::shared_ptr<Link> link;
+        {
+            auto links = links_.Lock();
+            if (links->closed) return kNoLink;
+            const auto free = std::find(links->control.begin(), links->control.end(), nullptr);
+            if (free == links->control.end()) return kNoLink;
+            const int index = static_cast<int>(free - links->control.begin());
+            link = std::make_shared<Link>(wire::LinkType::Control, index, *target, delivery_);
+            *free = link;
+        }
+        link->Start();
+        return link->Index();
+    } catch (...) {
+        return kNoLink;
+    }
+}
+
+int Client::ConnectControl(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                           const wchar_t* password, const LoginGuid*) noexcept {
+    return OpenControlLink(host, commandPort, dataPort, userName, password);
+}
+
+int Client::IOConnect(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                      const wchar_t* password) noexcept {
+    return OpenControlLink(host, commandPort, dataPort, userName, password);
+}
+
+int Client::IODisconnect(int index) noexcept {
+    std::shared_ptr<Link> link;
+    if (index >= 0 && index < kMaxControlLinks) {
+        auto links = links_.Lock();
+        link = std::move(links->control[static_cast<std::size_t>(index)]);
+    }
+    if (link) link->Stop();
+    return kNoLink;
+}
+
+std::uint8_t Client::IODisconnectAll() noexcept {
+    std::array<std::shared_ptr<Link>, kMaxControlLinks> ended;
+    {
+        auto links = links_.Lock();
+        ended = std::move(links->control);
+        links->control = {};
+    }
+    for (const std::shared_ptr<Link>& link : ended)
+        if (link) link->Stop();
+    return 1;
+}
+
+bool Client::StreamRequest(wire::Op op, int camera, Args args, std::optional<ClientStatus> onOk,
+                           std::optional<ClientStatus> onFailure) noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    if (!link) return false;
+    try {
+        wire::Request request;
+        request.op = op;
+        request.camera = camera;
+        request.args = args;
+        return link->Send(std::move(request), onOk, onFailure);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::uint8_t Client::ByteRequest(int index, wire::Op op, int camera, Args args) noexcept {
+    const std::shared_ptr<Link> link = CommandLink(index);
+    if (!link) return 0;
+    try {
+        wire::Request request;
+        request.op = op;
+        request.camera = camera;
+        request.args = args;
+        const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
+        return reply && reply->status == wire::ReplyStatus::Ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 BOOL Client::Play() noexcept {
-    return FALSE;
+    return StreamRequest(wire::Op::Play, 0, {}, ClientStatus::Playing) ? TRUE : FALSE;
+}
+
+BOOL Client::Pause() noexcept {
+    return StreamRequest(wire::Op::Pause, 0, {}) ? TRUE : FALSE;
+}
+
+BOOL Client::Resume() noexcept {
+    return StreamRequest(wire::Op::Resume, 0, {}) ? TRUE : FALSE;
+}
+
+BOOL Client::RequestKeyFrame() noexcept {
+    return StreamRequest(wire::Op::KeyFrame, 0, {}) ? TRUE : FALSE;
+}
+
+BOOL Client::ChangeCamera(int camera) noexcept {
+    if (!StreamRequest(wire::Op::ChangeCamera, camera, {}, ClientStatus::CameraChanged,
+                       ClientStatus::CameraChangeFailed))
+        return FALSE;
+    delivery_.Post(StatusReport{ClientStatus::CameraChanging});  // before the answer: the reply waits for the sink
+    return TRUE;
+}
+
+BOOL Client::ChangeCamera2(int camera, int, int) noexcept {
+    if (!StreamRequest(wire::Op::ChangeSubCamera, camera, {}, ClientStatus::CameraChanged,
+                       ClientStatus::CameraChangeFailed))
+        return FALSE;
+    delivery_.Post(StatusReport{ClientStatus::CameraChanging});
+    return TRUE;
+}
+
+BOOL Client::ChangeQuality(int, int camera, int quality, int, int, int) noexcept {
+    return StreamRequest(wire::Op::ChangeQuality, camera, {quality}, ClientStatus::QualityChanged) ? TRUE : FALSE;
+}
+
+BOOL Client::ChangeResolution(int, int camera, int, int width, int height, int, int, int) noexcept {
+    return StreamRequest(wire::Op::ChangeResolution, camera, {width, height}) ? TRUE : FALSE;
+}
+
+BOOL Client::ChangeCodec(int, int camera, int codec, int, int, int) noexcept {
+    return StreamRequest(wire::Op::ChangeCodec, camera, {codec}) ? TRUE : FALSE;
+}
+
+BOOL Client::ChangeCodecResolution(int, int camera, int, int width, int height, int codec, int, int, int) noexcept {
+    return StreamRequest(wire::Op::ChangeCodecResolution, camera, {codec, width, height}) ? TRUE : FALSE;
+}
+
+std::uint8_t Client::PTZ(int index, int camera, int command, int speed, int param, int, int) noexcept {
+    return ByteRequest(index, wire::Op::PTZ, camera, {command, speed, param});
+}
+
+std::uint8_t Client::OutputControl(int index, int camera, int a, int b, int c, int d, int e, int) noexcept {
+    return ByteRequest(index, wire::Op::Output, camera, {a, b, c, d, e});
+}
+
+std::uint8_t Client::SetMonitor(int index, int, std::uint32_t flags, BOOL on, int, int) noexcept {
+    return ByteRequest(index, wire::Op::Monitor, 0, {static_cast<std::int32_t>(flags), on ? 1 : 0});
+}
+
+std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32_t param, void* data) noexcept {
+    const std::shared_ptr<Link> link = CommandLink(index);
+    if (!link) return 0;
+    try {
+        const wire::CommandBlock* block = wire::FindBlock(command);
+        wire::Request request;
+        request.op = wire::Op::Command;
+        request.camera = camera;
+        request.args = {command, static_cast<std::int32_t>(param)};
+        if (block && block->requestBytes > 0) {
+            request.data.assign(block->requestBytes, 0);  // no block given: zeros
+            if (data) std::memcpy(request.data.data(), data, block->requestBytes);
+        }
+        const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
+        if (!reply || reply->status != wire::ReplyStatus::Ok) return 0;
+        // Never more than the command's block, whatever the server sent.
+        if (block && data)
+            std::memcpy(data, reply->data.data(), std::min<std::size_t>(reply->data.size(), block->replyBytes));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+BOOL Client::GetServerInfo(int, int, const ServerInfo** info, int, int) noexcept {
+    if (!info) return FALSE;
+    const std::shared_ptr<const ServerRecord> record = delivery_.CurrentRecord();
+    *info = record ? record->Info() : nullptr;  // stays valid until StreamStopped has been reported
+    return record ? TRUE : FALSE;
+}
+
+BOOL Client::GetLoginAccount(LoginAccount* account, int, int) noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    if (!account || !link || !link->LoggedIn()) return FALSE;
+    try {
+        win::CopyAnsi(win::FromUtf8(link->Target().user), account->userName);
+        win::CopyAnsi(win::FromUtf8(link->Target().password), account->password);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL Client::GetVideoFormat(BITMAPINFOHEADER* header) noexcept {
+    return header && delivery_.VideoFormat(*header) ? TRUE : FALSE;
+}
+
+int Client::GetServerVersion() noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    return link ? static_cast<int>(link->ServerVersion()) : 0;
+}
+
+int Client::GetUserCount() noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    return link ? link->UserCount() : 0;
+}
+
+std::uint16_t Client::GetMaxUsers() noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    return link ? link->MaxUsers() : 0;
+}
+
+int Client::IOGetServerVersion(int index) noexcept {
+    const std::shared_ptr<Link> link = ControlLink(index);
+    return link ? static_cast<int>(link->ServerVersion()) : 0;
 }
 
 void Client::RegisterCallBack(CClientCallBack* sink) noexcept {
-    settings_.Lock()->sink = sink;
+    delivery_.SetSink(sink);
 }
 
 void Client::DisableDecoder(BOOL disable) noexcept {
-    settings_.Lock()->decodeVideo = !disable;
+    delivery_.SetDecoding(!disable);
 }
 
 void Client::SetLanMode(Bandwidth mode) noexcept {
@@ -60,39 +345,29 @@ void Client::SetLanMode(Bandwidth mode) noexcept {
 }
 
 void Client::SetMagicText(const wchar_t* text) noexcept {
-    try {
-        settings_.Lock()->magicText = text ? text : L"";
-    } catch (const std::bad_alloc&) {
-        settings_.Lock()->magicText.clear();
-    }
+    settings_.Lock()->verifiedLogin = text && std::wcscmp(text, kVerifiedMagicText) == 0;
 }
 
-BOOL Client::GetVideoFormat(BITMAPINFOHEADER*) noexcept {
-    return FALSE;  // no stream, no format
+void Client::SkipVideoFrame(std::uint16_t frames) noexcept {
+    delivery_.SetFrameSkip(frames);
 }
 
-BOOL Client::RequestKeyFrame() noexcept {
+void Client::CheckEmapClient(BOOL on) noexcept {
+    settings_.Lock()->emapClient = on != FALSE;
+}
+
+void Client::SetUseKRIC(BOOL on, int) noexcept {
+    settings_.Lock()->useKric = on != FALSE;
+}
+
+// Not carried yet: audio, the microphone and the I/O queries of further servers.
+
+BOOL Client::SetAudio(BOOL, const AudioStartRequest*) noexcept {
     return FALSE;
 }
 
-BOOL Client::ChangeCamera(int) noexcept {
+BOOL Client::SetMicrophone(int, BOOL, int, int, int, int) noexcept {
     return FALSE;
-}
-
-std::uint16_t Client::GetMaxUsers() noexcept {
-    return 0;
-}
-
-int Client::IOConnect(const wchar_t*, int, int, const wchar_t*, const wchar_t*) noexcept {
-    return kNoLink;
-}
-
-int Client::IODisconnect(int) noexcept {
-    return kNoLink;
-}
-
-std::uint8_t Client::IODisconnectAll() noexcept {
-    return 0;
 }
 
 BOOL Client::IOCamPTZ(int, int) noexcept {
@@ -139,96 +414,11 @@ int Client::IOSetOutPin(int, int, int) noexcept {
     return 0;
 }
 
-int Client::IOGetServerVersion(int) noexcept {
-    return 0;
-}
-
-int Client::GetServerVersion() noexcept {
-    return 0;
-}
-
 BOOL Client::IOInputEnable(std::int16_t) noexcept {
     return FALSE;
 }
 
-void Client::CheckEmapClient(BOOL on) noexcept {
-    settings_.Lock()->emapClient = on != FALSE;
-}
-
-int Client::GetUserCount() noexcept {
-    return 0;
-}
-
-void Client::SkipVideoFrame(std::uint16_t frames) noexcept {
-    settings_.Lock()->frameSkip = frames;
-}
-
 BOOL Client::IOOutputEnable(std::int16_t) noexcept {
-    return FALSE;
-}
-
-std::uint8_t Client::SendCommand(int, int, int, std::uint32_t, void*) noexcept {
-    return 0;
-}
-
-BOOL Client::GetServerInfo(int, int, const ServerInfo** info, int, int) noexcept {
-    if (info) *info = nullptr;  // no login, no record
-    return FALSE;
-}
-
-int Client::Connect(const wchar_t*, int, int, std::int16_t, const wchar_t*, const wchar_t*, const LoginGuid*) noexcept {
-    return kNoLink;
-}
-
-int Client::ConnectControl(const wchar_t*, int, int, const wchar_t*, const wchar_t*, const LoginGuid*) noexcept {
-    return kNoLink;
-}
-
-BOOL Client::SetAudio(BOOL, const AudioStartRequest*) noexcept {
-    return FALSE;
-}
-
-BOOL Client::ChangeCamera2(int, int, int) noexcept {
-    return FALSE;
-}
-
-std::uint8_t Client::PTZ(int, int, int, int, int, int, int) noexcept {
-    return 0;
-}
-
-std::uint8_t Client::OutputControl(int, int, int, int, int, int, int, int) noexcept {
-    return 0;
-}
-
-std::uint8_t Client::SetMonitor(int, int, std::uint32_t, BOOL, int, int) noexcept {
-    return 0;
-}
-
-BOOL Client::ChangeCodec(int, int, int, int, int, int) noexcept {
-    return FALSE;
-}
-
-BOOL Client::ChangeResolution(int, int, int, int, int, int, int, int) noexcept {
-    return FALSE;
-}
-
-BOOL Client::ChangeQuality(int, int, int, int, int, int) noexcept {
-    return FALSE;
-}
-
-BOOL Client::ChangeCodecResolution(int, int, int, int, int, int, int, int, int) noexcept {
-    return FALSE;
-}
-
-void Client::SetUseKRIC(BOOL on, int) noexcept {
-    settings_.Lock()->useKric = on != FALSE;
-}
-
-BOOL Client::GetLoginAccount(LoginAccount*, int, int) noexcept {
-    return FALSE;  // no login: the caller's record stays as it was
-}
-
-BOOL Client::SetMicrophone(int, BOOL, int, int, int, int) noexcept {
     return FALSE;
 }
 

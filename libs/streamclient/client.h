@@ -1,25 +1,38 @@
 // The client object of StreamClient_8200.dll.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "delivery.h"
+#include "link.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
+#include "win/socket.h"
 
 namespace streamclient {
 
 // True for the open records this library understands.
 bool IsKnownOpenRecord(const ClientOpenRecord& record) noexcept;
 
-// The network side is not built yet: the client keeps what the control tells it (the sink and the
-// stream settings) and answers every operation that would need a server as a failure (-1, 0, FALSE,
-// an empty text), without sending anything. No link is ever open, so no callback runs.
+// One stream link (Connect) and up to kMaxControlLinks control links (ConnectControl, IOConnect),
+// whose index is the server index of the commands sent over them; a command with any other index
+// goes over the stream link. Everything the links report reaches the sink through the one
+// delivery thread. Audio, the microphone and the I/O queries are not carried yet: those operations
+// fail without sending anything.
 class Client final : public WebCamClient {
   public:
-    explicit Client(const ClientOpenRecord& record) noexcept;
+    static constexpr int kMaxControlLinks = 16;
 
-    // Ends every link and forgets the sink; ReleaseWebCam calls it before the object goes.
+    explicit Client(const ClientOpenRecord& record);
+
+    // False when the client cannot work (no Winsock, no delivery thread).
+    bool Start() noexcept;
+    // Ends every link and the delivery thread; afterwards the sink is not called again.
     void Close() noexcept;
 
     BOOL Disconnect() noexcept override;
@@ -87,17 +100,40 @@ class Client final : public WebCamClient {
                        int reserved3) noexcept override;
 
   private:
-    // What the control has told the client; the links will read it when they open.
+    // What the control has told the client; links read it when they open.
     struct Settings {
-        CClientCallBack* sink = nullptr;
-        bool decodeVideo = true;
         Bandwidth bandwidth = Bandwidth::Lan;
-        std::wstring magicText;
-        std::uint16_t frameSkip = 0;
+        bool verifiedLogin = false;
         bool emapClient = false;
         bool useKric = false;
     };
+    struct Links {
+        std::shared_ptr<Link> stream;  // the last one opened, kept after it ended for its facts
+        std::array<std::shared_ptr<Link>, kMaxControlLinks> control;
+        bool closed = false;
+    };
+
+    std::optional<LinkTarget> MakeTarget(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                                         const wchar_t* password, int camera);
+    int OpenControlLink(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
+                        const wchar_t* password) noexcept;
+    std::shared_ptr<Link> StreamLink() noexcept;
+    std::shared_ptr<Link> ControlLink(int index) noexcept;
+    // The control link `index` names, or else the stream link.
+    std::shared_ptr<Link> CommandLink(int index) noexcept;
+    // A stream request whose reply becomes a status; false when it could not be sent.
+    bool StreamRequest(wire::Op op, int camera, std::array<std::int32_t, wire::kRequestArgs> args,
+                       std::optional<ClientStatus> onOk = std::nullopt,
+                       std::optional<ClientStatus> onFailure = std::nullopt) noexcept;
+    // A request answered with a byte result (PTZ, outputs, monitoring).
+    std::uint8_t ByteRequest(int index, wire::Op op, int camera,
+                             std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
+
+    win::WinsockSession winsock_;
+    Delivery delivery_;
     win::Guarded<Settings> settings_;
+    std::mutex openMutex_;  // one Connect, Disconnect or Close at a time
+    win::Guarded<Links> links_;
 };
 
 }  // namespace streamclient

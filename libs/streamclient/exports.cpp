@@ -9,8 +9,10 @@ namespace streamclient {
 extern "C" WebCamClient* __cdecl CreateWebCam(const ClientOpenRecord* record) noexcept {
     if (!record || !IsKnownOpenRecord(*record)) return nullptr;
     try {
-        return std::make_unique<Client>(*record).release();  // owned by the caller until ReleaseWebCam
-    } catch (const std::bad_alloc&) {
+        auto client = std::make_unique<Client>(*record);
+        if (!client->Start()) return nullptr;
+        return client.release();  // owned by the caller until ReleaseWebCam
+    } catch (...) {
         return nullptr;
     }
 }

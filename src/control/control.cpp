@@ -55,7 +55,12 @@ COmbrixCtrl::COmbrixCtrl()
       busy_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
              .font = language_.GetFont(),
              .rightToLeft = language_.IsRightToLeft(),
-             .window = [this] { return Hwnd(); }}) {
+             .window = [this] { return Hwnd(); }}),
+      link_({client_, installation_.Settings(), connection_, properties_, connectionStatus_, serverInfo_, poster_,
+             static_cast<core::EventFirer&>(*this), status_, statusNotice_, frames_, rates_, imageSize_, view_.format,
+             events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
+            {.setVideoShown = [this](bool shown) { view_.videoShown = shown; },
+             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -67,6 +72,7 @@ int COmbrixCtrl::OnCreate() {
     statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
+    poster_.Attach(Hwnd());
 
     // The caption label stays hidden until the layout shows it with the video.
     caption_.Create(Hwnd(), kCaptionLabelId, RECT{0, 0, 0, 0}, WS_CHILD);
@@ -76,14 +82,20 @@ int COmbrixCtrl::OnCreate() {
     ::GetClientRect(Hwnd(), &client);
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
+
+    // The status-notice thread and the one-second timer.
+    link_.SetFixSize(properties_.Values().fixSize);
+    link_.Start(Hwnd(), link::LoadNoticeTexts([this](std::wstring_view key) { return language_.GetString(key); },
+                                              statusTexts_));
     return 0;
 }
 
 void COmbrixCtrl::OnClose() {
-    closing_ = true;
+    // Disconnects, releases the client object (no callback of it runs after this), kills the
+    // timer and joins the status-notice thread.
+    link_.Shutdown();
     busy_.Close();
-    // Releasing the client object ends its links; no callback of it runs after this.
-    client_.reset();
+    poster_.Detach();
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {
@@ -95,6 +107,7 @@ void COmbrixCtrl::OnPropertyChanged() {
 }
 
 void COmbrixCtrl::OnLayoutPropertyChanged() {
+    link_.SetFixSize(properties_.Values().fixSize);
     // Before the window exists there is nothing to lay out: creation lays it out anyway.
     if (HWND hwnd = Hwnd()) ::PostMessageW(hwnd, WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 }
@@ -121,6 +134,12 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
             return false;
         case WM_INITMENUPOPUP:
             return commandUpdates_.HandleMessage(msg, wp, lp);
+        case WM_COMMAND:
+            return commands_.HandleMessage(msg, wp, lp);
+        case WM_TIMER:
+            if (wp != link::kTimerId) return false;
+            link_.OnTimer();  // while closing, not even the default handling
+            return true;
         default:
             if (HandlePrivateMessage(msg, wp, lp)) {
                 result = 0;

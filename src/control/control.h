@@ -11,11 +11,20 @@
 #include "core/busy_notice.h"
 #include "core/color_static.h"
 #include "core/connection_settings.h"
+#include "core/connection_status.h"
+#include "core/events.h"
 #include "core/installation.h"
+#include "core/poster.h"
 #include "core/properties.h"
+#include "core/server_information.h"
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/server_link.h"
+#include "media/frame_queue.h"
+#include "media/image_size.h"
+#include "media/rate_meter.h"
+#include "media/video_window.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -36,7 +45,7 @@ struct ControlEvents {
     void CreateMissing();
 };
 
-class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserver {
+class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserver, private core::EventFirer {
   public:
     // What the registry and containers learn of the control.
     static const win::ax::ControlClass kClass;
@@ -62,6 +71,9 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
     void OnPropertyChanged() override;
     void OnLayoutPropertyChanged() override;
 
+    // core::EventFirer
+    void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
+
     // Window messages (message_table.cpp binds the private ones).
     bool HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);
@@ -83,9 +95,20 @@ class COmbrixCtrl final : public win::ax::Control, private core::PropertyObserve
     core::ColorStatic caption_;
     core::BusyNotice busy_;
     win::CommandUpdates commandUpdates_;
+    win::CommandRoutes commands_;
     core::ClientObject client_;
     SIZE clientSize_{};
     std::atomic<bool> closing_{false};
+
+    core::WindowPoster poster_;
+    core::ConnectionStatus connectionStatus_{events_.status};
+    core::ServerInformation serverInfo_;
+    core::AlarmNotice statusNotice_;
+    media::CBufferControl frames_;
+    media::CCalculateRate rates_;
+    media::ImageSize imageSize_;
+    media::ViewState view_{closing_};
+    link::ServerLink link_;
 };
 
 }  // namespace ombrix

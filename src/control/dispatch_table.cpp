@@ -35,6 +35,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto alarms = &COmbrixCtrl::alarms_;
     constexpr auto inert = &COmbrixCtrl::inert_;
     constexpr auto installation = &COmbrixCtrl::installation_;
+    constexpr auto link = &COmbrixCtrl::link_;
+    using L = link::ServerLink;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -60,6 +62,37 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
 
         // The control object
         Method<installation, &core::Installation::GetOCXPath>(L"GetOCXPath"),
+
+        // Server information
+        Method<link, &L::GetCamName>(L"GetCamName"),
+        Method<link, &L::GetCamCount>(L"GetCamCount"),
+        Method<link, &L::GetValidAudio>(L"GetValidAudio"),
+        Method<link, &L::GetCameraDeviceType>(L"GetCameraDeviceType"),
+
+        // Connecting
+        Method<link, &L::Connect>(L"Connect"),
+        Method<link, &L::PlayX>(L"PlayX"),
+        Method<link, &L::SetMagicNum>(L"SetMagicNum"),
+        Method<link, &L::LoginByGuid>(L"LoginByGuid"),
+
+        // Connection state
+        Method<link, &L::IsLogin>(L"IsLogin"),
+        Method<link, &L::IsPlay>(L"IsPlay"),
+        Method<link, &L::GetCurCam>(L"GetCurCam"),
+        Method<link, &L::IsAudioPlay>(L"IsAudioPlay"),
+        Method<link, &L::IsMicPlay>(L"IsMicPlay"),
+
+        // Guest count-down and delay
+        Method<link, &L::GetCountDownTime>(L"GetCountDownTime"),
+        Method<link, &L::SetDelayTick>(L"SetDelayTick"),
+
+        // Stopping
+        Method<link, &L::Disconnect>(L"Disconnect"),
+        Method<link, &L::StopX>(L"StopX"),
+
+        // Device mode and device type
+        Method<link, &L::SetCntDeviceType>(L"SetCntDeviceType"),
+        Method<link, &L::GetSVRType>(L"GetSVRType"),
 
         // Alarm notification
         Method<alarms, &io::AlarmSettings::EnableAlertSound>(L"EnableAlertSound"),

@@ -7,24 +7,84 @@ namespace ombrix {
 
 namespace {
 
+// A handler is a member of the control, or of one of its features (bound with Feature<>).
 struct MessageEntry {
+    using Own = LRESULT (COmbrixCtrl::*)(WPARAM, LPARAM);
+    using Bound = LRESULT (*)(COmbrixCtrl&, WPARAM, LPARAM);
+
+    constexpr MessageEntry(PrivateMessage m, Own h) : message(m), own(h) {}
+    constexpr MessageEntry(PrivateMessage m, Bound h) : message(m), bound(h) {}
+
+    LRESULT Call(COmbrixCtrl& control, WPARAM wp, LPARAM lp) const {
+        return own ? (control.*own)(wp, lp) : bound(control, wp, lp);
+    }
+
     PrivateMessage message;
-    LRESULT (COmbrixCtrl::*handler)(WPARAM, LPARAM);
+    Own own = nullptr;
+    Bound bound = nullptr;
 };
+
+// The handler `Fn` of the feature that the control's member `Owner` holds.
+template <auto Owner, auto Fn>
+LRESULT Feature(COmbrixCtrl& control, WPARAM wp, LPARAM lp) {
+    return ((control.*Owner).*Fn)(wp, lp);
+}
 
 }  // namespace
 
 bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    constexpr auto link = &COmbrixCtrl::link_;
+    using L = link::ServerLink;
+
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
         {WM_OCX_IGNORED_BE, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_BLINK_MOTION_BLOCKS, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_1145, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
+
+        // The server link: connection events
+        {WM_OCX_CONNECT, &Feature<link, &L::OnConnectMessage>},
+        {WM_OCX_DISCONNECT, &Feature<link, &L::OnDisconnectMessage>},
+        {WM_OCX_PLAY, &Feature<link, &L::OnPlayMessage>},
+        {WM_OCX_PLAY_ERROR, &Feature<link, &L::OnPlayError>},
+        {WM_OCX_STOP_ERROR, &Feature<link, &L::OnStopError>},
+        {WM_OCX_CHANGE_CAM_OK, &Feature<link, &L::OnChangeCamOk>},
+        {WM_OCX_CHANGE_CAM_ERR, &Feature<link, &L::OnChangeCamErr>},
+        {WM_OCX_CNT_CONNECT, &Feature<link, &L::OnCntConnect>},
+        {WM_OCX_SERVER_CLOSE, &Feature<link, &L::OnServerClose>},
+        {WM_OCX_THREAD_EXIT, &Feature<link, &L::OnThreadExit>},
+        {WM_OCX_UPDATE_TITLE, &Feature<link, &L::OnUpdateTitle>},
+        {WM_OCX_VIDEO_LOST, &Feature<link, &L::OnVideoLost>},
+        {WM_OCX_RELEASE_PTZ, &Feature<link, &L::OnReleasePtz>},
+        {WM_OCX_TOO_MANY_USERS, &Feature<link, &L::OnTooManyUsers>},
+        {WM_OCX_SVR_CAM_MOTION, &Feature<link, &L::OnSvrCamMotion>},
+        {WM_OCX_CAM_MOTION_STATUS, &Feature<link, &L::OnCamMotionStatus>},
+        {WM_OCX_MOTION, &Feature<link, &L::OnMotion>},
+        {WM_OCX_DISK_FULL, &Feature<link, &L::OnDiskFull>},
+        {WM_OCX_IO_EVENT, &Feature<link, &L::OnIoEvent>},
+        {WM_OCX_CHANGE_CAMERA_REQ, &Feature<link, &L::OnChangeCameraRequest>},
+        {WM_OCX_GUI_WINDOW_SIZE, &Feature<link, &L::OnGuiWindowSize>},
+        {WM_OCX_DATA_CALLBACK, &Feature<link, &L::OnDataCallback>},
+        {WM_OCX_LOGIN_OK, &Feature<link, &L::OnLoginOk>},
+        {WM_OCX_LOGIN_FAIL, &Feature<link, &L::OnLoginFail>},
+        {WM_OCX_CURRENT_IMAGE_SIZE, &Feature<link, &L::OnCurrentImageSize>},
+        {WM_OCX_INVALID_VERSION, &Feature<link, &L::OnInvalidVersion>},
+        {WM_OCX_NEW_PASSWORD_NEEDED, &Feature<link, &L::OnNewPasswordNeeded>},
+        {WM_OCX_RELAYED_DATA, &Feature<link, &L::OnRelayedData>},
+        {WM_OCX_SVR_TYPE, &Feature<link, &L::OnSvrType>},
+        {WM_OCX_SVR_NOT_SUPPORT, &Feature<link, &L::OnSvrNotSupport>},
+        // The server link: disconnecting
+        {WM_OCX_DISCONNECT_REQUEST, &Feature<link, &L::OnDisconnectRequest>},
+        {WM_OCX_CLIENT_DISCONNECT, &Feature<link, &L::OnClientDisconnect>},
+        {WM_OCX_STOP, &Feature<link, &L::OnStop>},
+        {WM_OCX_CAMERA_NOT_READY, &Feature<link, &L::OnCameraNotReady>},
+        {WM_OCX_NETWORK_CHANGED, &Feature<link, &L::OnNetworkChanged>},
+        {WM_OCX_SERVER_CHANGE, &Feature<link, &L::OnServerChange>},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {
-            (this->*entry.handler)(wp, lp);
+            entry.Call(*this, wp, lp);
             return true;
         }
     }

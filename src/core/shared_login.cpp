@@ -4,16 +4,13 @@
 
 namespace core {
 
-namespace {
-win::Guarded<SharedLogin> sharedLogin;
-win::UniqueHandle sharedLoginEvent(::CreateEventW(nullptr, TRUE, FALSE, kSharedLoginEventName));
-}  // namespace
-
 win::Guarded<SharedLogin>& SharedLoginState() noexcept {
+    static win::Guarded<SharedLogin> sharedLogin;
     return sharedLogin;
 }
 
 HANDLE SharedLoginEvent() noexcept {
+    static win::UniqueHandle sharedLoginEvent(::CreateEventW(nullptr, TRUE, FALSE, kSharedLoginEventName));
     return sharedLoginEvent.Get();
 }
 

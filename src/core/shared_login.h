@@ -18,7 +18,8 @@ struct SharedLogin {
 
 inline constexpr wchar_t kSharedLoginEventName[] = L"WebCamPWD";
 
-// Made when the module loads: the texts empty and not valid; the event manual-reset and not set.
+// Made on first use, which the module's static objects make at load: the texts empty and not
+// valid; the event manual-reset and not set.
 win::Guarded<SharedLogin>& SharedLoginState() noexcept;
 HANDLE SharedLoginEvent() noexcept;
 

@@ -105,7 +105,7 @@ bool IsRightToLeft(Language language) noexcept {
 CLanguage::CLanguage(uint16_t systemLanguageId) : language_(LanguageFromId(systemLanguageId)) {
     FontChoice f = FontFor(language_);
     font_.Reset(::CreateFontW(-12, 0, 0, 0, f.weight, FALSE, FALSE, FALSE, f.charset, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, f.face));
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN | VARIABLE_PITCH, f.face));
     win::ComPtr<IXMLDOMDocument> document;
     if (SUCCEEDED(::CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
                                      document.PutVoid()))) {

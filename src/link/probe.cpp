@@ -6,7 +6,6 @@
 
 namespace link {
 
-
 ProbeResult ReadProbe(const std::function<bool(uint32_t& word)>& next) {
     uint32_t greeting = 0;
     if (!next(greeting)) return {};

@@ -68,6 +68,12 @@ ServerLink::~ServerLink() {
 }
 
 void ServerLink::Start(HWND window, NoticeTexts texts) {
+    // A control whose window is made again after a teardown starts over.
+    if (shutDown_) {
+        shutDown_ = false;
+        if (probeStop_) ::ResetEvent(probeStop_.Get());
+        statusThread_.reset();
+    }
     window_ = window;
     uiThread_ = ::GetCurrentThreadId();
     texts_ = texts;

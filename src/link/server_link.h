@@ -87,9 +87,10 @@ class ServerLink final : private TimerActions {
     ~ServerLink();
 
     // When the control's window is made, after the client object: registers the sink, starts the
-    // status-notice thread and the one-second timer on `window`.
+    // status-notice thread and the one-second timer on `window`. After a teardown it starts over
+    // with the client object made for the new window.
     void Start(HWND window, NoticeTexts texts);
-    // The teardown, once; later calls return at once.
+    // The teardown, once per Start; later calls return at once.
     bool Shutdown();
     // FixSize changed: the notices move between the caption's lines.
     void SetFixSize(bool fixSize) noexcept { fixSize_ = fixSize; }

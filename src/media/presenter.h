@@ -8,34 +8,20 @@
 
 #include <atomic>
 
-#include "win/guarded.h"
+#include "core/color_static.h"
+#include "core/status_line.h"
+#include "media/site.h"
+#include "media/video_window.h"
 
 namespace media {
 
 class CBufferControl;
-class CCurWnd;
 class FullScreen;
-
-// The frame header of the stream: the status callback refreshes it from the library under its
-// lock; the presentation keeps its size equal to the frame drawn.
-using VideoFormat = win::Guarded<BITMAPINFOHEADER>;
-
-// What a presentation needs of its owner beyond the windows.
-class PresentationSite {
-  public:
-    // Device mode: one device on the link; server mode: a recorder or server of several cameras.
-    virtual bool DeviceMode() const noexcept = 0;
-    // After each presented frame, on the presenting thread: the status line and the caption label
-    // follow the frame's time.
-    virtual void OnFramePresented(const SYSTEMTIME& frameTime) noexcept = 0;
-
-  protected:
-    ~PresentationSite() = default;
-};
 
 class FramePresenter {
   public:
-    FramePresenter(CBufferControl& queue, CCurWnd& window, FullScreen& fullScreen, PresentationSite& site) noexcept;
+    FramePresenter(CBufferControl& queue, ViewState& state, CCurWnd& window, FullScreen& fullScreen,
+                   core::StatusStore& status, core::ColorStatic& captionLabel, MediaSite& site) noexcept;
     FramePresenter(const FramePresenter&) = delete;
     FramePresenter& operator=(const FramePresenter&) = delete;
 
@@ -46,18 +32,27 @@ class FramePresenter {
     // Draws one frame into the video window (when it is shown) and refreshes what goes with it.
     bool PresentFrame(const BITMAPINFOHEADER& header, const void* pixels, const SYSTEMTIME& time) noexcept;
 
-    // 1 while the video window shows a picture: every presentation sets it; the status-notice
-    // thread clears it when a notice replaces the picture.
-    std::atomic<bool>& VideoShown() noexcept { return videoShown_; }
-    VideoFormat& Format() noexcept { return format_; }
+    // WM_OCX_REFRESH_CAPTION (user-interface thread): the status lines go to the video window's
+    // caption and the caption label's zones, and both are repainted.
+    void RefreshCaptionTexts();
+    // After each presented frame: the caption label's zones follow the status lines. A zone is
+    // repainted only when its text or colour changed.
+    void RefreshCaptionLabel() noexcept;
+
+    // Set by every presentation; the status-notice thread clears it when a notice replaces the
+    // picture.
+    std::atomic<bool>& VideoShown() noexcept { return state_.videoShown; }
+    // The status callback refreshes the stream's frame header under this lock.
+    VideoFormat& Format() noexcept { return state_.format; }
 
   private:
     CBufferControl& queue_;
+    ViewState& state_;
     CCurWnd& window_;
     FullScreen& fullScreen_;
-    PresentationSite& site_;
-    VideoFormat format_;
-    std::atomic<bool> videoShown_{false};
+    core::StatusStore& status_;
+    core::ColorStatic& captionLabel_;
+    MediaSite& site_;
 };
 
 }  // namespace media

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/control.h"
+#include "core/shared_login.h"
 #include "module/app.h"
 #include "module/prop_page.h"
 #include "ombrix_idl.h"
@@ -25,6 +26,8 @@ namespace reg = win::registry;
 
 // Built in this order when the module loads, destroyed in the reverse order when it unloads.
 COmbrixApp theApp;
+// The process's shared login and its named event exist from the module's load on.
+[[maybe_unused]] const bool kSharedLoginMade = (core::SharedLoginState(), core::SharedLoginEvent(), true);
 win::ax::ClassFactory<COmbrixCtrl> COmbrixCtrlFactory;
 win::ax::ClassFactory<COmbrixPropPage> COmbrixPropPageFactory;
 
@@ -98,27 +101,32 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             ::DisableThreadLibraryCalls(instance);
-            theApp.InitInstance();
             break;
         case DLL_PROCESS_DETACH:
-            // When the process ends, its other threads are gone and the system reclaims it all;
-            // calling into Winsock and COM then is unsafe.
-            if (!reserved) theApp.ExitInstance();
             break;
     }
+    (void)reserved;
     return TRUE;
 }
 
+// Winsock and COM must not be started or stopped under the loader lock, so the application object
+// starts with the first request for a class and stops when the module agrees to be unloaded.
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    theApp.Start();
     for (const ServedClass& served : kServedClasses)
         if (IsEqualCLSID(clsid, *served.clsid)) return served.factory->QueryInterface(iid, out);
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 STDAPI DllCanUnloadNow() {
-    return win::module::CanUnloadNow();
+    HRESULT hr = win::module::CanUnloadNow();
+    if (hr == S_OK) {
+        theApp.Stop();
+        win::UnregisterWindowClasses();
+    }
+    return hr;
 }
 
 STDAPI DllRegisterServer() {

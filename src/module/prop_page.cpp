@@ -64,7 +64,7 @@ STDMETHODIMP_(ULONG) COmbrixPropPage::AddRef() {
 
 STDMETHODIMP_(ULONG) COmbrixPropPage::Release() {
     LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;  // the class factory made it with new; this is its one owner
+    if (refs == 0) delete this;  // the class factory released its unique_ptr to the COM references
     return static_cast<ULONG>(refs);
 }
 

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/server_info.h"
+
 static_assert(sizeof(void*) == 4, "the client library's records are laid out for 32-bit code");
 
 namespace streamclient {
@@ -47,6 +49,34 @@ inline constexpr ClientOpenRecord kControlOpenRecord{kClientOpenVersion, 0, {0, 
 
 // Argument of SetLanMode: the bandwidth the page announced ("LAN" or anything else).
 enum class Bandwidth : std::int32_t { Lan = 0, Other = 1 };
+
+// The codes of OnStatus, in the order a stream link meets them. Every stream link that Connect opens
+// begins with Connecting and ends, however it ends, with StreamStopped; between them come the
+// login's outcome, the camera and stream notices, and ServerClosed when the server goes away.
+enum class ClientStatus : int {
+    Playing = 2,        // the server started the stream that Play asked for
+    StreamStopped = 7,  // the link is gone; the server description may be freed after this call
+    CannotConnect = 9,  // no connection, no greeting or no answer in time
+    LoginRefused = 10,
+    LoggedIn = 11,       // GetServerInfo has the server description
+    ServerClosed = 12,   // the server closed, went silent or sent what it must not
+    VersionReport = 13,  // the server's version (GetServerVersion) is too old for this library
+    TooManyUsers = 16,   // GetMaxUsers has the server's limit
+    QualityChanged = 27,
+    CameraChanging = 30,
+    CameraChanged = 31,
+    CameraChangeFailed = 32,  // the server has no such camera
+    Connecting = 35,
+    CameraReady = 39,  // the stream may be played
+    VideoFormat = 40,  // GetVideoFormat has the size of the frames that follow
+    VideoLost = 47,    // the current camera lost its picture
+};
+
+// The `code` of OnRemoteEvent for a camera's picture, with the camera as `pin`.
+inline constexpr int kRemoteVideoLost = 55;
+inline constexpr int kRemoteVideoBack = 56;
+// The `code` of OnExtendedEvent when the stream's codec changed: p1 the codec, p2 the camera.
+inline constexpr int kExtendedVideoCodecChanged = 105;
 
 // The `type` of OnServerData.
 enum class ServerDataKind : std::int32_t { IOStatus = 0, RemoteConfigReply = 1, LogQueryReply = 2 };
@@ -84,7 +114,6 @@ static_assert(offsetof(AudioPacket, length) == 12);
 static_assert(offsetof(AudioPacket, time) == 28);
 static_assert(offsetof(AudioPacket, level) == 52);
 
-struct ServerInfo;         // the server description of a login, owned by the library
 struct AudioStartRequest;  // what SetAudio needs to open the listening link
 
 // The sink through which the library reports to one control. Every operation runs on a thread of the

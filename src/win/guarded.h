@@ -1,5 +1,6 @@
 // A lock and the data it guards are one thing: the data is reached only through an access object
 // that holds the lock. Lock() waits; TryLock(timeout) gives up, and a timeout of 0 only tries.
+// The lock is not recursive: a thread that holds an access must not ask for another.
 #pragma once
 
 #include <chrono>

@@ -35,7 +35,13 @@ void PopupMenu::UncheckAll() noexcept {
 UINT PopupMenu::TrackAtCursor(HWND owner, UINT flags) const noexcept {
     POINT at{};
     ::GetCursorPos(&at);
-    return static_cast<UINT>(::TrackPopupMenu(Get(), flags, at.x, at.y, 0, owner, nullptr));
+    // A popup closes on a click outside it only while its owner's top-level window is in the
+    // foreground; the posted null message lets the menu end properly when it is dismissed.
+    HWND top = ::GetAncestor(owner, GA_ROOT);
+    if (top) ::SetForegroundWindow(top);
+    UINT picked = static_cast<UINT>(::TrackPopupMenu(Get(), flags, at.x, at.y, 0, owner, nullptr));
+    if (top) ::PostMessageW(top, WM_NULL, 0, 0);
+    return picked;
 }
 
 void CommandUi::Enable(bool enabled) noexcept {
@@ -86,6 +92,24 @@ void CommandUpdates::Update(HMENU popup) const {
         }
         count = now;
     }
+}
+
+void CommandRoutes::AddRange(UINT first, UINT last, Handler handler) {
+    entries_.push_back({first, last, std::move(handler)});
+}
+
+bool CommandRoutes::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) const {
+    if (msg != WM_COMMAND || HIWORD(wp) != 0 || lp != 0) return false;
+    const UINT id = LOWORD(wp);
+    for (const Entry& e : entries_) {
+        if (id >= e.first && id <= e.last) {
+            // A copy: the handler may change the routes, or close what owns them.
+            Handler handler = e.handler;
+            handler(id);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace win

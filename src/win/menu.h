@@ -96,4 +96,24 @@ class CommandUpdates {
     std::vector<Entry> entries_;
 };
 
+// Menu commands: the handler for each command id, or range of ids, that a popup's item carries.
+class CommandRoutes {
+  public:
+    using Handler = std::function<void(UINT id)>;
+
+    void Add(UINT id, Handler handler) { AddRange(id, id, std::move(handler)); }
+    void AddRange(UINT first, UINT last, Handler handler);
+
+    // The owner's WM_COMMAND for a menu item: true when a handler took it. Commands from controls
+    // and accelerators are not menu commands.
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp) const;
+
+  private:
+    struct Entry {
+        UINT first, last;
+        Handler handler;
+    };
+    std::vector<Entry> entries_;
+};
+
 }  // namespace win

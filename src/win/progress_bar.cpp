@@ -59,13 +59,13 @@ std::pair<int, int> KRProgressCtrl::Range() const noexcept {
     return {range.iLow, range.iHigh};
 }
 
-void KRProgressCtrl::SetPos(int position) noexcept {
+void KRProgressCtrl::SetPos(int position) {
     if (position == Pos()) return;
     ::SendMessageW(Hwnd(), PBM_SETPOS, static_cast<WPARAM>(position), 0);
     if (!UpdateText()) Invalidate();
 }
 
-void KRProgressCtrl::SetRange(int lower, int upper) noexcept {
+void KRProgressCtrl::SetRange(int lower, int upper) {
     if (Range() == std::pair(lower, upper)) return;
     ::SendMessageW(Hwnd(), PBM_SETRANGE, 0, MAKELPARAM(lower, upper));  // 16-bit bounds
     if (!UpdateText()) Invalidate();

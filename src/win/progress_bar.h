@@ -37,8 +37,8 @@ class KRProgressCtrl : public Window {
     bool Create(HWND parent, int id, const RECT& rect, DWORD style = WS_CHILD | WS_VISIBLE | PBS_SMOOTH);
 
     // Each setter repaints only when a value actually changes.
-    void SetPos(int position) noexcept;
-    void SetRange(int lower, int upper) noexcept;
+    void SetPos(int position);
+    void SetRange(int lower, int upper);
     void SetBarColour(BarColour colour) noexcept;
     void SetTextColour(COLORREF colour) noexcept;
     void SetText(UINT stringId);

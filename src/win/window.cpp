@@ -1,11 +1,33 @@
 #include "win/window.h"
 
 #include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace win {
 
 namespace {
 constexpr wchar_t kObjectProp[] = L"OmbrixWindowObject";
+
+struct RegisteredClasses {
+    std::mutex mutex;
+    std::vector<std::wstring> names;
+};
+RegisteredClasses& Registered() {
+    static RegisteredClasses classes;
+    return classes;
+}
+}  // namespace
+
+void UnregisterWindowClasses() noexcept {
+    try {
+        auto& classes = Registered();
+        std::lock_guard lock(classes.mutex);
+        std::erase_if(classes.names,
+                      [](const std::wstring& name) { return ::UnregisterClassW(name.c_str(), ThisModule()) != 0; });
+    } catch (...) {
+    }
 }
 
 HINSTANCE ThisModule() noexcept {
@@ -37,6 +59,9 @@ HWND Window::Create(const wchar_t* className, DWORD exStyle, DWORD style, const 
         wc.hbrBackground = background;
         wc.lpszClassName = className;
         if (!::RegisterClassExW(&wc)) return nullptr;
+        auto& classes = Registered();
+        std::lock_guard lock(classes.mutex);
+        classes.names.emplace_back(className);
     }
     return ::CreateWindowExW(exStyle, className, title, style, x, y, w, h, parent, idOrMenu, module, this);
 }

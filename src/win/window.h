@@ -47,4 +47,8 @@ class Window {
 // The module that holds our code (the .ocx, or an .exe for the tools), for resources and classes.
 HINSTANCE ThisModule() noexcept;
 
+// Unregisters every window class that Window::Create registered, before the module is unloaded:
+// a class left registered would point at code that is gone. Classes with windows still open stay.
+void UnregisterWindowClasses() noexcept;
+
 }  // namespace win

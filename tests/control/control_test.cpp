@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <ocidl.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -264,10 +265,6 @@ TEST_F(ControlTest, CreationFindsTheInstallFolderAndMakesTheHiddenCaptionLabel) 
     folder.resize(folder.rfind(L'\\'));
     EXPECT_EQ(CallMethod(control.Get(), L"GetOCXPath"), L"BSTR:" + folder);
 
-    // Messages that outside components may post, and that ask for nothing.
-    for (UINT message : {0x00BEu, 0x00BFu, 0x1145u, 0x143Du})
-        EXPECT_EQ(::SendMessageW(window, message, 1, 2), 0);
-
     As<IOleObject>(control.Get(), IID_IOleObject)->Close(OLECLOSE_NOSAVE);
     container.Reset();
 }
@@ -401,3 +398,55 @@ TEST(DispatchTable, AgreesWithTheTypeLibrary) {
 }
 
 }  // namespace
+
+// Pages are written against these numbers: the ones that have always been fixed, and the extent
+// of the interfaces.
+TEST_F(ControlTest, TheFixedDispatchIdsAndTheInterfacesExtentHold) {
+    auto control = NewControl();
+    const struct {
+        const wchar_t* name;
+        DISPID id;
+    } kFixed[] = {
+        {L"AutoLogin", 1},          {L"WelcomeBMP", 19},         {L"ChangeCamX", 20},
+        {L"CreateX", 23},           {L"DestroyX", 24},           {L"SetToolTipX", 32},
+        {L"Initialize", 41},        {L"PTZControlX", 43},        {L"ActivePTZ", 45},
+        {L"InActivePTZ", 46},       {L"GetLoginCount", 77},      {L"DebugTest", 93},
+        {L"ShowDetectRect", 108},   {L"EnableAlertSound", 124},  {L"AutoSnapShotToFile", 125},
+        {L"EnableRSAEncrypt", 141}, {L"IOGetDataInfo", 162},     {L"IOSetDataInfo", 163},
+        {L"VisualPTZ", 192},        {L"SetCntDeviceType2", 193}, {L"ResetZigbeeHDDData", 263},
+    };
+    for (const auto& f : kFixed) {
+        DISPID id = 0;
+        auto* name = const_cast<LPOLESTR>(f.name);
+        ASSERT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK) << f.name;
+        EXPECT_EQ(id, f.id) << f.name;
+    }
+
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(control->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()), S_OK);
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    std::vector<DISPID> methods;
+    for (WORD i = 0; i < attr->cFuncs; ++i) {
+        FUNCDESC* fd = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &fd), S_OK);
+        methods.push_back(fd->memid);
+        info->ReleaseFuncDesc(fd);
+    }
+    EXPECT_EQ(attr->cVars, 19);
+    info->ReleaseTypeAttr(attr);
+    std::sort(methods.begin(), methods.end());
+    ASSERT_EQ(methods.size(), 244u);
+    for (size_t i = 0; i < methods.size(); ++i)
+        EXPECT_EQ(methods[i], static_cast<DISPID>(20 + i));
+
+    auto classInfo = As<IProvideClassInfo>(control.Get(), IID_IProvideClassInfo);
+    ComPtr<ITypeInfo> coclass, events;
+    ASSERT_EQ(classInfo->GetClassInfo(coclass.Put()), S_OK);
+    HREFTYPE ref = 0;
+    ASSERT_EQ(coclass->GetRefTypeOfImplType(1, &ref), S_OK);
+    ASSERT_EQ(coclass->GetRefTypeInfo(ref, events.Put()), S_OK);
+    ASSERT_EQ(events->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->cFuncs, 84);
+    events->ReleaseTypeAttr(attr);
+}

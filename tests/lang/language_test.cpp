@@ -177,7 +177,7 @@ TEST(LanguageFont, SuitsTheLanguage) {
         EXPECT_EQ(font.lfWeight, c.weight) << std::hex << c.id;
         EXPECT_EQ(font.lfCharSet, c.charset) << std::hex << c.id;
         EXPECT_EQ(font.lfHeight, -12);
-        EXPECT_EQ(font.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+        EXPECT_EQ(font.lfPitchAndFamily, 0x32);  // FF_MODERN | VARIABLE_PITCH, as the fonts have always been asked for
     }
 }
 

@@ -128,3 +128,22 @@ TEST(CommandUpdates, TrackingAPopupRunsTheUpdatesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandRoutes, AMenuCommandReachesTheHandlerOfItsIdOrRange) {
+    win::CommandRoutes routes;
+    std::vector<UINT> heard;
+    routes.Add(163, [&](UINT id) { heard.push_back(id); });
+    routes.AddRange(64000, 64500, [&](UINT id) { heard.push_back(id); });
+
+    EXPECT_TRUE(routes.HandleMessage(WM_COMMAND, MAKEWPARAM(163, 0), 0));
+    EXPECT_TRUE(routes.HandleMessage(WM_COMMAND, MAKEWPARAM(64003, 0), 0));
+    EXPECT_FALSE(routes.HandleMessage(WM_COMMAND, MAKEWPARAM(64501, 0), 0));              // outside every range
+    EXPECT_FALSE(routes.HandleMessage(WM_COMMAND, MAKEWPARAM(163, 1), 0));                // an accelerator
+    EXPECT_FALSE(routes.HandleMessage(WM_COMMAND, MAKEWPARAM(163, BN_CLICKED), 0x1234));  // a control
+    EXPECT_FALSE(routes.HandleMessage(WM_TIMER, 163, 0));
+    EXPECT_EQ(heard, (std::vector<UINT>{163, 64003}));
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 
-// Long enough for the control's own start-up messages (a relayout it posts itself) to run.
+// Long enough for the messages the control posts itself at start-up to run.
 constexpr DWORD kSettleMs = 1500;
 constexpr DWORD kEventTimeoutMs = 5000;
 

@@ -627,6 +627,7 @@ STDMETHODIMP Control::Save(LPSTREAM stream, BOOL clearDirty) {
     if (!stream) return E_POINTER;
     return ComBoundary([&] {
         auto self = Self();
+        RunDefaultsOnce();  // what is saved is what a caller would have read
         HRESULT hr = SaveToStream(*stream, [this](PropertyExchange& px) { ExchangeAll(px); });
         if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
         if (SUCCEEDED(hr) && adviseHolder_) adviseHolder_->SendOnSave();
@@ -637,6 +638,7 @@ STDMETHODIMP Control::Save(LPSTREAM stream, BOOL clearDirty) {
 STDMETHODIMP Control::GetSizeMax(ULARGE_INTEGER* size) {
     if (!size) return E_POINTER;
     return ComBoundary([&] {
+        RunDefaultsOnce();
         size->QuadPart = StreamSize([this](PropertyExchange& px) { ExchangeAll(px); });
         return S_OK;
     });
@@ -670,6 +672,7 @@ STDMETHODIMP Control::Save(IPropertyBag* bag, BOOL clearDirty, BOOL) {
     if (!bag) return E_POINTER;
     return ComBoundary([&] {
         auto self = Self();
+        RunDefaultsOnce();
         HRESULT hr = SaveToBag(*bag, [this](PropertyExchange& px) { ExchangeAll(px); });
         if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
         return hr;

@@ -165,18 +165,17 @@ TEST_F(StreamClientTest, CreateWebCamTakesOnlyTheOpenRecordItKnows) {
         EXPECT_EQ(Create(c.record), nullptr) << c.what;
 }
 
-TEST_F(StreamClientTest, NetworkOperationsFailWithoutPretending) {
+TEST_F(StreamClientTest, WithoutALinkNothingIsMadeUp) {
     Client client = Create(kControlOpenRecord);
     ASSERT_NE(client, nullptr);
-    const LoginGuid guid{};
-    EXPECT_EQ(client->Connect(L"127.0.0.1", 6001, 6002, 0, L"user", L"password", &guid), -1);
-    EXPECT_EQ(client->ConnectControl(L"127.0.0.1", 6001, 6002, L"user", L"password", &guid), -1);
-    EXPECT_EQ(client->IOConnect(L"127.0.0.1", 6001, 6002, L"user", L"password"), -1);
     EXPECT_EQ(client->IODisconnect(0), -1);
     EXPECT_FALSE(client->Play());
     EXPECT_FALSE(client->ChangeCamera(1));
+    EXPECT_FALSE(client->Disconnect());
     EXPECT_EQ(client->PTZ(0, 0, 1, 2, 0, 0, 0), 0);
     EXPECT_EQ(client->SetMonitor(0, 0, 0x27, TRUE, 0, 0), 0);
+    EXPECT_EQ(client->ConnectControl(nullptr, 6001, 6002, L"user", L"password", nullptr), -1);
+    EXPECT_EQ(client->ConnectControl(L"127.0.0.1", 0, 6002, L"user", L"password", nullptr), -1);
 
     std::uint32_t reply = 0xA5A5A5A5;
     EXPECT_EQ(client->SendCommand(0, 0, 123, 0, &reply), 0);

@@ -1,0 +1,242 @@
+#include "delivery.h"
+
+#include "jpeg_decoder.h"
+
+namespace streamclient {
+
+namespace {
+
+// Server events waiting beyond this are dropped (the link's own reports are not).
+constexpr std::size_t kMaxWaitingReports = 1024;
+
+// The four characters "MJPG" as the compression of a BITMAPINFOHEADER.
+constexpr DWORD kMotionJpeg = 'M' | ('J' << 8) | ('P' << 16) | (static_cast<DWORD>('G') << 24);
+
+SYSTEMTIME ToSystemTime(const wire::Time& t) noexcept {
+    return SYSTEMTIME{t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
+}
+
+BITMAPINFOHEADER PictureHeader(int width, int height, DWORD compression, DWORD bytes) noexcept {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;  // positive: rows bottom-up
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = compression;
+    h.biSizeImage = bytes;
+    return h;
+}
+
+bool Essential(const Report& report) noexcept {
+    return !std::holds_alternative<RemoteEventReport>(report) && !std::holds_alternative<ExtendedEventReport>(report);
+}
+
+}  // namespace
+
+struct Delivery::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::uint64_t nextOrder = 0;  // reports and pictures are delivered in the order handed over
+    std::deque<std::pair<std::uint64_t, Report>> reports;
+    std::optional<std::pair<std::uint64_t, wire::VideoFrame>> frame;  // the newest picture only
+    bool stopping = false;
+    CClientCallBack* sink = nullptr;
+    std::thread::id thread;
+    HMODULE pinned = nullptr;  // held while the thread outlives the client (Stop from a sink call)
+
+    std::atomic<bool> decoding{true};
+    std::atomic<std::uint16_t> frameSkip{0};
+    std::uint32_t framesSeen = 0;  // under `mutex`
+
+    mutable std::mutex recordMutex;
+    std::shared_ptr<const ServerRecord> record;
+    bool hasFormat = false;
+    BITMAPINFOHEADER format{};
+
+    Picture picture;  // the delivery thread's own
+    int lastWidth = 0, lastHeight = 0;
+};
+
+Delivery::Delivery() : state_(std::make_shared<State>()) {}
+
+Delivery::~Delivery() {
+    Stop();
+}
+
+bool Delivery::Start() noexcept {
+    try {
+        thread_ = std::thread(Run, state_);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Delivery::Stop() noexcept {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->sink = nullptr;
+    }
+    state_->wake.notify_all();
+    if (!thread_.joinable()) return;
+    if (std::this_thread::get_id() == thread_.get_id()) {
+        // Called from a sink call: the thread cannot wait for itself. It ends when the call
+        // returns, running only code of this module, which it keeps loaded until then.
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&Delivery::Run), &self);
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->pinned = self;
+        }
+        thread_.detach();
+        return;
+    }
+    thread_.join();
+}
+
+void Delivery::SetSink(CClientCallBack* sink) noexcept {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->stopping) state_->sink = sink;
+}
+
+void Delivery::SetDecoding(bool on) noexcept {
+    state_->decoding = on;
+}
+
+void Delivery::SetFrameSkip(std::uint16_t frames) noexcept {
+    state_->frameSkip = frames;
+}
+
+void Delivery::Post(Report report) noexcept {
+    try {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        if (state_->reports.size() >= kMaxWaitingReports && !Essential(report)) return;
+        state_->reports.emplace_back(state_->nextOrder++, std::move(report));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    state_->wake.notify_one();
+}
+
+void Delivery::PostFrame(wire::VideoFrame frame) noexcept {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        const std::uint32_t every = state_->frameSkip + 1u;
+        if (state_->framesSeen++ % every != 0) return;
+        state_->frame.emplace(state_->nextOrder++, std::move(frame));  // an older picture still waiting is lost
+    }
+    state_->wake.notify_one();
+}
+
+std::shared_ptr<const ServerRecord> Delivery::CurrentRecord() const noexcept {
+    std::lock_guard lock(state_->recordMutex);
+    return state_->record;
+}
+
+bool Delivery::VideoFormat(BITMAPINFOHEADER& header) const noexcept {
+    std::lock_guard lock(state_->recordMutex);
+    if (!state_->hasFormat) return false;
+    header = state_->format;
+    return true;
+}
+
+void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& report) noexcept {
+    if (const auto* login = std::get_if<LoginReport>(&report)) {
+        {
+            std::lock_guard lock(state.recordMutex);
+            state.record = login->record;
+        }
+        if (sink) sink->OnStatus(static_cast<int>(ClientStatus::LoggedIn));
+    } else if (const auto* stop = std::get_if<StopReport>(&report)) {
+        if (sink) sink->OnStatus(static_cast<int>(ClientStatus::StreamStopped));
+        std::lock_guard lock(state.recordMutex);
+        if (stop->record && state.record == stop->record) state.record.reset();  // the control has let go of it
+        state.hasFormat = false;
+        state.lastWidth = state.lastHeight = 0;  // the next stream reports its format afresh
+    } else if (const auto* status = std::get_if<StatusReport>(&report)) {
+        if (sink) sink->OnStatus(static_cast<int>(status->code));
+    } else if (const auto* remote = std::get_if<RemoteEventReport>(&report)) {
+        if (sink) sink->OnRemoteEvent(remote->code, remote->value, L"", L"", L"", L"", remote->module, remote->pin);
+    } else if (const auto* extended = std::get_if<ExtendedEventReport>(&report)) {
+        if (sink) sink->OnExtendedEvent(extended->code, extended->p1, extended->p2, nullptr);
+    }
+}
+
+// A picture is decoded first, so that a size change is reported before the picture it comes with.
+void Delivery::DeliverFrame(State& state, CClientCallBack* sink, const wire::VideoFrame& frame) noexcept {
+    const bool decode = state.decoding;
+    int width = frame.width, height = frame.height;
+    if (decode) {
+        if (!DecodeJpeg(frame.data, state.picture)) return;  // a damaged picture is dropped
+        width = state.picture.width;
+        height = state.picture.height;
+    }
+    if (!sink) return;
+    if (width != state.lastWidth || height != state.lastHeight) {
+        state.lastWidth = width;
+        state.lastHeight = height;
+        {
+            std::lock_guard lock(state.recordMutex);
+            state.format = PictureHeader(width, height, BI_RGB, static_cast<DWORD>(width) * height * 3);
+            state.hasFormat = true;
+        }
+        sink->OnStatus(static_cast<int>(ClientStatus::VideoFormat));
+    }
+    const SYSTEMTIME time = ToSystemTime(frame.time);
+    const DWORD length = static_cast<DWORD>(frame.data.size());
+    BITMAPINFO compressed{};
+    compressed.bmiHeader = PictureHeader(frame.width, frame.height, kMotionJpeg, length);
+    sink->OnCompressedVideo(frame.camera, static_cast<int>(length), frame.keyFrame ? TRUE : FALSE, &compressed,
+                            frame.data.data(), time);
+    if (decode) {
+        const BITMAPINFOHEADER header =
+            PictureHeader(width, height, BI_RGB, static_cast<DWORD>(state.picture.pixels.size()));
+        sink->OnVideoFrame(frame.camera, &header, state.picture.pixels.data(), time, 0);
+    }
+}
+
+void Delivery::Run(std::shared_ptr<State> state) noexcept {
+    {
+        std::lock_guard lock(state->mutex);
+        state->thread = std::this_thread::get_id();
+    }
+    for (;;) {
+        Report report{StatusReport{}};
+        wire::VideoFrame frame;
+        bool isFrame = false;
+        CClientCallBack* sink = nullptr;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->reports.empty() || state->frame; });
+            if (state->stopping) break;
+            isFrame = state->frame && (state->reports.empty() || state->frame->first < state->reports.front().first);
+            if (isFrame) {
+                frame = std::move(state->frame->second);
+                state->frame.reset();
+            } else {
+                report = std::move(state->reports.front().second);
+                state->reports.pop_front();
+            }
+            sink = state->sink;
+        }
+        if (isFrame)
+            DeliverFrame(*state, sink, frame);
+        else
+            DeliverReport(*state, sink, report);
+    }
+    HMODULE pinned = nullptr;
+    {
+        std::lock_guard lock(state->mutex);
+        pinned = state->pinned;
+    }
+    if (pinned) {
+        state.reset();
+        ::FreeLibraryAndExitThread(pinned, 0);
+    }
+}
+
+}  // namespace streamclient

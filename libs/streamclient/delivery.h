@@ -1,0 +1,87 @@
+// The one thread that calls a client's sink. Links hand it what they have to report; it calls the
+// sink in the order things were handed over, decoding each picture on the way. Nothing waits for
+// the sink: reports queue up, and of the pictures only the newest waits, so a slow sink loses
+// pictures instead of falling behind and the memory held stays bounded.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "platform/streamclient.h"
+#include "server_record.h"
+#include "wire/messages.h"
+
+namespace streamclient {
+
+struct StatusReport {
+    ClientStatus code;
+};
+// The login's server description becomes the one GetServerInfo gives, then LoggedIn is reported.
+struct LoginReport {
+    std::shared_ptr<const ServerRecord> record;
+};
+// StreamStopped is reported; after that the description, when it is still the current one, goes.
+struct StopReport {
+    std::shared_ptr<const ServerRecord> record;
+};
+struct RemoteEventReport {
+    int code = 0;
+    int value = 0;
+    int module = 0;
+    int pin = 0;
+};
+struct ExtendedEventReport {
+    int code = 0;
+    int p1 = 0;
+    int p2 = 0;
+};
+using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport>;
+
+class Delivery {
+  public:
+    Delivery();
+    ~Delivery();
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+    // False when the thread could not be started.
+    bool Start() noexcept;
+    // Ends the thread once the call under way, if any, has returned; after Stop no sink call starts.
+    // From inside a sink call, the thread ends as soon as that call returns.
+    void Stop() noexcept;
+
+    void SetSink(CClientCallBack* sink) noexcept;
+    void SetDecoding(bool on) noexcept;
+    void SetFrameSkip(std::uint16_t frames) noexcept;
+
+    // Reports that carry the life of a link are never dropped; events from the server are
+    // dropped while too many wait.
+    void Post(Report report) noexcept;
+    void PostFrame(wire::VideoFrame frame) noexcept;
+
+    // The description of the current login, or null.
+    std::shared_ptr<const ServerRecord> CurrentRecord() const noexcept;
+    // The format of the pictures last delivered; false before the first one.
+    bool VideoFormat(BITMAPINFOHEADER& header) const noexcept;
+
+  private:
+    struct State;
+    static void Run(std::shared_ptr<State> state) noexcept;
+    static void DeliverReport(State& state, CClientCallBack* sink, const Report& report) noexcept;
+    static void DeliverFrame(State& state, CClientCallBack* sink, const wire::VideoFrame& frame) noexcept;
+
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+}  // namespace streamclient

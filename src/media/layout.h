@@ -1,0 +1,100 @@
+// Where the caption label and the video window sit, how large the control asks the host to make
+// it, and which receive size to ask of the server: from the fixed-size properties, the size of the
+// decoded frames and the page's options. All of it runs on the user-interface thread, driven by
+// private messages that the frame callbacks and other features post to the control.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/color_static.h"
+#include "core/connection_settings.h"
+#include "media/image_size.h"
+#include "media/site.h"
+#include "media/video_window.h"
+#include "win/guarded.h"
+
+namespace media {
+
+// The picture's area when nothing asks for another, and the room around it in the control.
+inline constexpr FrameSize kDefaultPicture{320, 240};
+
+// What one layout decides; the Layout applies it.
+struct Placement {
+    RECT video{};
+    std::optional<RECT> caption;    // shown there; hidden when absent
+    std::optional<SIZE> hostSize;   // asked of the host
+    bool announceSize = false;      // WM_OCX_GUI_WINDOW_SIZE with hostSize is posted too
+    std::optional<SIZE> panelSize;  // told to the video window's panel
+};
+
+// A relayout in the control's own display mode.
+Placement RelayoutPlacement(FrameSize requested, bool fixSize, SIZE fixed, SIZE initialControl) noexcept;
+
+// Field formats arrive as half frames and are shown at twice their height.
+FrameSize DisplaySize(FrameSize image) noexcept;
+
+// The layout for a new image size with auto screen size on, unless FixSize holds it; the default
+// picture size asks for a relayout instead.
+enum class ImageLayoutKind { None, Relayout, Placed };
+struct ImageLayout {
+    ImageLayoutKind kind = ImageLayoutKind::None;
+    Placement placement;
+};
+ImageLayout ImageSizePlacement(FrameSize image, bool fixSize) noexcept;
+
+// The receive size nearest in width to `wanted` among a stream's resolutions; among equals the
+// later one wins, and the current size stays only when no resolution is at least as near.
+FrameSize NearestReceiveSize(FrameSize current, int wantedWidth, std::span<const FrameSize> resolutions) noexcept;
+
+class Layout {
+  public:
+    Layout(CCurWnd& video, core::ColorStatic& caption, ImageSize& image, const ViewState& view,
+           win::Guarded<core::ConnectionSettings>& connection, const std::atomic<int>& streamIndex,
+           MediaSite& site) noexcept;
+
+    // Messages of the control.
+    LRESULT OnMsgRelayout(WPARAM width, LPARAM height);
+    LRESULT OnMsgImageSize(WPARAM width, LPARAM height);
+    // 1 when a new receive size was asked of the server.
+    LRESULT OnMsgAutoReceiveSize(WPARAM width, LPARAM height);
+    LRESULT OnMsgResetSize(WPARAM, LPARAM);
+
+    // Dispatch methods.
+    bool ChangeSizeX(int32_t width, int32_t height);
+    bool EnableAutoScreenSize(bool enable) noexcept;
+    bool AutoChangeReceiveImgSize(bool enable, int32_t minWidth, int32_t minHeight, int32_t, int32_t) noexcept;
+    int32_t GetCurrentImageWidth() noexcept { return image_.Get().width; }
+    int32_t GetCurrentImageHeight() noexcept { return image_.Get().height; }
+
+    // SetInfo 136: the next frame asks for the supported resolution nearest the fixed size.
+    void RequestReceiveSize() noexcept { receiveRequests_ = 1; }
+    // The frame callback: true once after a request while the page enabled it; it then posts
+    // WM_OCX_AUTO_RECEIVE_SIZE (0, 0).
+    bool TakeReceiveSizeRequest() noexcept;
+
+    void LayoutForImageSize(FrameSize image);
+    // A camera switch and a disconnect lay the picture out again at its present size.
+    void MegaPixelViewOff();
+
+  private:
+    void Apply(const Placement& placement);
+    void Post(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
+
+    CCurWnd& video_;
+    core::ColorStatic& caption_;
+    ImageSize& image_;
+    const ViewState& view_;
+    win::Guarded<core::ConnectionSettings>& connection_;
+    const std::atomic<int>& streamIndex_;
+    MediaSite& site_;
+    bool autoScreenSize_ = false;
+    std::atomic<bool> autoReceiveSize_{false};
+    std::atomic<int> receiveRequests_{0};
+};
+
+}  // namespace media

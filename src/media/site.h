@@ -1,0 +1,56 @@
+// What the media features need of the control that owns them, beyond the references they are
+// built with: its window, the state of the link, and the few steps that belong to other features.
+// The control implements it; tests implement it with plain fields.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/connection_settings.h"
+#include "media/camera_caps.h"
+#include "platform/streamclient.h"
+
+namespace media {
+
+class MediaSite {
+  public:
+    // The control's own window (null before it exists): private messages are posted to it.
+    virtual HWND ControlWindow() const noexcept = 0;
+    // Server mode or device mode, as the link found it.
+    virtual core::DeviceMode DeviceMode() const noexcept = 0;
+    // A stream was asked for or runs (the play state), and the login was accepted.
+    virtual bool IsPlaying() const noexcept = 0;
+    virtual bool IsLoggedIn() const noexcept = 0;
+    // The FixSize property: the host fixes the picture's size, and no caption label is shown.
+    virtual bool FixSize() const noexcept = 0;
+    // FixWidth and FixHeight; ChangeSizeX sets them.
+    virtual SIZE FixedSize() const noexcept = 0;
+    virtual void SetFixedSize(SIZE size) = 0;
+    // The control's client size when its window was made.
+    virtual SIZE InitialControlSize() const noexcept = 0;
+
+    // The client object, null when the library is missing or after the teardown.
+    virtual streamclient::WebCamClient* Client() const noexcept = 0;
+    // What a camera of a list offers, read under the server information's lock; nothing without
+    // server information or for a camera outside the list.
+    virtual std::optional<CameraCaps> Camera(core::CameraList list, int camera) const = 0;
+    // A text of the language table, by its key.
+    virtual std::wstring Text(std::wstring_view key) const = 0;
+    // The DefaultCam property (1-based), which a camera switch moves along.
+    virtual void SetDefaultCam(int16_t camera) = 0;
+
+    // Once per presented frame, on the presenting thread: the camera tip and the status line
+    // follow the frame, from what the link and the recorder know.
+    virtual void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept = 0;
+    // Asks the host to give the control this size in pixels (user-interface thread).
+    virtual void RequestControlSize(int width, int height) = 0;
+
+  protected:
+    ~MediaSite() = default;
+};
+
+}  // namespace media

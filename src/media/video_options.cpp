@@ -1,0 +1,43 @@
+#include "media/video_options.h"
+
+#include <algorithm>
+
+namespace media {
+
+COLORREF BackColourOf(int32_t red, int32_t green, int32_t blue) noexcept {
+    return RGB(std::clamp(red, 0, 255), green & 0xFF, blue & 0xFF);
+}
+
+void VideoOptions::RePaint() const noexcept {
+    if (HWND control = site_.ControlWindow()) ::InvalidateRect(control, nullptr, TRUE);
+}
+
+bool VideoOptions::SetBackColor(int32_t red, int32_t green, int32_t blue) {
+    window_.SetBackColour(BackColourOf(red, green, blue));
+    return true;
+}
+
+bool VideoOptions::DrawRectX(int32_t colour) {
+    window_.SetBorderColour(static_cast<COLORREF>(colour));
+    return true;
+}
+
+bool VideoOptions::SetTipFormat(int32_t format, int32_t textColour, int32_t backColour) {
+    tip_.Lock()->Configure(format, static_cast<core::Colour>(textColour), static_cast<core::Colour>(backColour));
+    window_.SetTipColours(static_cast<COLORREF>(textColour), static_cast<COLORREF>(backColour));
+    return true;
+}
+
+bool VideoOptions::ShowTipMessage(bool show) {
+    tipShown_ = show;
+    if (HWND video = window_.Hwnd()) ::PostMessageW(video, WM_VIDEO_SHOW_TIP, show, 0);
+    return true;
+}
+
+int32_t VideoOptions::ShowCameraName(bool show) {
+    ShowTipMessage(show);
+    cameraName_ = show;
+    return 0;
+}
+
+}  // namespace media

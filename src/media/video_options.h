@@ -1,0 +1,47 @@
+// What the page sets about the video window: its background and border colours, the camera tip's
+// format and colours, and whether the camera's name is shown. User-interface thread; the tip is
+// also read once per presented frame on the presenting thread, under its lock.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/status_line.h"
+#include "media/site.h"
+#include "media/video_window.h"
+#include "win/guarded.h"
+
+namespace media {
+
+// SetBackColor's colour: red is clamped, green and blue keep their low byte.
+COLORREF BackColourOf(int32_t red, int32_t green, int32_t blue) noexcept;
+
+class VideoOptions {
+  public:
+    VideoOptions(CCurWnd& window, MediaSite& site) noexcept : window_(window), site_(site) {}
+
+    void RePaint() const noexcept;
+    bool SetBackColor(int32_t red, int32_t green, int32_t blue);
+    bool DrawRectX(int32_t colour);
+    bool SetTipFormat(int32_t format, int32_t textColour, int32_t backColour);
+    bool ShowTipMessage(bool show);
+    // Always 0, also when it switched the tip on.
+    int32_t ShowCameraName(bool show);
+    // The option menu's "show camera name" item: the other state than now.
+    void OnMenuCameraName() { ShowCameraName(!cameraName_); }
+    bool CameraNameShown() const noexcept { return cameraName_; }
+
+    // The camera tip's settings and what it shows; the status line's refresh composes it.
+    win::Guarded<core::CameraTip>& Tip() noexcept { return tip_; }
+
+  private:
+    CCurWnd& window_;
+    MediaSite& site_;
+    win::Guarded<core::CameraTip> tip_;
+    std::atomic<bool> tipShown_{false};
+    std::atomic<bool> cameraName_{false};
+};
+
+}  // namespace media

@@ -1,0 +1,361 @@
+#include "link/callback_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "recording_client.h"
+#include "link_fixture.h"
+
+namespace {
+
+using core::StatusCode;
+using link::ClientStatus;
+using namespace ombrix;
+
+bool IsSet(HANDLE event) {
+    return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+class SinkTest : public testing::Test {
+  protected:
+    void SetUp() override { sink.Attach(&client); }
+
+    // Reports a client status with the status event cleared first; the messages it posted.
+    std::vector<PrivateMessage> Report(ClientStatus code) {
+        ::ResetEvent(statusEvent.Get());
+        poster.Take();
+        sink.OnStatus(static_cast<int>(code));
+        return poster.Messages();
+    }
+
+    void Frame(int camera, int width, int height, WORD year) {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, 24};
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3, 0x40);
+        SYSTEMTIME time{year, 1, 0, 1, 12, 0, 0, 0};
+        sink.OnVideoFrame(camera, &header, pixels.data(), time, 0);
+    }
+
+    win::UniqueHandle statusEvent{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    win::UniqueHandle streamStopped{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    link::LinkState state;
+    core::ConnectionStatus status{statusEvent};
+    core::ServerInformation serverInfo;
+    win::Guarded<core::ConnectionSettings> connection{std::in_place};
+    test::RecordingPoster poster;
+    link::CallbackRelay relay{poster};
+    media::CBufferControl frames;
+    media::CCalculateRate rates;
+    media::ImageSize imageSize;
+    media::VideoFormat videoFormat;
+    core::AlarmNotice notice;
+    test::RecordingClient client;
+    link::WebCallBack sink{{state, status, serverInfo, connection, poster, relay, frames, rates, imageSize, videoFormat,
+                            notice, streamStopped}};
+};
+
+// The translation of client statuses: the status stored, whether the notice thread is woken, and
+// the messages posted, in order.
+struct Translation {
+    ClientStatus client;
+    std::optional<StatusCode> status;  // nothing: the status stays as it was
+    bool shown;
+    std::vector<PrivateMessage> posts;
+};
+
+TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
+    const Translation table[] = {
+        {ClientStatus::Play, {}, false, {WM_OCX_PLAY}},
+        {ClientStatus::CannotConnect, StatusCode::CannotConnect, true, {}},
+        {ClientStatus::LoginRefused, StatusCode::LoginRefused, true, {WM_OCX_LOGIN_FAIL}},
+        {ClientStatus::ServerClosed,
+         StatusCode::ServerClosed,
+         true,
+         {WM_OCX_SERVER_CLOSE, WM_OCX_DISCONNECT, WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}},
+        {ClientStatus::VersionReport, {}, false, {WM_OCX_INVALID_VERSION}},
+        {ClientStatus::TooManyUsers, StatusCode::TooManyUsers, true, {WM_OCX_TOO_MANY_USERS}},
+        {ClientStatus::CameraChanging, StatusCode::ChangingCamera, true, {}},
+        {ClientStatus::CameraChanged, {}, false, {WM_OCX_SEND_STREAM_OPTIONS, WM_OCX_CHANGE_CAM_OK}},
+        {ClientStatus::CameraChangeFailed, StatusCode::CameraAccessFailed, true, {WM_OCX_CHANGE_CAM_ERR}},
+        {ClientStatus::CameraChangeFailedDisconnect,
+         StatusCode::CameraAccessFailed,
+         true,
+         {WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT}},
+        {ClientStatus::CameraChangedQuietly, {}, false, {WM_OCX_CHANGE_CAM_OK}},
+        {ClientStatus::CameraChangedQuietly2, {}, false, {WM_OCX_CHANGE_CAM_OK}},
+        {ClientStatus::Connecting, StatusCode::Connecting, true, {}},
+        {ClientStatus::StreamPaused, StatusCode::StreamPaused, false, {}},
+        {ClientStatus::StreamResumed, StatusCode::ClearAfterResume, true, {}},
+        {ClientStatus::PlayFailed, {}, false, {WM_OCX_PLAY_ERROR}},
+        {ClientStatus::VideoLost, StatusCode::VideoLost, true, {WM_OCX_VIDEO_LOST, WM_OCX_VISUAL_IO_OFF}},
+        {ClientStatus::StreamStoppedByServer, StatusCode::CameraOff, true, {WM_OCX_CAMERA_NOT_READY}},
+        {ClientStatus::RsaFailure, StatusCode::RsaFailure, true, {WM_OCX_LOGIN_FAIL}},
+        {ClientStatus::Ignored82, {}, false, {WM_OCX_IGNORED_BE}},
+        {ClientStatus::NetworkCongestion, {}, false, {}},
+        {ClientStatus::DiskFull, {}, false, {WM_OCX_DISK_FULL}},
+        {ClientStatus::NetworkChanged, {}, false, {WM_OCX_NETWORK_CHANGED}},
+        {ClientStatus::NetworkChanged2, {}, false, {WM_OCX_NETWORK_CHANGED}},
+        {ClientStatus::DisconnectRequest, {}, false, {WM_OCX_DISCONNECT_REQUEST}},
+        {ClientStatus::Ignored89, {}, false, {WM_OCX_IGNORED_1145}},
+        {ClientStatus::Ignored90, {}, false, {WM_OCX_IGNORED_143D}},
+        {ClientStatus::NewPasswordNeeded,
+         StatusCode::NewPasswordNeeded,
+         true,
+         {WM_OCX_NEW_PASSWORD_NEEDED, WM_OCX_LOGIN_FAIL}},
+        {ClientStatus::CameraSwitchRefused, StatusCode::CameraSwitchRefused, true, {WM_OCX_CHANGE_CAM_ERR}},
+        {static_cast<ClientStatus>(99), {}, false, {}},
+    };
+    for (const Translation& t : table) {
+        status.Set(StatusCode::NewFrame, 0);
+        std::vector<PrivateMessage> posts = Report(t.client);
+        SCOPED_TRACE(static_cast<int>(t.client));
+        EXPECT_EQ(status.Code(), t.status.value_or(StatusCode::NewFrame));
+        EXPECT_EQ(IsSet(statusEvent.Get()), t.shown);
+        EXPECT_EQ(posts, t.posts);
+    }
+}
+
+TEST_F(SinkTest, FailuresWhileStoppingOnlySayTheServerCantBeReached) {
+    state.stopping = true;
+    for (ClientStatus code : {ClientStatus::LoginRefused, ClientStatus::VersionReport}) {
+        status.Set(StatusCode::Stopped, 0);
+        EXPECT_TRUE(Report(code).empty());
+        EXPECT_EQ(status.Code(), StatusCode::CannotConnect);
+    }
+    // A server that closes while stopping posts no events of its own.
+    status.Set(StatusCode::Stopped, 0);
+    EXPECT_EQ(Report(ClientStatus::ServerClosed),
+              (std::vector<PrivateMessage>{WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}));
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+}
+
+TEST_F(SinkTest, RefusalsRecordWhyAndEndTheLogin) {
+    connection.Lock()->loggedIn = true;
+    client.maxUsers = 12;
+    Report(ClientStatus::TooManyUsers);
+    EXPECT_EQ(status.Get().value, 12);  // the notice shows the server's limit
+
+    Report(ClientStatus::RsaFailure);
+    EXPECT_TRUE(state.rsaFailure);
+    EXPECT_FALSE(connection.Lock()->loggedIn);
+
+    Report(ClientStatus::NewPasswordNeeded);
+    EXPECT_FALSE(state.rsaFailure);
+    EXPECT_EQ(state.refusalCode, link::kRefusalNewPassword);
+
+    client.serverVersion = 7100;
+    poster.Take();
+    sink.OnStatus(static_cast<int>(ClientStatus::VersionReport));
+    std::vector<test::Posted> posted = poster.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wp, 7100u);
+}
+
+TEST_F(SinkTest, LoginTakesTheServerRecordChoosesTheStartCameraAndKeepsTheAccount) {
+    test::TestServer server(4);
+    server.cameras[0].valid = 0;
+    server.cameras[1].guestTimeLimit = 30;
+    client.info = &server.info;
+    client.serverVersion = 8300;
+    std::strcpy(client.account.userName, "viewer");
+    std::strcpy(client.account.password, "secret");
+    state.defaultCam = 1;  // camera 0, not valid: the first valid one instead
+    state.autoSetCamera = true;
+    {
+        auto settings = connection.Lock();
+        settings->camera = 1;
+        settings->current.guid.text[0] = 'g';
+    }
+
+    std::vector<PrivateMessage> posts = Report(ClientStatus::LoggedIn);
+
+    EXPECT_EQ(posts,
+              (std::vector<PrivateMessage>{WM_OCX_REBUILD_CAMERA_MENU, WM_OCX_SEND_STREAM_OPTIONS, WM_OCX_LOGIN_OK}));
+    EXPECT_TRUE(serverInfo.HasRecord());
+    EXPECT_EQ(state.guestCountDown, 30);
+    EXPECT_EQ(state.serverVersion, 8300);
+    EXPECT_TRUE(state.loginDone);
+    EXPECT_EQ(client.changedTo, -1);  // camera 1 is already current
+    auto settings = connection.Lock();
+    EXPECT_TRUE(settings->loggedIn);
+    EXPECT_EQ(settings->current.userName, L"viewer");
+    EXPECT_EQ(settings->alternate.password, L"secret");
+    EXPECT_EQ(settings->current.guid.text[0], '\0');
+}
+
+TEST_F(SinkTest, LoginSwitchesToTheDefaultCamera) {
+    test::TestServer server(4);
+    client.info = &server.info;
+    state.defaultCam = 3;
+    Report(ClientStatus::LoggedIn);
+    EXPECT_EQ(client.changedTo, 2);
+    EXPECT_EQ(connection.Lock()->camera, 2);
+}
+
+TEST_F(SinkTest, LoginWhoseCameraIsNotListedGoesNoFurther) {
+    test::TestServer server(2);
+    client.info = &server.info;
+    connection.Lock()->camera = 5;
+    EXPECT_TRUE(Report(ClientStatus::LoggedIn).empty());
+    EXPECT_TRUE(serverInfo.HasRecord());  // the record stays set
+    EXPECT_FALSE(connection.Lock()->loggedIn);
+    EXPECT_FALSE(state.loginDone);
+}
+
+TEST_F(SinkTest, EncipheredCredentialsAreNotReplacedByTheAccount) {
+    test::TestServer server(1);
+    client.info = &server.info;
+    std::strcpy(client.account.userName, "viewer");
+    ASSERT_TRUE(state.credentialKey.Set(L"key"));
+    connection.Lock()->current.userName = L"0a1b";
+    Report(ClientStatus::LoggedIn);
+    EXPECT_EQ(connection.Lock()->current.userName, L"0a1b");
+}
+
+TEST_F(SinkTest, StreamStopClearsTheRecordAndReportsADisconnectOnlyWhenStopped) {
+    test::TestServer server(1);
+    client.info = &server.info;
+    Report(ClientStatus::LoggedIn);
+    frames.Lock().AddBuffer(2, 2, nullptr, SYSTEMTIME{});
+    status.SetPlayState(core::PlayState::Playing);
+
+    status.Set(StatusCode::NewFrame, 0);
+    std::vector<PrivateMessage> posts = Report(ClientStatus::StreamStopped);
+    EXPECT_EQ(posts, (std::vector<PrivateMessage>{WM_OCX_RESET_SIZE, WM_OCX_DIRECTDRAW}));
+    EXPECT_FALSE(serverInfo.HasRecord());
+    EXPECT_TRUE(serverInfo.GetCamName(0).empty());
+    EXPECT_FALSE(status.IsPlay());
+    EXPECT_TRUE(IsSet(streamStopped.Get()));
+    EXPECT_EQ(frames.Lock().GetCount(), 1);
+
+    status.Set(StatusCode::Stopped, 0);
+    posts = Report(ClientStatus::StreamStopped);
+    EXPECT_EQ(posts, (std::vector<PrivateMessage>{WM_OCX_DISCONNECT, WM_OCX_RESET_SIZE, WM_OCX_DIRECTDRAW}));
+    EXPECT_EQ(frames.Lock().GetCount(), 0);
+}
+
+TEST_F(SinkTest, CameraReadyPlaysOnlyAValidCamera) {
+    test::TestServer server(3);
+    server.cameras[1].valid = 0;
+    client.info = &server.info;
+    Report(ClientStatus::LoggedIn);
+
+    connection.Lock()->camera = 0;
+    EXPECT_EQ(Report(ClientStatus::CameraReady), std::vector<PrivateMessage>{WM_OCX_CONNECT});
+    EXPECT_EQ(client.calls.back(), "Play");
+    EXPECT_TRUE(status.IsPlay());
+
+    connection.Lock()->camera = 1;
+    EXPECT_EQ(Report(ClientStatus::CameraReady),
+              (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(status.Code(), StatusCode::CameraAccessFailed);
+
+    for (auto& camera : server.cameras)
+        camera.valid = 0;
+    connection.Lock()->camera = 0;
+    EXPECT_EQ(Report(ClientStatus::CameraReady),
+              (std::vector<PrivateMessage>{WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(status.Code(), StatusCode::NoValidCamera);
+}
+
+TEST_F(SinkTest, VideoFormatIsReadUnderItsLock) {
+    client.format.biWidth = 704;
+    Report(ClientStatus::VideoFormat);
+    EXPECT_EQ(videoFormat.Lock()->biWidth, 704);
+}
+
+TEST_F(SinkTest, FramesAreQueuedAndMarkedByTheirYear) {
+    Frame(0, 4, 2, 2026);
+    EXPECT_EQ(status.Code(), StatusCode::NewFrame);
+    EXPECT_TRUE(IsSet(statusEvent.Get()));
+    EXPECT_EQ(frames.Lock().GetCount(), 1);
+    EXPECT_EQ(poster.Messages(),
+              (std::vector<PrivateMessage>{WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE}));
+    EXPECT_EQ(state.lastFrameTime.Lock()->wYear, 2026);
+
+    // The same size again posts nothing; a video-lost frame and, in server mode, a frame of year
+    // 0 are not queued.
+    Frame(0, 4, 2, link::kVideoLostYear);
+    EXPECT_EQ(status.Code(), StatusCode::VideoLost);
+    EXPECT_EQ(poster.Messages(), std::vector<PrivateMessage>{WM_OCX_VIDEO_LOST});
+    Frame(0, 4, 2, link::kCameraNotReadyYear);
+    EXPECT_EQ(status.Code(), StatusCode::CameraOff);
+    EXPECT_EQ(poster.Messages(), std::vector<PrivateMessage>{WM_OCX_CAMERA_NOT_READY});
+    EXPECT_EQ(frames.Lock().GetCount(), 1);
+
+    // In device mode year 0 is an ordinary frame, and only the current camera's frames count.
+    connection.Lock()->device = {core::DeviceMode::Device, 0};
+    Frame(0, 4, 2, link::kCameraNotReadyYear);
+    EXPECT_EQ(status.Code(), StatusCode::NewFrame);
+    status.Set(StatusCode::Stopped, 0);
+    Frame(1, 4, 2, 2026);
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+}
+
+TEST_F(SinkTest, FramesAreDroppedWhileStoppingAndWhenAbsurd) {
+    state.stopping = true;
+    Frame(0, 4, 2, 2026);
+    EXPECT_EQ(frames.Lock().GetCount(), 0);
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+    EXPECT_TRUE(poster.Messages().empty());
+
+    state.stopping = false;
+    sink.OnVideoFrame(0, nullptr, nullptr, SYSTEMTIME{2026}, 0);
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24};
+    sink.OnVideoFrame(0, &header, nullptr, SYSTEMTIME{2026}, 0);
+    EXPECT_EQ(frames.Lock().GetCount(), 0);
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+}
+
+TEST_F(SinkTest, PictureGrabbingRelaysACopyOfEachFrame) {
+    state.pictureGrab = true;
+    Frame(0, 4, 2, 2026);
+    EXPECT_EQ(relay.PendingCount(), 1u);
+}
+
+TEST_F(SinkTest, CompressedFramesFeedTheRateMeters) {
+    std::vector<uint8_t> data(100);
+    BITMAPINFO format{};
+    sink.OnCompressedVideo(0, 100, TRUE, &format, data.data(), SYSTEMTIME{2026});
+    EXPECT_EQ(relay.PendingCount(), 0u);
+    state.compressedData = true;
+    sink.OnCompressedVideo(0, 100, TRUE, &format, data.data(), SYSTEMTIME{2026});
+    EXPECT_EQ(relay.PendingCount(), 1u);
+}
+
+TEST_F(SinkTest, RemoteEvents) {
+    sink.OnRemoteEvent(7, 3, L"", L"", L"", L"", 0, 0);
+    std::vector<test::Posted> posted = poster.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_OCX_IO_EVENT);
+    EXPECT_EQ(posted[0].wp, 3u);
+
+    sink.OnRemoteEvent(91, 0, L"", L"", L"", L"", 0, 0);
+    EXPECT_EQ(state.refusalCode, link::kRefusalNewPassword);
+    sink.OnRemoteEvent(55, 0, L"", L"", L"", L"", 0, 2);
+    EXPECT_EQ(state.videoLost[2], 1);
+    sink.OnRemoteEvent(56, 0, L"", L"", L"", L"", 0, 2);
+    EXPECT_EQ(state.videoLost[2], 0);
+    sink.OnRemoteEvent(55, 0, L"", L"", L"", L"", 0, 200);  // a pin beyond the cameras is ignored
+    sink.OnRemoteEvent(87, 0, L"", L"", L"", L"", 0, 0);
+    EXPECT_EQ(poster.Messages(), (std::vector<PrivateMessage>{WM_OCX_SCENE_CHANGE_MODE, WM_OCX_SVR_NOT_SUPPORT}));
+}
+
+TEST_F(SinkTest, ExtendedEventsPostTheirMessages) {
+    sink.OnExtendedEvent(97, 4, 0, nullptr);
+    sink.OnExtendedEvent(105, 6, 7, nullptr);
+    sink.OnExtendedEvent(106, 1, 0, nullptr);
+    sink.OnExtendedEvent(99, 0, 0, nullptr);
+    std::vector<test::Posted> posted = poster.Take();
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].message, WM_OCX_AUDIO_ERROR);
+    EXPECT_EQ(posted[0].wp, 9u);
+    EXPECT_EQ(posted[0].lp, 4);
+    EXPECT_EQ(posted[1].message, WM_OCX_VIDEO_CODEC_CHANGED);
+    EXPECT_EQ(posted[1].wp, 6u);
+    EXPECT_EQ(posted[1].lp, 7);
+    EXPECT_EQ(posted[2].message, WM_OCX_DISCONNECT_NOTICE);
+}
+
+}  // namespace

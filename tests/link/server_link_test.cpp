@@ -1,0 +1,302 @@
+#include "link/server_link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recording_client.h"
+#include "link_fixture.h"
+#include "win/socket.h"
+
+namespace {
+
+using core::EventId;
+using core::PropertyValues;
+using core::StatusCode;
+using namespace ombrix;
+
+std::vector<std::string>* g_log = nullptr;
+
+void __cdecl ReleaseFake(streamclient::WebCamClient*) noexcept {
+    if (g_log) g_log->push_back("Release");
+}
+
+struct NoObserver final : core::PropertyObserver {
+    void OnPropertyChanged() override {}
+    void OnLayoutPropertyChanged() override {}
+};
+
+class LinkTest : public testing::Test {
+  protected:
+    LinkTest() {
+        g_log = &fake.calls;
+        link.Start(nullptr, {});
+    }
+    ~LinkTest() override {
+        link.Shutdown();
+        g_log = nullptr;
+    }
+
+    // The page's settings for a connection that needs no login dialog.
+    void AllowConnect() {
+        properties.Put<&PropertyValues::disablePwd>(true);
+        auto settings = connection.Lock();
+        settings->current = {L"http://cam.example:80/live", 4550, 5550, L"admin", L"pw"};
+    }
+    size_t Count(const std::string& call) const {
+        return static_cast<size_t>(std::count(fake.calls.begin(), fake.calls.end(), call));
+    }
+
+    win::UniqueHandle statusEvent{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    win::UniqueHandle streamStopped{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    win::UniqueHandle ptzReset{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    win::UniqueHandle ptzWake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    test::RecordingClient fake;
+    core::ClientObject client{&fake, core::ClientReleaser(&ReleaseFake)};
+    core::InstallSettings install;
+    win::Guarded<core::ConnectionSettings> connection{std::in_place};
+    NoObserver observer;
+    core::ControlProperties properties{connection, observer};
+    core::ConnectionStatus status{statusEvent};
+    core::ServerInformation serverInfo;
+    test::RecordingPoster poster;
+    test::RecordingEvents events;
+    core::StatusStore lines;
+    core::AlarmNotice notice;
+    media::CBufferControl frames;
+    media::CCalculateRate rates;
+    media::ImageSize imageSize;
+    media::VideoFormat videoFormat;
+    std::atomic<bool> closing{false};
+    link::ServerLink link{
+        {client, install, connection, properties, status, serverInfo, poster, events, lines, notice, frames, rates,
+         imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
+        {}};
+};
+
+TEST_F(LinkTest, ConnectWaitsForALoginUnlessPasswordsAreDisabled) {
+    connection.Lock()->current.host = L"10.0.0.1";
+    EXPECT_TRUE(link.Connect());
+    EXPECT_EQ(Count("Connect"), 0u);
+    EXPECT_EQ(link.StartConnect(), 0);
+}
+
+TEST_F(LinkTest, ConnectSequencePreparesTheClientAndOpensBothLinks) {
+    AllowConnect();
+    properties.Put<&PropertyValues::defaultCam>(2);
+    connection.Lock()->camera = 1;
+    fake.calls.clear();
+    EXPECT_EQ(link.StartConnect(), 1);
+
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"SetMagicText", "SetLanMode", "Connect", "ConnectControl"}));
+    EXPECT_EQ(fake.magicText, L"False");
+    EXPECT_EQ(fake.host, L"http://cam.example:80/live");  // as stored, not reduced
+    EXPECT_EQ(fake.commandPort, 4550);
+    EXPECT_EQ(fake.dataPort, 5550);
+    EXPECT_EQ(fake.camera, 1);
+    EXPECT_EQ(fake.user, L"admin");
+    EXPECT_EQ(fake.password, L"pw");
+    EXPECT_EQ(link.State().serverIndex, 5);
+    EXPECT_EQ(link.State().defaultCam, 2);
+    EXPECT_FALSE(link.State().stopping);
+
+    // A verified login hands over the installation's token.
+    link.SetMagicNum(1);
+    link.StartConnect();
+    EXPECT_EQ(fake.magicText, install.verifiedLoginToken);
+}
+
+TEST_F(LinkTest, DeviceModeOpensNoControlLink) {
+    AllowConnect();
+    link.State().serverIndex = 3;
+    connection.Lock()->device = {core::DeviceMode::Device, 0};
+    fake.calls.clear();
+    link.StartConnect();
+    EXPECT_EQ(Count("ConnectControl"), 0u);
+    EXPECT_EQ(link.State().serverIndex, 3);
+}
+
+TEST_F(LinkTest, EncipheredCredentialsAreDecodedAndBadOnesSentEmpty) {
+    AllowConnect();
+    ASSERT_TRUE(link.State().credentialKey.Set(L"k"));
+    connection.Lock()->current.password = std::wstring(200, L'0');
+    link.StartConnect();
+    EXPECT_EQ(fake.password, L"");
+    EXPECT_NE(fake.user, L"admin");  // "admin" read as hex is not the plain text
+}
+
+TEST_F(LinkTest, PlayConnectsOnlyWhenIdle) {
+    AllowConnect();
+    link.PlayX();
+    link.PlayX();
+    EXPECT_EQ(Count("Connect"), 1u);
+    EXPECT_TRUE(link.IsPlay());
+}
+
+TEST_F(LinkTest, DeviceTypes) {
+    EXPECT_TRUE(link.SetCntDeviceType(4000));
+    EXPECT_EQ(link.GetSVRType(), 1);
+    EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);
+    EXPECT_EQ(properties.Values().retryInterval, 40);
+    ASSERT_EQ(fake.commands.size(), 1u);
+    EXPECT_EQ(fake.commands[0].command, 41);
+    EXPECT_EQ(fake.commands[0].param, 1u);
+
+    EXPECT_FALSE(link.SetCntDeviceType(2));
+    EXPECT_EQ(link.GetSVRType(), 1);
+    EXPECT_EQ(fake.commands.size(), 1u);
+
+    EXPECT_TRUE(link.SetCntDeviceType(0));
+    EXPECT_EQ(link.GetSVRType(), -1);
+    EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Server);
+    EXPECT_EQ(properties.Values().retryInterval, 40);
+    EXPECT_EQ(fake.commands.back().command, 42);
+
+    EXPECT_TRUE(link.SetCntDeviceType(4002));
+    EXPECT_EQ(fake.commands.back().param, 0u);
+
+    link.State().accessPointId = 2;
+    fake.commands.clear();
+    link.SetCntDeviceType(45);
+    ASSERT_EQ(fake.commands.size(), 2u);
+    EXPECT_EQ(fake.commands[0], (test::SentCommand{-1, -2, 173, 0}));
+    EXPECT_EQ(fake.commands[1].param, 45u);
+}
+
+TEST_F(LinkTest, DisconnectStopsTheStreamAndEndsTheGuestLimit) {
+    link.State().guestCountDown = 12;
+    frames.Lock().AddBuffer(2, 2, nullptr, SYSTEMTIME{});
+    link.State().videoLost[3] = 1;
+    fake.calls.clear();
+    EXPECT_TRUE(link.Disconnect());
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"IODisconnect", "Disconnect"}));
+    EXPECT_EQ(link.State().serverIndex, -1);
+    EXPECT_EQ(link.GetCountDownTime(), core::kNoGuestLimit);
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+    EXPECT_TRUE(link.State().stopping);
+    EXPECT_EQ(frames.Lock().GetCount(), 0);
+    EXPECT_EQ(link.State().videoLost[3], 0);
+    EXPECT_EQ(::WaitForSingleObject(ptzReset.Get(), 0), WAIT_OBJECT_0);
+}
+
+TEST_F(LinkTest, DisconnectAfterAServerSwitchInDeviceModeRestoresTheChosenServer) {
+    {
+        auto settings = connection.Lock();
+        settings->device = {core::DeviceMode::Device, 0};
+        settings->current.host = L"old";
+        settings->alternate = {L"new", 1, 2, L"u", L"p"};
+        settings->serverSwitched = true;
+    }
+    link.DisconnectCore();
+    auto settings = connection.Lock();
+    EXPECT_EQ(settings->current.host, L"new");
+    EXPECT_FALSE(settings->serverSwitched);
+}
+
+TEST_F(LinkTest, TeardownDisconnectsThenReleasesOnce) {
+    fake.calls.clear();
+    EXPECT_TRUE(link.Shutdown());
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"IODisconnect", "Disconnect", "Release"}));
+    EXPECT_TRUE(closing);
+    EXPECT_FALSE(client);
+    fake.calls.clear();
+    EXPECT_TRUE(link.Shutdown());
+    link.OnTimer();
+    link.Connect();
+    EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(LinkTest, TheWatchdogReconnectsAStalledStream) {
+    AllowConnect();
+    properties.Put<&PropertyValues::retryInterval>(20);
+    status.Set(StatusCode::NewFrame, 0);
+    fake.calls.clear();
+    for (int i = 0; i < 17; ++i)
+        link.OnTimer();
+    EXPECT_EQ(Count("Disconnect"), 1u);
+    EXPECT_EQ(Count("Connect"), 1u);
+    EXPECT_EQ(status.Code(), StatusCode::Reconnecting);
+}
+
+TEST_F(LinkTest, TheGuestLimitCountsDownThroughTheTimer) {
+    link.State().guestCountDown = 1;
+    for (int i = 0; i < 6; ++i)
+        link.OnTimer();
+    std::vector<EventId> ids = events.Ids();
+    EXPECT_EQ(ids, (std::vector<EventId>{EventId::CountDown, EventId::CountDown, EventId::CountDown, EventId::CountDown,
+                                         EventId::CountDown, EventId::OnGuestTimeOut}));
+    EXPECT_EQ(status.Code(), StatusCode::TimeLimitReached);
+}
+
+TEST_F(LinkTest, LoginFailureFiresTheExtraEventFirstAndStopsWhenTheHandlerCloses) {
+    link.State().serverIndex = 4;
+    link.OnLoginFail(0, 0);
+    ASSERT_EQ(events.fired.size(), 2u);
+    EXPECT_EQ(events.fired[0].id, EventId::v82ExtraEvent);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"4", L"1", L"0", L"", L"0", L"0"}));
+    EXPECT_EQ(events.fired[1].id, EventId::OnLoginFail);
+
+    // A page that releases the control from the first handler gets no second event.
+    events.fired.clear();
+    events.onFire = [&](const test::Fired&) { link.Shutdown(); };
+    link.OnLoginFail(0, 0);
+    EXPECT_EQ(events.fired.size(), 1u);
+}
+
+TEST_F(LinkTest, InvalidVersionShowsItsNoticeAndReportsBothVersions) {
+    link.OnInvalidVersion(7000, 0);
+    EXPECT_EQ(status.Get().code, StatusCode::InvalidVersion);
+    EXPECT_EQ(status.Get().value, 7000);
+    ASSERT_EQ(events.fired.size(), 1u);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"8330", L"7000"}));
+}
+
+TEST_F(LinkTest, ACameraNeverReadyStopsTheStreamOnce) {
+    fake.calls.clear();
+    for (int i = 0; i < 501; ++i)
+        link.OnCameraNotReady(0, 0);
+    EXPECT_EQ(Count("Disconnect"), 1u);
+    EXPECT_EQ(link.State().cameraNotReady, 0);
+    EXPECT_EQ(events.fired.size(), 501u);
+}
+
+TEST_F(LinkTest, LoginGuidsThatDoNotFitAreRefused) {
+    EXPECT_FALSE(link.LoginByGuid(std::wstring(40, L'a'), 0, 0));
+    EXPECT_EQ(connection.Lock()->current.guid.text[0], '\0');
+    EXPECT_TRUE(link.LoginByGuid(std::wstring(39, L'a'), 0, 0));
+    EXPECT_EQ(std::string(connection.Lock()->alternate.guid.text), std::string(39, 'a'));
+    link.State().loginDone = true;
+    EXPECT_TRUE(link.LoginByGuid(L"b", 0, 0));
+    EXPECT_EQ(connection.Lock()->current.guid.text[0], '\0');
+    EXPECT_EQ(connection.Lock()->alternate.guid.text[0], 'a');
+}
+
+TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
+    win::WinsockSession winsock;
+    win::Listener listener;
+    ASSERT_EQ(win::Listener::Open(L"127.0.0.1", 0, listener), 0);
+    std::thread server([&] {
+        if (::WaitForSingleObject(listener.AcceptEvent(), 5000) != WAIT_OBJECT_0) return;
+        win::Connection peer = listener.Accept();
+        const uint32_t words[] = {0x62526F4B, 0, 4001, 8300};
+        peer.Send({reinterpret_cast<const uint8_t*>(words), sizeof words}, 1000, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    AllowConnect();
+    properties.Put<&PropertyValues::svrType>(6000);
+    connection.Lock()->current.host = L"127.0.0.1";
+    connection.Lock()->current.commandPort = listener.Port();
+    link.StartConnect();
+    server.join();
+
+    EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);  // a device answered
+    ASSERT_FALSE(events.fired.empty());
+    EXPECT_EQ(events.fired[0].id, EventId::SvrType);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"1", L"8300", L"4001", L"0"}));
+    EXPECT_EQ(Count("ConnectControl"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A media site of plain fields, for features tested without the control.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "media/site.h"
+#include "fake_client.h"
+
+namespace test {
+
+class FakeSite final : public media::MediaSite {
+  public:
+    HWND window = nullptr;
+    core::DeviceMode mode = core::DeviceMode::Server;
+    bool playing = true;
+    bool loggedIn = true;
+    bool fixSize = false;
+    SIZE fixed{320, 240};
+    SIZE initial{400, 300};
+    FakeClient client;
+    std::map<std::pair<core::CameraList, int>, media::CameraCaps> cameras;
+    std::vector<SIZE> sizeRequests;
+    int statusRefreshes = 0;
+    int16_t defaultCam = 0;
+
+    HWND ControlWindow() const noexcept override { return window; }
+    core::DeviceMode DeviceMode() const noexcept override { return mode; }
+    bool IsPlaying() const noexcept override { return playing; }
+    bool IsLoggedIn() const noexcept override { return loggedIn; }
+    bool FixSize() const noexcept override { return fixSize; }
+    SIZE FixedSize() const noexcept override { return fixed; }
+    void SetFixedSize(SIZE size) override { fixed = size; }
+    SIZE InitialControlSize() const noexcept override { return initial; }
+    streamclient::WebCamClient* Client() const noexcept override { return const_cast<FakeClient*>(&client); }
+    std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) const override {
+        auto found = cameras.find({list, camera});
+        if (found == cameras.end()) return std::nullopt;
+        return found->second;
+    }
+    std::wstring Text(std::wstring_view key) const override { return key == L"IDS_VS_HW_ENCODE" ? L"HW" : L""; }
+    void SetDefaultCam(int16_t camera) override { defaultCam = camera; }
+    void RefreshStatusLine(const SYSTEMTIME&) noexcept override { ++statusRefreshes; }
+    void RequestControlSize(int width, int height) override { sizeRequests.push_back(SIZE{width, height}); }
+};
+
+}  // namespace test

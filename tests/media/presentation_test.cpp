@@ -1,0 +1,183 @@
+// Frames drawn as the video window draws them, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "fake_site.h"
+#include "media/frame_queue.h"
+#include "media/full_screen.h"
+#include "media/presenter.h"
+#include "media/video_window.h"
+#include "support/canvas.h"
+
+namespace {
+
+constexpr COLORREF kInside = RGB(10, 200, 30);
+constexpr COLORREF kRing = RGB(250, 0, 250);
+
+// Tight rows of BGR triples, bottom-up, as the decoder delivers them; (x, y) counts from the top.
+struct Picture {
+    int width, height;
+    std::vector<std::uint8_t> bytes;
+
+    Picture(int w, int h) : width(w), height(h), bytes(static_cast<size_t>(w) * h * 3) {}
+    void Set(int x, int y, COLORREF c) {
+        std::uint8_t* p = &bytes[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
+        p[0] = GetBValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetRValue(c);
+    }
+    static COLORREF Pattern(int x, int y) { return RGB(x * 37 % 256, y * 91 % 256, (x + y) * 13 % 256); }
+};
+
+struct DrawDib {
+    media::UniqueDrawDib handle{::DrawDibOpen()};
+};
+
+TEST(Presentation, FramesOfOddWidthsAreDrawnRight) {
+    for (int width : {1, 2, 3, 5, 7, 321}) {
+        const int height = 4;
+        Picture picture(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.Set(x, y, Picture::Pattern(x, y));
+        media::CBufferControl queue;
+        auto q = queue.Lock();
+        ASSERT_EQ(q.AddBuffer(width, height, picture.bytes.data(), SYSTEMTIME{}), 0);
+        const media::CVideoBuffer* frame = q.GetAt(0);
+
+        DrawDib dd;
+        test::Canvas canvas(width, height);
+        canvas.Fill(RGB(0, 0, 0));
+        ASSERT_TRUE(media::DrawPicture(dd.handle.Get(), canvas.Dc(), RECT{0, 0, width, height}, frame->Header(),
+                                       frame->GetData(), RECT{0, 0, width, height}));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += canvas.Pixel(x, y) != Picture::Pattern(x, y);
+        EXPECT_EQ(wrong, 0) << "width " << width;
+    }
+}
+
+// A shown video window in a top-level window of its own.
+class VideoWindowTest : public ::testing::Test, protected media::VideoMouseSink {
+  protected:
+    void SetUp() override {
+        parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                    nullptr);
+        ASSERT_TRUE(parent_);
+        site_.window = parent_;
+        ASSERT_TRUE(window_.Create(parent_));
+        ::MoveWindow(window_.Hwnd(), 10, 10, 322, 242, FALSE);
+        ::PostMessageW(window_.Hwnd(), media::WM_VIDEO_SHOW, TRUE, 0);
+        Pump();
+    }
+    void TearDown() override {
+        window_.Destroy();
+        ::DestroyWindow(parent_);
+    }
+    static void Pump() {
+        MSG msg;
+        for (int i = 0; i < 5; ++i) {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+            ::Sleep(10);
+        }
+    }
+    // What the window shows, read back.
+    void ReadBack(test::Canvas& canvas) {
+        HDC dc = ::GetDC(window_.Hwnd());
+        ::BitBlt(canvas.Dc(), 0, 0, 322, 242, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(window_.Hwnd(), dc);
+    }
+    void OnVideoMouse(media::VideoMouseEvent event, WPARAM, int x, int y) override { events_.push_back({event, x, y}); }
+    IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
+
+    struct Event {
+        media::VideoMouseEvent event;
+        int x, y;
+    };
+    std::atomic<bool> closing_{false};
+    media::ViewState state_{closing_};
+    test::FakeSite site_;
+    media::CCurWnd window_{state_, *this, false};
+    HWND parent_ = nullptr;
+    std::vector<Event> events_;
+};
+
+TEST_F(VideoWindowTest, AFrameFillsTheWindowInsideItsBorderWithoutItsOuterPixels) {
+    Picture picture(320, 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            picture.Set(x, y, x == 0 || y == 0 || x == 319 || y == 239 ? kRing : kInside);
+    media::CBufferControl queue;
+    queue.Lock().AddBuffer(320, 240, picture.bytes.data(), SYSTEMTIME{});
+    core::StatusStore status;
+    core::ColorStatic label;
+    media::FullScreen fullScreen(queue, state_, site_);
+    media::FramePresenter presenter(queue, state_, window_, fullScreen, status, label, site_);
+
+    presenter.OnFrameReady();
+    Pump();  // the border follows as a posted message
+
+    test::Canvas canvas(322, 242);
+    ReadBack(canvas);
+    EXPECT_EQ(canvas.Count(kInside, RECT{1, 1, 321, 241}), 320 * 240);
+    EXPECT_EQ(canvas.Count(kRing, RECT{0, 0, 322, 242}), 0);
+    EXPECT_EQ(canvas.Pixel(0, 0), media::CCurWnd::kBorder);
+    EXPECT_EQ(canvas.Pixel(321, 241), media::CCurWnd::kBorder);
+    EXPECT_TRUE(state_.videoShown);
+    EXPECT_EQ(site_.statusRefreshes, 1);
+    // The newest frame stays queued for full screen and snapshots.
+    EXPECT_EQ(queue.Lock().GetCount(), 1);
+}
+
+TEST_F(VideoWindowTest, ABusyFormatOrAHiddenWindowDrawsNothing) {
+    Picture picture(8, 8);
+    media::CBufferControl queue;
+    queue.Lock().AddBuffer(8, 8, picture.bytes.data(), SYSTEMTIME{});
+    core::StatusStore status;
+    core::ColorStatic label;
+    media::FullScreen fullScreen(queue, state_, site_);
+    media::FramePresenter presenter(queue, state_, window_, fullScreen, status, label, site_);
+    {
+        auto format = state_.format.Lock();  // the status callback refreshing it
+        presenter.OnFrameReady();
+    }
+    EXPECT_FALSE(state_.videoShown);
+    ::PostMessageW(window_.Hwnd(), media::WM_VIDEO_SHOW, FALSE, 0);
+    Pump();
+    auto q = queue.Lock();
+    EXPECT_FALSE(window_.DrawFrame(q.GetAt(0)->Header(), q.GetAt(0)->GetData()));
+}
+
+TEST_F(VideoWindowTest, WithoutAPictureTheBackgroundShowsTheCaptionAndTheBorderItsColour) {
+    window_.SetCaption(L"Connecting", RGB(255, 255, 255), media::CCurWnd::kBackground);
+    window_.SetBackColour(RGB(0, 0, 128));
+    window_.SetBorderColour(RGB(255, 255, 0));
+    state_.recording = true;  // a colour set by the page wins over the recording's red
+    ::UpdateWindow(window_.Hwnd());
+    Pump();
+    test::Canvas canvas(322, 242);
+    ReadBack(canvas);
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 255, 0));
+    EXPECT_EQ(canvas.Pixel(5, 5), RGB(0, 0, 128));
+    EXPECT_GT(canvas.Count(RGB(255, 255, 255), RECT{100, 100, 222, 142}), 10);  // the caption's text
+}
+
+TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
+    ::SendMessageW(window_.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
+    ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));
+    ::SendMessageW(window_.Hwnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1, 2));
+    using E = media::VideoMouseEvent;
+    ASSERT_EQ(events_.size(), 4u);
+    EXPECT_EQ(events_[0].event, E::MouseLButtonDown);
+    EXPECT_EQ(events_[0].x, 12);
+    EXPECT_EQ(events_[0].y, 34);
+    EXPECT_EQ(events_[1].event, E::OnLButtonDown);
+    EXPECT_EQ(events_[2].event, E::OnDBClick);
+    EXPECT_EQ(events_[3].event, E::MouseLButtonDblClk);
+}
+
+}  // namespace

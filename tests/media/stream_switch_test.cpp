@@ -1,0 +1,201 @@
+#include "media/stream_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_site.h"
+#include "media/stream_tables.h"
+
+namespace {
+
+using media::FrameSize;
+
+TEST(StreamTables, ResolutionIdsQualityCodesAndReceiveSizes) {
+    EXPECT_EQ(media::ResolutionIdFromSize({80, 60}), 1);
+    EXPECT_EQ(media::ResolutionIdFromSize({704, 480}), 26);
+    EXPECT_EQ(media::ResolutionIdFromSize({704, 288}), 27);
+    EXPECT_EQ(media::ResolutionIdFromSize({704, 576}), 28);
+    EXPECT_EQ(media::ResolutionIdFromSize({705, 480}), 0);
+    EXPECT_EQ(media::QualityToResolution(1).quality, 1);
+    EXPECT_EQ(media::QualityToResolution(131).size, (FrameSize{720, 480}));
+    EXPECT_EQ(media::QualityToResolution(5).size, (FrameSize{0, 0}));
+    EXPECT_EQ(media::ReceiveImageSize(6), (FrameSize{720, 576}));
+    EXPECT_EQ(media::ReceiveImageSize(9), (FrameSize{320, 240}));
+    EXPECT_EQ(media::CodecLabel(4, L"HW"), L"Kor H264");
+    EXPECT_EQ(media::CodecLabel(29, L"HW"), L"HW JPEG");
+    EXPECT_EQ(media::CodecLabel(6, L"HW"), L"");
+    EXPECT_EQ(media::ResolutionLabel({720, 288}), L"720*576 De-interlace");
+    EXPECT_EQ(media::ResolutionLabel({704, 480}), L"704*480");
+}
+
+class StreamSwitchTest : public ::testing::Test {
+  protected:
+    // A camera with `codecs` codecs (ids 15, 16, ...), each with `resolutions` sizes (width 100 + 10·r).
+    void OfferCamera(int camera, int codecs, int resolutions, core::CameraList list = core::CameraList::First) {
+        media::CameraCaps caps{true, {}, {}, {}};
+        for (int c = 0; c < codecs; ++c) {
+            media::VideoCodecCaps codec{15 + c, {}};
+            for (int r = 0; r < resolutions; ++r)
+                codec.resolutions.push_back({100 + 10 * r, 50 + c});
+            caps.video.push_back(codec);
+        }
+        site_.cameras[{list, camera}] = caps;
+    }
+    std::vector<std::wstring>& Requests() { return site_.client.requests; }
+    UINT Item(int codec, int resolution) const { return media::kResolutionItem + 1000 * codec + resolution; }
+
+    std::atomic<bool> closing_{false};
+    media::ViewState state_{closing_};
+    test::FakeSite site_;
+    struct : media::VideoMouseSink {
+        void OnVideoMouse(media::VideoMouseEvent, WPARAM, int, int) override {}
+        IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
+    } mouse_;
+    media::CCurWnd video_{state_, mouse_, false};
+    core::ColorStatic caption_;
+    media::ImageSize image_;
+    win::Guarded<core::ConnectionSettings> connection_;
+    std::atomic<int> stream_{0};
+    media::Layout layout_{video_, caption_, image_, state_, connection_, stream_, site_};
+    media::StreamSwitch switch_{connection_, image_, state_, layout_, site_};
+};
+
+TEST_F(StreamSwitchTest, EveryCodecsResolutionItemsAskForTheirSize) {
+    OfferCamera(0, 8, 20);
+    ASSERT_TRUE(switch_.BuildMenus());
+    switch_.RefreshCodecMenus();
+    EXPECT_EQ(::GetMenuItemCount(switch_.QualityMenu()), 8);
+    EXPECT_EQ(::GetMenuItemCount(switch_.StreamMenu()), 8);
+    for (int c = 0; c < 8; ++c) {
+        ASSERT_EQ(::GetMenuItemCount(switch_.CodecMenu(c)), 20) << c;
+        for (int r = 0; r < 20; ++r) {
+            Requests().clear();
+            EXPECT_TRUE(switch_.OnCommand(Item(c, r)));
+            ASSERT_EQ(Requests().size(), 1u);
+            EXPECT_EQ(Requests()[0], L"codec-resolution 0 0 0 " + std::to_wstring(100 + 10 * r) + L" " +
+                                         std::to_wstring(50 + c) + L" " + std::to_wstring(15 + c) + L" 0 8330 0");
+            EXPECT_EQ(switch_.StreamIndex(), c);
+        }
+    }
+}
+
+TEST_F(StreamSwitchTest, AMenuIdOutsideTheTablesDoesNothing) {
+    OfferCamera(0, 2, 8);
+    switch_.BuildMenus();
+    switch_.RefreshCodecMenus();
+    switch_.OnCommand(Item(1, 3));
+    Requests().clear();
+    // Past a codec's resolutions, past the codecs, a hundreds digit, a stream item past the codecs.
+    for (UINT id :
+         {Item(1, 8), Item(2, 0), Item(7, 19), Item(0, 105), media::kStreamItem + 2, media::kStreamItem + 8}) {
+        EXPECT_TRUE(switch_.OnCommand(id)) << id;
+    }
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(switch_.StreamIndex(), 1);
+    for (UINT id : {media::kResolutionItem - 1, media::kResolutionItem + 8000, media::kStreamItem - 1, 64000u})
+        EXPECT_FALSE(switch_.OnCommand(id)) << id;
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(StreamSwitchTest, MenusTakeTheFirstEightCodecsAndTwentyResolutions) {
+    OfferCamera(0, 10, 25);
+    ASSERT_TRUE(switch_.BuildMenus());
+    switch_.RefreshCodecMenus();
+    EXPECT_EQ(::GetMenuItemCount(switch_.QualityMenu()), 8);
+    EXPECT_EQ(::GetMenuItemCount(switch_.CodecMenu(0)), 20);
+}
+
+TEST_F(StreamSwitchTest, TheCurrentSizeIsCheckedInTheSelectedCodec) {
+    OfferCamera(0, 2, 4);
+    switch_.BuildMenus();
+    switch_.OnCommand(media::kStreamItem + 1);
+    EXPECT_EQ(Requests().back(), L"codec 0 0 16 8330 0 0");
+    image_.Update({120, 51});
+    switch_.RefreshCodecMenus();
+    const UINT checked = MF_BYCOMMAND;
+    EXPECT_TRUE(::GetMenuState(switch_.CodecMenu(1), Item(1, 2), checked) & MF_CHECKED);
+    EXPECT_FALSE(::GetMenuState(switch_.CodecMenu(0), Item(0, 2), checked) & MF_CHECKED);
+}
+
+TEST_F(StreamSwitchTest, OneCodecBuildsNoMenusAndTheSecondListSendsTheCodecAlone) {
+    OfferCamera(0, 1, 3);
+    EXPECT_FALSE(switch_.BuildMenus());
+    OfferCamera(2, 3, 3, core::CameraList::Second);
+    switch_.OnMsgChangeSubCamera(2, 0);
+    Requests().clear();
+    switch_.BuildMenus();
+    switch_.RefreshCodecMenus();
+    switch_.OnCommand(Item(2, 1));
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0], L"codec 0 2 17 8330 0 0");
+}
+
+TEST_F(StreamSwitchTest, SwitchingToTheCurrentCameraSendsNothingUnlessFromTheSecondList) {
+    switch_.OnMsgChangeCamera(0, 0);
+    EXPECT_TRUE(Requests().empty());
+    switch_.OnMsgChangeCamera(3, 0);
+    EXPECT_EQ(site_.defaultCam, 4);
+    switch_.OnMsgChangeSubCamera(3, 0);
+    switch_.OnMsgChangeCamera(3, 0);
+    const std::vector<std::wstring> expected{L"camera 3", L"camera2 3 0 0", L"camera 3"};
+    EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(connection_.Lock()->cameraList, core::CameraList::First);
+    // Not playing: the camera is chosen, nothing is asked.
+    site_.playing = false;
+    switch_.OnMsgChangeCamera(1, 0);
+    EXPECT_EQ(Requests().size(), 3u);
+    EXPECT_EQ(connection_.Lock()->camera, 1);
+}
+
+TEST_F(StreamSwitchTest, QualityAndSizeRequests) {
+    EXPECT_TRUE(switch_.ChangeQualityX(131));
+    EXPECT_TRUE(switch_.ChangeQualityX(1));
+    EXPECT_TRUE(switch_.ChangeQualityX(5));
+    const std::vector<std::wstring> expected{
+        L"quality 0 0 0 8330 0 0", L"resolution 0 0 0 720 480 0 8330 0", L"quality 0 0 1 8330 0 0",
+        L"quality 0 0 0 8330 0 0", L"resolution 0 0 0 0 0 0 8330 0",
+    };
+    EXPECT_EQ(Requests(), expected);
+    Requests().clear();
+    site_.mode = core::DeviceMode::Device;
+    EXPECT_FALSE(switch_.SetReceiveImageSize(2));
+    site_.mode = core::DeviceMode::Server;
+    EXPECT_TRUE(switch_.SetReceiveImageSize(9));
+    EXPECT_TRUE(switch_.SetReceiveResolution(640, 480, 2, 77, 5));
+    const std::vector<std::wstring> sizes{L"resolution 0 0 0 320 240 0 8330 0", L"quality 0 0 2 8330 0 0",
+                                          L"resolution 0 0 0 640 480 0 77 5"};
+    EXPECT_EQ(Requests(), sizes);
+    EXPECT_EQ(switch_.CurrentQuality(), 2);
+    connection_.Lock()->camera = -1;
+    EXPECT_FALSE(switch_.ChangeQualityX(1));
+    EXPECT_FALSE(switch_.SetReceiveResolution(640, 480, 0, 0, 0));
+}
+
+TEST_F(StreamSwitchTest, CapabilityQueriesAnswerZeroOutsideTheirLists) {
+    OfferCamera(1, 2, 3);
+    site_.cameras[{core::CameraList::First, 1}].audio = {{7, {1, 2}}};
+    site_.cameras[{core::CameraList::First, 1}].video[1].resolutions[2] = {704, 480};
+    EXPECT_EQ(switch_.GetVideoCodecCounts(1), 2);
+    EXPECT_EQ(switch_.GetVideoCodecID(1, 1), 16);
+    EXPECT_EQ(switch_.GetVideoResolutionID(1, 1, 2), 26);
+    EXPECT_EQ(switch_.GetVideoResolutionWidth(1, 1, 2), 704);
+    EXPECT_EQ(switch_.GetAudioCodecFormatID(1, 0, 1), 2);
+    EXPECT_EQ(switch_.GetVideoCodecCounts(0), 0);
+    EXPECT_EQ(switch_.GetVideoCodecID(1, 2), 0);
+    EXPECT_EQ(switch_.GetVideoResolutionHeight(1, 0, 3), 0);
+    EXPECT_EQ(switch_.GetVideoResolutionCounts(1, -1), 0);
+    EXPECT_EQ(switch_.GetAudioCodecFormatID(1, 0, 2), 0);
+    EXPECT_EQ(switch_.GetMicCodecCounts(1), 0);
+}
+
+TEST_F(StreamSwitchTest, PopupsNeedALoginAPlayingStreamAndNoRecording) {
+    site_.loggedIn = false;
+    EXPECT_FALSE(switch_.ShowQulMenuX());
+    EXPECT_FALSE(switch_.ShowStreamMenu());
+    site_.loggedIn = true;
+    state_.recording = true;
+    EXPECT_FALSE(switch_.ShowQulMenuX());
+}
+
+}  // namespace

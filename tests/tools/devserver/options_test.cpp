@@ -1,0 +1,96 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using devserver::ParseOptions;
+
+TEST(DevServerOptions, DefaultsAreALoopbackRecorderWithoutAnAccount) {
+    const devserver::ParsedOptions parsed = ParseOptions({});
+    ASSERT_TRUE(parsed.options);
+    const devserver::Options& o = *parsed.options;
+    EXPECT_EQ(o.commandPort, 4550);
+    EXPECT_EQ(o.dataPort, 5550);
+    EXPECT_EQ(o.audioPort, 6550);
+    EXPECT_EQ(o.listen, "127.0.0.1");
+    EXPECT_FALSE(o.deviceMode);
+    EXPECT_EQ(o.version, 8300u);
+    EXPECT_EQ(o.size, (devserver::Size{320, 240}));
+    EXPECT_EQ(o.fps, 15);
+    EXPECT_EQ(o.rights, 0xFFFFFFFFu);
+    EXPECT_FALSE(o.user);
+    EXPECT_FALSE(o.password);
+}
+
+TEST(DevServerOptions, EveryOptionIsTaken) {
+    const devserver::ParsedOptions parsed = ParseOptions(
+        {"--command-port", "7001",   "--data-port", "7002",  "--audio-port",  "7003", "--user",      "u",
+         "--password",     "p w",    "--device",    "4000",  "--version",     "7100", "--size",      "720x480",
+         "--fps",          "25",     "--rights",    "0x204", "--guest-limit", "30",   "--max-users", "2",
+         "--listen",       "0.0.0.0"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const devserver::Options& o = *parsed.options;
+    EXPECT_EQ(o.commandPort, 7001);
+    EXPECT_EQ(o.dataPort, 7002);
+    EXPECT_EQ(o.audioPort, 7003);
+    EXPECT_EQ(o.user, "u");
+    EXPECT_EQ(o.password, "p w");
+    EXPECT_TRUE(o.deviceMode);
+    EXPECT_EQ(o.deviceId, 4000u);
+    EXPECT_EQ(o.version, 7100u);
+    EXPECT_EQ(o.size, (devserver::Size{720, 480}));
+    EXPECT_EQ(o.fps, 25);
+    EXPECT_EQ(o.rights, 0x204u);
+    EXPECT_EQ(o.guestLimit, 30);
+    EXPECT_EQ(o.maxUsers, 2);
+    EXPECT_EQ(o.listen, "0.0.0.0");
+
+    EXPECT_TRUE(ParseOptions({"--device", "device"}).options->deviceMode);
+    EXPECT_FALSE(ParseOptions({"--device", "server"}).options->deviceMode);
+}
+
+TEST(DevServerOptions, WhatIsNotUnderstoodIsRefusedWithoutRepeatingIt) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--port", "1"},
+        {"--command-port"},
+        {"--command-port", "65536"},
+        {"--data-port", "-1"},
+        {"--size", "320"},
+        {"--size", "8x8"},
+        {"--fps", "0"},
+        {"--rights", "0x1FFFFFFFF"},
+        {"--device", "camera"},
+        {"--user", "u"},
+        {"--max-users", "x"},
+        {"--version", "1.2"},
+        {"--password", "hunter2", "--user"},
+    };
+    for (const std::vector<std::string>& args : refused) {
+        const devserver::ParsedOptions parsed = ParseOptions(args);
+        EXPECT_FALSE(parsed.options) << args[0];
+        EXPECT_FALSE(parsed.error.empty()) << args[0];
+        EXPECT_EQ(parsed.error.find("hunter2"), std::string::npos) << "a secret in the error";
+    }
+}
+
+TEST(DevServerIncidents, LinesOfStandardInput) {
+    using devserver::ParseIncident;
+    const auto resize = ParseIncident("size 640x480");
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(std::get<devserver::ResizeIncident>(*resize).size, (devserver::Size{640, 480}));
+    const auto stall = ParseIncident("stall on\r");
+    ASSERT_TRUE(stall);
+    EXPECT_TRUE(std::get<devserver::StallIncident>(*stall).on);
+    const auto lost = ParseIncident("  video-lost 3 off");
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(std::get<devserver::VideoLostIncident>(*lost).camera, 3);
+    EXPECT_FALSE(std::get<devserver::VideoLostIncident>(*lost).on);
+    for (const char* bad : {"", "size", "size 10", "stall maybe", "video-lost on", "video-lost -1 on", "reboot"})
+        EXPECT_FALSE(ParseIncident(bad)) << bad;
+}
+
+}  // namespace

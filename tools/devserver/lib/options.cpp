@@ -1,0 +1,166 @@
+#include "options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace devserver {
+
+const char kUsage[] =
+    "usage: ombrix-devserver [--command-port N] [--data-port N] [--audio-port N] [--user U --password P]\n"
+    "                        [--device server|device|ID] [--version N] [--size WxH] [--fps N] [--rights MASK]\n"
+    "                        [--guest-limit S] [--max-users N] [--listen ADDRESS]\n"
+    "Lines on standard input: size WxH, stall on|off, video-lost CAM on|off, quit.\n";
+
+namespace {
+
+// A whole number within [min, max]; decimal, or hexadecimal after 0x.
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text, long long min, long long max) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
+    return static_cast<T>(value);
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<bool> ParseSwitch(std::string_view word) {
+    if (word == "on") return true;
+    if (word == "off") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Size> ParseSize(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const auto width = ParseNumber<int>(text.substr(0, x), 16, 4096);
+    const auto height = ParseNumber<int>(text.substr(x + 1), 16, 4096);
+    if (!width || !height) return std::nullopt;
+    return Size{*width, *height};
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    ParsedOptions parsed;
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (i + 1 >= args.size()) {
+            parsed.error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
+            return parsed;
+        }
+        const std::string& value = args[++i];
+        bool ok = true;
+        const auto port = [&](std::uint16_t& out) {
+            const auto n = ParseNumber<std::uint16_t>(value, 0, 65535);
+            ok = n.has_value();
+            if (ok) out = *n;
+        };
+        if (name == "--command-port") {
+            port(o.commandPort);
+        } else if (name == "--data-port") {
+            port(o.dataPort);
+        } else if (name == "--audio-port") {
+            port(o.audioPort);
+        } else if (name == "--user") {
+            ok = !value.empty() && value.size() <= 63;
+            o.user = value;
+        } else if (name == "--password") {
+            ok = value.size() <= 255;
+            o.password = value;
+        } else if (name == "--device") {
+            if (value == "server") {
+                o.deviceMode = false;
+            } else if (value == "device") {
+                o.deviceMode = true;
+                o.deviceId = 1;
+            } else if (const auto id = ParseNumber<std::uint32_t>(value, 1, 0x7FFFFFFF)) {
+                o.deviceMode = true;
+                o.deviceId = *id;
+            } else {
+                ok = false;
+            }
+        } else if (name == "--version") {
+            const auto n = ParseNumber<std::uint32_t>(value, 0, 0x7FFFFFFF);
+            ok = n.has_value();
+            if (ok) o.version = *n;
+        } else if (name == "--size") {
+            const auto size = ParseSize(value);
+            ok = size.has_value();
+            if (ok) o.size = *size;
+        } else if (name == "--fps") {
+            const auto n = ParseNumber<int>(value, 1, 60);
+            ok = n.has_value();
+            if (ok) o.fps = *n;
+        } else if (name == "--rights") {
+            const auto n = ParseNumber<std::uint32_t>(value, 0, 0xFFFFFFFF);
+            ok = n.has_value();
+            if (ok) o.rights = *n;
+        } else if (name == "--guest-limit") {
+            const auto n = ParseNumber<int>(value, 0, 24 * 3600);
+            ok = n.has_value();
+            if (ok) o.guestLimit = *n;
+        } else if (name == "--max-users") {
+            const auto n = ParseNumber<int>(value, 0, 1000);
+            ok = n.has_value();
+            if (ok) o.maxUsers = *n;
+        } else if (name == "--listen") {
+            ok = !value.empty() && value.size() < 64;
+            o.listen = value;
+        } else {
+            parsed.error = "unknown option " + name;
+            return parsed;
+        }
+        if (!ok) {
+            parsed.error = "bad value for " + name;  // the value itself is not repeated: it may be a password
+            return parsed;
+        }
+    }
+    if (o.user.has_value() != o.password.has_value()) {
+        parsed.error = "--user and --password go together";
+        return parsed;
+    }
+    parsed.options = o;
+    return parsed;
+}
+
+std::optional<Incident> ParseIncident(std::string_view line) {
+    const std::vector<std::string_view> w = Words(line);
+    if (w.size() == 2 && w[0] == "size") {
+        if (const auto size = ParseSize(w[1])) return ResizeIncident{*size};
+    } else if (w.size() == 2 && w[0] == "stall") {
+        if (const auto on = ParseSwitch(w[1])) return StallIncident{*on};
+    } else if (w.size() == 3 && w[0] == "video-lost") {
+        const auto camera = ParseNumber<int>(w[1], 0, 255);
+        const auto on = ParseSwitch(w[2]);
+        if (camera && on) return VideoLostIncident{*camera, *on};
+    } else if (w.size() == 1 && w[0] == "quit") {
+        return QuitIncident{};
+    }
+    return std::nullopt;
+}
+
+}  // namespace devserver

@@ -1,0 +1,65 @@
+// The development server's command line and the incidents typed on its standard input. Free of
+// windows.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace devserver {
+
+struct Size {
+    int width = 320;
+    int height = 240;
+    bool operator==(const Size&) const = default;
+};
+
+struct Options {
+    std::uint16_t commandPort = 4550;  // 0: any free port (for tests)
+    std::uint16_t dataPort = 5550;
+    std::uint16_t audioPort = 6550;
+    // The one account. There is none unless both are given: then every login is refused.
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    bool deviceMode = false;     // a single device instead of a recorder
+    std::uint32_t deviceId = 0;  // what a device's greeting names
+    std::uint32_t version = 8300;
+    Size size;
+    int fps = 15;
+    std::uint32_t rights = 0xFFFFFFFF;
+    int guestLimit = -255;  // seconds a login may watch; -255: no limit
+    int maxUsers = 16;      // stream links logged in at once
+    std::string listen = "127.0.0.1";
+};
+
+// The options, or the reason they are not understood.
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;
+    bool help = false;
+};
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+extern const char kUsage[];
+
+std::optional<Size> ParseSize(std::string_view text);
+
+// Incidents, one per line on standard input; cameras count from 0.
+struct ResizeIncident {
+    Size size;
+};
+struct StallIncident {
+    bool on = false;
+};
+struct VideoLostIncident {
+    int camera = 0;
+    bool on = false;
+};
+struct QuitIncident {};
+using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident>;
+
+std::optional<Incident> ParseIncident(std::string_view line);
+
+}  // namespace devserver

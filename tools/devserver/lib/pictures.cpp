@@ -1,0 +1,135 @@
+#include "pictures.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace devserver {
+
+namespace {
+
+// Loops kept at most; beyond, the oldest are made again when next asked for.
+constexpr std::size_t kMaxLoops = 48;
+
+constexpr Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                         {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+}
+
+void OnOutput(j_common_ptr) {}
+
+}  // namespace
+
+Rgb CameraColour(int camera) noexcept {
+    constexpr Rgb kColours[] = {{210, 40, 40},  {40, 190, 60},  {40, 80, 215},  {225, 195, 40},
+                                {190, 60, 200}, {40, 190, 200}, {230, 130, 40}, {130, 130, 130}};
+    return kColours[static_cast<unsigned>(camera) % std::size(kColours)];
+}
+
+std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    const Rgb colour = CameraColour(camera);
+    const int block = std::max(4, height / 4);
+    const int travel = std::max(1, width - block);
+    const int blockX = (frame % kLoopFrames) * travel / (kLoopFrames - 1);
+    const int blockTop = (height - block) / 2;
+    const int barsTop = height - height / 8;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Rgb p = colour;
+            if (y >= barsTop)
+                p = kBars[x * 8 / width];
+            else if (y >= blockTop && y < blockTop + block && x >= blockX && x < blockX + block)
+                p = {250, 250, 250};
+            std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            out[0] = p.r;
+            out[1] = p.g;
+            out[2] = p.b;
+        }
+    }
+    return rgb;
+}
+
+int JpegQuality(int streamQuality) noexcept {
+    switch (streamQuality) {
+        case 1:
+            return 65;
+        case 2:
+            return 40;
+        default:
+            return 85;
+    }
+}
+
+namespace {
+
+// Nothing with a destructor lives on this frame between setjmp and a jump out of the library.
+bool Compress(jpeg_compress_struct& info, ErrorManager& errors, const std::uint8_t* rgb, int width, int height,
+              int quality, unsigned char** out, unsigned long* size) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.output_message = OnOutput;
+    if (setjmp(errors.escape)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(info.next_scanline) * width * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+}  // namespace
+
+wire::Bytes EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quality) {
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    unsigned char* out = nullptr;  // the library's buffer, freed below
+    unsigned long size = 0;
+    const bool ok = Compress(info, errors, rgb, width, height, quality, &out, &size);
+    wire::Bytes jpeg;
+    if (ok && out) jpeg.assign(out, out + size);
+    std::free(out);
+    return jpeg;
+}
+
+std::shared_ptr<const wire::Bytes> PictureLoops::Frame(int camera, int width, int height, int quality,
+                                                       std::uint32_t index) {
+    std::lock_guard lock(mutex_);
+    const Key key{camera, width, height, quality};
+    auto it = loops_.find(key);
+    if (it == loops_.end()) {
+        if (loops_.size() >= kMaxLoops) loops_.clear();
+        Loop loop;
+        for (int f = 0; f < kLoopFrames; ++f) {
+            const std::vector<std::uint8_t> rgb = TestPicture(camera, f, width, height);
+            loop.push_back(std::make_shared<const wire::Bytes>(EncodeJpeg(rgb.data(), width, height, quality)));
+        }
+        it = loops_.emplace(key, std::move(loop)).first;
+    }
+    return it->second[index % kLoopFrames];
+}
+
+}  // namespace devserver

@@ -1,0 +1,716 @@
+#include "server.h"
+
+#include <array>
+#include <cstring>
+
+#include "win/random.h"
+#include "win/text.h"
+#include "wire/commands.h"
+#include "wire/login.h"
+
+namespace devserver {
+
+namespace {
+
+using win::Io;
+
+// A client that has not said what it wants by then is dropped.
+constexpr DWORD kHandshakeTimeoutMs = 10000;
+// A session with nothing to say sends a keep-alive this often.
+constexpr DWORD kKeepAliveMs = 1000;
+constexpr DWORD kSendTimeoutMs = 5000;
+
+constexpr std::uint8_t kDefaultImage[4] = {128, 128, 128, 128};
+
+std::array<std::uint8_t, 4> U32Bytes(std::uint32_t v) noexcept {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
+}
+
+std::uint32_t ReadU32(const std::uint8_t* b) noexcept {
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void PutU32(wire::Bytes& out, std::uint32_t v) {
+    const auto b = U32Bytes(v);
+    out.insert(out.end(), b.begin(), b.end());
+}
+
+wire::Time Now() noexcept {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    return wire::Time{t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+wire::Description Describe(const Options& o) {
+    wire::Description d;
+    d.serverWord = 1;
+    d.serverType = o.deviceMode ? static_cast<std::int32_t>(o.deviceId) : 0;
+    d.version = o.version;
+    d.hardwareAddress = {0x02, 0x00, 0x4F, 0x4D, 0x42, 0x58};  // locally administered
+    std::vector<wire::Resolution> sizes{
+        {static_cast<std::uint16_t>(o.size.width), static_cast<std::uint16_t>(o.size.height)}};
+    for (wire::Resolution r : {wire::Resolution{320, 240}, wire::Resolution{640, 480}, wire::Resolution{720, 480}})
+        if (r != sizes.front()) sizes.push_back(r);
+    for (int c = 0; c < kCameras; ++c) {
+        wire::Camera camera;
+        camera.name = "Camera " + std::to_string(c + 1);
+        camera.guestLimit = o.guestLimit;
+        camera.audio = camera.microphone = camera.ptz = true;
+        camera.codecChoice = true;
+        camera.codecs = {{kMotionJpegCodec, sizes}, {kJpegCodec, sizes}};
+        camera.audioCodecs = {{1, {8000}}};
+        camera.microphoneCodecs = {{1, {8000}}};
+        camera.presets = {"Home", "Door", "Yard"};
+        d.cameras.push_back(std::move(camera));
+    }
+    wire::IOModule module;
+    for (int p = 0; p < 4; ++p) {
+        module.inputs.push_back("Input " + std::to_string(p + 1));
+        module.outputs.push_back("Output " + std::to_string(p + 1));
+    }
+    d.modules.push_back(std::move(module));
+    d.inputDevice = d.outputDevice = true;
+    return d;
+}
+
+bool Offers(const wire::Camera& camera, std::int32_t codec) {
+    for (const wire::VideoCodec& c : camera.codecs)
+        if (c.id == codec) return true;
+    return false;
+}
+
+bool Offers(const wire::Camera& camera, int width, int height) {
+    for (const wire::VideoCodec& c : camera.codecs)
+        for (const wire::Resolution& r : c.resolutions)
+            if (r.width == width && r.height == height) return true;
+    return false;
+}
+
+}  // namespace
+
+// One connection on the command port, and for a stream link its data connection.
+class DevServer::Session {
+  public:
+    Session(DevServer& server, win::Connection connection)
+        : server_(server), command_(std::move(connection)), stop_(win::MakeEvent()) {}
+    ~Session() { Stop(); }
+
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
+    void Stop() noexcept {
+        if (stop_) ::SetEvent(stop_.Get());
+        if (thread_.joinable()) thread_.join();
+        if (streamer_.joinable()) streamer_.join();
+    }
+    bool Done() const noexcept { return done_; }
+
+    // Takes the data connection of a logged-in stream link that names this session's token.
+    bool Attach(const wire::Token& token, win::Connection& data) {
+        std::lock_guard lock(mutex_);
+        if (!loggedIn_ || type_ != wire::LinkType::Stream || attached_ || !wire::SameDigest(Pad(token), Pad(token_)))
+            return false;
+        attached_ = true;
+        data_ = std::move(data);
+        streamer_ = std::thread([this] { Pump(); });
+        return true;
+    }
+
+    void Notify(const wire::Event& event) noexcept {
+        {
+            std::lock_guard lock(mutex_);
+            if (!loggedIn_) return;
+        }
+        if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0) return;  // a stalled server is silent
+        Write(wire::Frame(event));
+    }
+
+    void Resize(Size size) noexcept {
+        std::lock_guard lock(mutex_);
+        stream_.size = size;
+    }
+
+  private:
+    // What this session streams.
+    struct StreamState {
+        int camera = 0;
+        int quality = 0;
+        Size size;
+        std::int32_t codec = kMotionJpegCodec;
+        bool playing = false;
+        bool paused = false;
+    };
+
+    static wire::Digest Pad(const wire::Token& token) {
+        wire::Digest d{};
+        std::memcpy(d.data(), token.data(), token.size());
+        return d;
+    }
+
+    void Run() noexcept {
+        try {
+            Serve();
+        } catch (...) {
+            // out of memory: the session ends
+        }
+        Leave();
+        ::SetEvent(stop_.Get());
+        if (streamer_.joinable()) streamer_.join();
+        command_.Close();
+        data_.Close();
+        done_ = true;
+    }
+
+    void Leave() noexcept {
+        bool counted = false;
+        {
+            std::lock_guard lock(mutex_);
+            counted = countedUser_;
+            countedUser_ = false;
+            loggedIn_ = false;
+        }
+        if (counted) --server_.state_.Lock()->users;
+    }
+
+    Io Write(const wire::Bytes& bytes) noexcept {
+        std::lock_guard lock(writeMutex_);
+        return command_.Send(bytes, kSendTimeoutMs, stop_.Get());
+    }
+
+    Io ReadFrame(DWORD timeoutMs, wire::FrameView& frame) {
+        for (;;) {
+            switch (frames_.Next(frame)) {
+                case wire::FrameAssembler::Result::Frame:
+                    return Io::Done;
+                case wire::FrameAssembler::Result::Bad:
+                    return Io::Failed;
+                case wire::FrameAssembler::Result::NeedMore:
+                    break;
+            }
+            std::size_t received = 0;
+            const Io io = command_.Receive(frames_.Space(), received, timeoutMs, stop_.Get());
+            if (io != Io::Done) return io;
+            frames_.Commit(received);
+        }
+    }
+
+    void Serve() {
+        if (!server_.WaitRunning(stop_.Get())) return;  // a stalled server does not even greet
+        const Options& o = server_.options_;
+        wire::Bytes greeting;
+        if (o.deviceMode) {
+            PutU32(greeting, wire::kDeviceGreeting);
+            PutU32(greeting, 0);
+            PutU32(greeting, o.deviceId);
+        }
+        PutU32(greeting, o.version);
+        if (command_.Send(greeting, kSendTimeoutMs, stop_.Get()) != Io::Done) return;
+
+        std::array<std::uint8_t, 4> type;
+        if (command_.ReceiveAll(type, kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return;
+        const std::uint32_t linkType = ReadU32(type.data());
+        // The login side channel shares the port; it is not spoken here yet.
+        if (linkType != static_cast<std::uint32_t>(wire::LinkType::Stream) &&
+            linkType != static_cast<std::uint32_t>(wire::LinkType::Control))
+            return;
+        type_ = static_cast<wire::LinkType>(linkType);
+        if (!LogIn()) return;
+
+        for (;;) {
+            if (!server_.WaitRunning(stop_.Get())) return;
+            wire::FrameView frame;
+            const Io io = ReadFrame(kKeepAliveMs, frame);
+            if (io == Io::TimedOut) {
+                if (!server_.WaitRunning(stop_.Get())) return;
+                if (Write(wire::EncodeFrame(wire::Kind::KeepAlive, {})) != Io::Done) return;
+                continue;
+            }
+            if (io != Io::Done) return;
+            if (frame.kind == wire::Kind::KeepAlive) continue;
+            if (frame.kind != wire::Kind::Request) return;
+            std::optional<wire::Request> request = wire::DecodeRequest(frame.payload);
+            if (!request) return;
+            if (!server_.WaitRunning(stop_.Get())) return;
+            if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
+        }
+    }
+
+    bool LogIn() {
+        const Options& o = server_.options_;
+        wire::FrameView frame;
+        if (ReadFrame(kHandshakeTimeoutMs, frame) != Io::Done || frame.kind != wire::Kind::Hello) return false;
+        const std::optional<wire::Hello> hello = wire::DecodeHello(frame.payload);
+        wire::LoginResult result;
+        result.maxUsers = static_cast<std::uint16_t>(o.maxUsers);
+        if (!hello || hello->protocol != wire::kProtocolVersion) {
+            result.outcome = wire::LoginOutcome::BadRequest;
+            Write(wire::Frame(result));
+            return false;
+        }
+        wire::Challenge challenge;
+        challenge.serverVersion = o.version;
+        win::RandomBytes(challenge.serverNonce);
+        if (Write(wire::Frame(challenge)) != Io::Done) return false;
+        if (ReadFrame(kHandshakeTimeoutMs, frame) != Io::Done || frame.kind != wire::Kind::Proof) return false;
+        const std::optional<wire::Proof> proof = wire::DecodeProof(frame.payload);
+        if (!proof) return false;
+
+        // Unknown user and wrong password are answered alike.
+        bool accepted = o.user && o.password && hello->user == *o.user;
+        const wire::Digest expected = wire::LoginProof(o.password ? *o.password : std::string(), type_,
+                                                       challenge.serverNonce, hello->clientNonce, hello->user);
+        accepted = wire::SameDigest(expected, proof->mac) && accepted;
+        if (!accepted) {
+            result.outcome = wire::LoginOutcome::Refused;
+            result.userCount = static_cast<std::uint16_t>(server_.UsersLoggedIn());
+            Write(wire::Frame(result));
+            return false;
+        }
+        if (type_ == wire::LinkType::Stream) {
+            bool full = false;
+            {
+                auto state = server_.state_.Lock();
+                full = state->users >= o.maxUsers;
+                if (!full) ++state->users;
+                result.userCount = static_cast<std::uint16_t>(state->users);
+            }
+            if (full) {
+                result.outcome = wire::LoginOutcome::TooManyUsers;
+                Write(wire::Frame(result));
+                return false;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            countedUser_ = type_ == wire::LinkType::Stream;
+            win::RandomBytes(token_);
+            result.token = token_;
+            stream_.camera = hello->camera >= 0 && hello->camera < kCameras ? hello->camera : 0;
+            stream_.size = server_.state_.Lock()->size;
+        }
+        result.outcome = wire::LoginOutcome::Accepted;
+        if (Write(wire::Frame(result)) != Io::Done) return false;
+        if (Write(wire::Frame(server_.description_)) != Io::Done) return false;
+        std::lock_guard lock(mutex_);
+        loggedIn_ = true;
+        return true;
+    }
+
+    wire::Reply Handle(const wire::Request& request) {
+        wire::Reply reply;
+        reply.sequence = request.sequence;
+        reply.status = Do(request, reply.data);
+        if (reply.status != wire::ReplyStatus::Ok) reply.data.clear();
+        return reply;
+    }
+
+    bool HasRight(std::uint32_t right) const noexcept { return right == 0 || (server_.options_.rights & right) != 0; }
+
+    wire::ReplyStatus Do(const wire::Request& r, wire::Bytes& out) {
+        const bool stream = type_ == wire::LinkType::Stream;
+        const wire::Camera& camera = server_.description_.cameras[0];
+        switch (r.op) {
+            case wire::Op::Command:
+                return Command(r, out);
+            case wire::Op::Play:
+            case wire::Op::Pause:
+            case wire::Op::Resume: {
+                if (!stream) return wire::ReplyStatus::Unsupported;
+                std::lock_guard lock(mutex_);
+                if (r.op == wire::Op::Play) stream_.playing = true;
+                stream_.paused = r.op == wire::Op::Pause;
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::Op::ChangeCamera: {
+                if (!stream) return wire::ReplyStatus::Unsupported;
+                if (r.camera < 0 || r.camera >= kCameras) return wire::ReplyStatus::Failed;
+                std::lock_guard lock(mutex_);
+                stream_.camera = r.camera;
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::Op::ChangeSubCamera:
+                return stream ? wire::ReplyStatus::Failed : wire::ReplyStatus::Unsupported;  // no second list
+            case wire::Op::ChangeQuality: {
+                if (!stream) return wire::ReplyStatus::Unsupported;
+                if (r.args[0] < 0 || r.args[0] > 2) return wire::ReplyStatus::Failed;
+                std::lock_guard lock(mutex_);
+                stream_.quality = r.args[0];
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::Op::ChangeResolution:
+            case wire::Op::ChangeCodec:
+            case wire::Op::ChangeCodecResolution: {
+                if (!stream) return wire::ReplyStatus::Unsupported;
+                const bool codec = r.op != wire::Op::ChangeResolution;
+                const bool size = r.op != wire::Op::ChangeCodec;
+                const int width = r.args[codec ? 1 : 0], height = r.args[codec ? 2 : 1];
+                if (codec && !Offers(camera, r.args[0])) return wire::ReplyStatus::Failed;
+                if (size && !Offers(camera, width, height)) return wire::ReplyStatus::Failed;
+                bool changed = false;
+                std::int32_t now = 0;
+                int streamed = 0;
+                {
+                    std::lock_guard lock(mutex_);
+                    if (size) stream_.size = Size{width, height};
+                    if (codec) {
+                        changed = stream_.codec != r.args[0];
+                        stream_.codec = r.args[0];
+                    }
+                    now = stream_.codec;
+                    streamed = stream_.camera;
+                }
+                if (changed) Write(wire::Frame(wire::Event{wire::EventCode::CodecChanged, streamed, now, {}}));
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::Op::KeyFrame:
+                return stream ? wire::ReplyStatus::Ok : wire::ReplyStatus::Unsupported;
+            case wire::Op::Monitor:
+                return wire::ReplyStatus::Ok;
+            case wire::Op::PTZ:
+                if (!HasRight(wire::right::kPtz)) return wire::ReplyStatus::Denied;
+                return r.camera >= 0 && r.camera < kCameras ? wire::ReplyStatus::Ok : wire::ReplyStatus::Failed;
+            case wire::Op::Output:
+                return HasRight(wire::right::kIOControl) ? wire::ReplyStatus::Ok : wire::ReplyStatus::Denied;
+            case wire::Op::Audio:
+                return wire::ReplyStatus::Unsupported;
+        }
+        return wire::ReplyStatus::Unsupported;
+    }
+
+    wire::ReplyStatus Command(const wire::Request& r, wire::Bytes& out) {
+        const std::int32_t id = r.args[0];
+        const std::uint32_t param = static_cast<std::uint32_t>(r.args[1]);
+        server_.Print("command " + std::to_string(id) + " camera " + std::to_string(r.camera) + " param " +
+                      std::to_string(param));
+        const wire::CommandBlock* block = wire::FindBlock(id);
+        if (block && !HasRight(block->right)) return wire::ReplyStatus::Denied;
+        if (block && r.data.size() != block->requestBytes) return wire::ReplyStatus::Failed;
+        if (!block && !r.data.empty()) return wire::ReplyStatus::Failed;
+        const bool cameraOk = r.camera >= 0 && r.camera < kCameras;
+        const std::uint8_t* in = r.data.data();
+        auto state = server_.state_.Lock();
+        switch (static_cast<wire::CommandId>(id)) {
+            case wire::CommandId::UserRights:
+                PutU32(out, server_.options_.rights);
+                out.resize(16, 0);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::RightsGuard:
+                return wire::ReplyStatus::Unsupported;  // the rights word alone counts
+            case wire::CommandId::CameraImage: {
+                if (in[0] >= kCameras) return wire::ReplyStatus::Failed;
+                out.assign(in, in + 6);
+                std::memcpy(&out[1], state->image[in[0]], 4);
+                out[5] = 0;
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::CommandId::SetCameraImage: {
+                if (in[0] >= kCameras) return wire::ReplyStatus::Failed;
+                out.assign(in, in + 6);
+                if (in[5] == 1)
+                    std::memcpy(&out[1], kDefaultImage, 4);  // the defaults, asked for, not applied
+                else
+                    std::memcpy(state->image[in[0]], in + 1, 4);
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::CommandId::RecordStatus:
+                out.assign(state->record, state->record + 8);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetRecordStatus:
+                std::memcpy(state->record, in, 8);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::MonitorStatus:
+                PutU32(out, state->monitoring);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::ScheduleStatus:
+                PutU32(out, state->schedule);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetMonitor:
+            case wire::CommandId::SetSchedule: {
+                const bool monitor = id == static_cast<std::int32_t>(wire::CommandId::SetMonitor);
+                const bool start = in[0] == 1;
+                if (!start && !HasRight(monitor ? wire::right::kRecordStop : wire::right::kScheduleStop))
+                    return wire::ReplyStatus::Denied;
+                (monitor ? state->monitoring : state->schedule) = start ? 1 : 0;
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::CommandId::IOActiveMask:
+                out.assign(state->ioMask, state->ioMask + 220);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetIOActiveMask:
+                std::memcpy(state->ioMask, in, 220);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetMotionRegions:
+                if (!cameraOk) return wire::ReplyStatus::Failed;
+                std::memcpy(state->motion[r.camera], in, 100);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::MotionRegions:
+                if (!cameraOk) return wire::ReplyStatus::Failed;
+                out.assign(state->motion[r.camera], state->motion[r.camera] + 100);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetSettingsBlock:
+                if (!cameraOk) return wire::ReplyStatus::Failed;
+                state->settings[r.camera] = r.data;
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SettingsBlock:
+                if (!cameraOk) return wire::ReplyStatus::Failed;
+                out = state->settings[r.camera];
+                out.resize(536, 0);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::OutputDown:
+            case wire::CommandId::OutputUp:
+            case wire::CommandId::OutputReset:
+            case wire::CommandId::OutputTrigger: {
+                const std::uint32_t module = ReadU32(in), pin = ReadU32(in + 4);
+                if (module != 0 || pin >= 4) return wire::ReplyStatus::Failed;
+                if (id == static_cast<std::int32_t>(wire::CommandId::OutputDown))
+                    state->outputs |= 1u << pin;
+                else
+                    state->outputs &= ~(1u << pin);
+                return wire::ReplyStatus::Ok;
+            }
+            case wire::CommandId::SetDeviceMode:
+                state->deviceType = param;
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetServerMode:
+                state->deviceType = 0;
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetStreamOptions:
+                state->streamOptions = param;
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::ServerIndex:
+                PutU32(out, 0);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::ExtraRights:
+                PutU32(out, server_.options_.rights);
+                return wire::ReplyStatus::Ok;
+            default:
+                // Any other command is taken and has no answer beyond its block's zeros.
+                if (block) out.assign(block->replyBytes, 0);
+                return wire::ReplyStatus::Ok;
+        }
+    }
+
+    // Sends the stream's pictures at the server's rate while it plays.
+    void Pump() noexcept {
+        const DWORD interval = static_cast<DWORD>(1000 / server_.options_.fps);
+        wire::AttachResult accepted;
+        accepted.result = 0;
+        if (data_.Send(wire::Frame(accepted), kSendTimeoutMs, stop_.Get()) != Io::Done) {
+            ::SetEvent(stop_.Get());
+            return;
+        }
+        std::uint32_t sequence = 0;
+        while (::WaitForSingleObject(stop_.Get(), interval) == WAIT_TIMEOUT) {
+            if (!server_.WaitRunning(stop_.Get())) return;
+            StreamState s;
+            {
+                std::lock_guard lock(mutex_);
+                s = stream_;
+            }
+            if (!s.playing || s.paused || server_.state_.Lock()->videoLost[s.camera]) continue;
+            try {
+                const std::shared_ptr<const wire::Bytes> jpeg =
+                    server_.pictures_.Frame(s.camera, s.size.width, s.size.height, JpegQuality(s.quality), sequence);
+                if (!jpeg || jpeg->empty()) continue;
+                wire::VideoFrame frame;
+                frame.camera = s.camera;
+                frame.codec = static_cast<std::uint16_t>(s.codec);
+                frame.width = static_cast<std::uint16_t>(s.size.width);
+                frame.height = static_cast<std::uint16_t>(s.size.height);
+                frame.time = Now();
+                frame.sequence = sequence++;
+                frame.data = *jpeg;
+                if (data_.Send(wire::Frame(frame), kSendTimeoutMs, stop_.Get()) != Io::Done) break;
+            } catch (const std::bad_alloc&) {
+                // this picture is skipped
+            }
+        }
+        ::SetEvent(stop_.Get());  // without its data connection the session ends
+    }
+
+    DevServer& server_;
+    win::Connection command_;
+    win::Connection data_;
+    wire::FrameAssembler frames_;
+    std::mutex writeMutex_;
+    win::UniqueHandle stop_;
+    std::thread thread_;
+    std::thread streamer_;
+    std::atomic<bool> done_{false};
+    wire::LinkType type_ = wire::LinkType::Control;
+
+    std::mutex mutex_;
+    bool loggedIn_ = false;
+    bool countedUser_ = false;
+    bool attached_ = false;
+    wire::Token token_{};
+    StreamState stream_;
+};
+
+DevServer::DevServer(Options options, Output output)
+    : options_(std::move(options)),
+      output_(std::move(output)),
+      description_(Describe(options_)),
+      stop_(win::MakeEvent()),
+      running_(win::MakeEvent()) {
+    ::SetEvent(running_.Get());
+    auto state = state_.Lock();
+    state->size = options_.size;
+    for (auto& image : state->image)
+        std::memcpy(image, kDefaultImage, sizeof kDefaultImage);
+}
+
+DevServer::~DevServer() {
+    Stop();
+}
+
+void DevServer::Print(const std::string& line) {
+    if (!output_) return;
+    std::lock_guard lock(outputMutex_);
+    output_(line);
+}
+
+int DevServer::Start() {
+    if (!winsock_ || !stop_ || !running_) return WSASYSNOTREADY;
+    const std::wstring address = win::FromUtf8(options_.listen);
+    const std::uint16_t ports[3] = {options_.commandPort, options_.dataPort, options_.audioPort};
+    for (int i = 0; i < 3; ++i) {
+        if (const int error = win::Listener::Open(address, ports[i], listeners_[i])) {
+            for (win::Listener& l : listeners_)
+                l.Close();
+            return error;
+        }
+        ports_[i] = listeners_[i].Port();
+    }
+    acceptor_ = std::thread([this] { Accept(); });
+    Print("ready");
+    return 0;
+}
+
+void DevServer::Stop() {
+    if (stop_) ::SetEvent(stop_.Get());
+    if (acceptor_.joinable()) acceptor_.join();
+    for (win::Listener& l : listeners_)
+        l.Close();
+    Reap(true);
+}
+
+bool DevServer::WaitRunning(HANDLE stop) const noexcept {
+    const HANDLE handles[3] = {stop, stop_.Get(), running_.Get()};
+    return ::WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2;
+}
+
+std::vector<std::shared_ptr<DevServer::Session>> DevServer::Sessions() {
+    std::lock_guard lock(sessionsMutex_);
+    return sessions_;
+}
+
+void DevServer::Reap(bool all) {
+    std::vector<std::shared_ptr<Session>> ended;
+    std::vector<Helper> finished;
+    {
+        std::lock_guard lock(sessionsMutex_);
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            if (all || (*it)->Done()) {
+                ended.push_back(std::move(*it));
+                it = sessions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = helpers_.begin(); it != helpers_.end();) {
+            if (all || *it->done) {
+                finished.push_back(std::move(*it));
+                it = helpers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Helper& h : finished)
+        if (h.thread.joinable()) h.thread.join();
+    ended.clear();  // each session stops and joins its threads
+}
+
+int DevServer::UsersLoggedIn() const {
+    return const_cast<win::Guarded<State>&>(state_).Lock()->users;
+}
+
+void DevServer::Accept() noexcept {
+    const HANDLE handles[4] = {stop_.Get(), listeners_[0].AcceptEvent(), listeners_[1].AcceptEvent(),
+                               listeners_[2].AcceptEvent()};
+    for (;;) {
+        const DWORD which = ::WaitForMultipleObjects(4, handles, FALSE, INFINITE);
+        if (which == WAIT_OBJECT_0 || which >= WAIT_OBJECT_0 + 4) return;
+        Reap(false);
+        const int port = static_cast<int>(which - WAIT_OBJECT_0 - 1);
+        while (win::Connection connection = listeners_[port].Accept()) {
+            try {
+                if (port == 0) {
+                    auto session = std::make_shared<Session>(*this, std::move(connection));
+                    session->Start();
+                    std::lock_guard lock(sessionsMutex_);
+                    sessions_.push_back(std::move(session));
+                } else if (port == 1) {
+                    auto done = std::make_shared<std::atomic<bool>>(false);
+                    std::thread helper([this, done, c = std::move(connection)]() mutable {
+                        AttachData(std::move(c));
+                        *done = true;
+                    });
+                    std::lock_guard lock(sessionsMutex_);
+                    helpers_.push_back(Helper{std::move(helper), done});
+                }
+                // The audio port listens; audio is not served yet, so its connections are closed.
+            } catch (...) {
+                // out of memory or threads: this connection is dropped
+            }
+        }
+    }
+}
+
+void DevServer::AttachData(win::Connection connection) noexcept {
+    try {
+        wire::FrameAssembler frames;
+        wire::FrameView frame;
+        for (;;) {
+            const auto result = frames.Next(frame);
+            if (result == wire::FrameAssembler::Result::Frame) break;
+            if (result == wire::FrameAssembler::Result::Bad) return;
+            std::size_t received = 0;
+            if (connection.Receive(frames.Space(), received, kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return;
+            frames.Commit(received);
+        }
+        if (frame.kind != wire::Kind::Attach) return;
+        const std::optional<wire::Attach> attach = wire::DecodeAttach(frame.payload);
+        if (!attach) return;
+        for (const std::shared_ptr<Session>& session : Sessions())
+            if (session->Attach(attach->token, connection)) return;
+        wire::AttachResult refused;
+        refused.result = 1;
+        connection.Send(wire::Frame(refused), kSendTimeoutMs, stop_.Get());
+    } catch (...) {
+    }
+}
+
+void DevServer::Apply(const Incident& incident) {
+    if (const auto* resize = std::get_if<ResizeIncident>(&incident)) {
+        state_.Lock()->size = resize->size;
+        for (const std::shared_ptr<Session>& s : Sessions())
+            s->Resize(resize->size);
+    } else if (const auto* stall = std::get_if<StallIncident>(&incident)) {
+        if (stall->on)
+            ::ResetEvent(running_.Get());
+        else
+            ::SetEvent(running_.Get());
+    } else if (const auto* lost = std::get_if<VideoLostIncident>(&incident)) {
+        if (lost->camera >= kCameras) return;
+        state_.Lock()->videoLost[lost->camera] = lost->on;
+        const wire::Event event{wire::EventCode::VideoLost, lost->camera, lost->on ? 1 : 0, {}};
+        for (const std::shared_ptr<Session>& s : Sessions())
+            s->Notify(event);
+    }
+}
+
+}  // namespace devserver

@@ -1,0 +1,105 @@
+// The development server: plays a recorder or a single device on the command, data and audio
+// ports for the client library, with real state (what is set is read back), the login checked on
+// every link and the rights on every command, and several clients at once. A development aid:
+// tests use it in-process, ombrix-devserver.exe wraps it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "options.h"
+#include "pictures.h"
+#include "win/guarded.h"
+#include "win/handle.h"
+#include "win/socket.h"
+#include "wire/messages.h"
+
+namespace devserver {
+
+// What the server reports, one line at a time (`ready`, `command ...`); never a secret.
+using Output = std::function<void(const std::string& line)>;
+
+inline constexpr int kCameras = 4;
+// The codecs a camera offers; both are sent as JPEG pictures.
+inline constexpr std::int32_t kMotionJpegCodec = 15;
+inline constexpr std::int32_t kJpegCodec = 16;
+
+class DevServer {
+  public:
+    DevServer(Options options, Output output);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Listens on the three ports and serves, then reports `ready`; 0, or the Winsock error.
+    int Start();
+    // Ends every session and closes the ports; they may be taken again at once.
+    void Stop();
+    void Apply(const Incident& incident);
+
+    // The ports listened on, as the system gave them when 0 was asked for.
+    std::uint16_t CommandPort() const noexcept { return ports_[0]; }
+    std::uint16_t DataPort() const noexcept { return ports_[1]; }
+    std::uint16_t AudioPort() const noexcept { return ports_[2]; }
+    int UsersLoggedIn() const;
+    // What every login is told.
+    const wire::Description& Description() const noexcept { return description_; }
+
+  private:
+    class Session;
+    friend class Session;
+
+    // What the server keeps; shared by all sessions.
+    struct State {
+        Size size;  // of the pictures a new stream starts with
+        bool videoLost[kCameras] = {};
+        std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
+        std::uint8_t motion[kCameras][100] = {};
+        std::vector<std::uint8_t> settings[kCameras];
+        std::uint8_t record[8] = {};
+        std::uint32_t monitoring = 0;
+        std::uint32_t schedule = 0;
+        std::uint8_t ioMask[220] = {};
+        std::uint32_t outputs = 0;
+        std::uint32_t deviceType = 0;
+        std::uint32_t streamOptions = 0;
+        int users = 0;  // stream links logged in
+    };
+
+    void Print(const std::string& line);
+    void Accept() noexcept;
+    void AttachData(win::Connection connection) noexcept;
+    // Waits while the server is stalled; false when `stop` ends the wait.
+    bool WaitRunning(HANDLE stop) const noexcept;
+    std::vector<std::shared_ptr<Session>> Sessions();
+    void Reap(bool all);
+
+    const Options options_;
+    const Output output_;
+    const wire::Description description_;
+    win::WinsockSession winsock_;
+    win::UniqueHandle stop_;
+    win::UniqueHandle running_;  // set while not stalled
+    win::Listener listeners_[3];
+    std::uint16_t ports_[3] = {};
+    std::thread acceptor_;
+    PictureLoops pictures_;
+    win::Guarded<State> state_;
+    std::mutex outputMutex_;
+
+    struct Helper {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex sessionsMutex_;
+    std::vector<std::shared_ptr<Session>> sessions_;
+    std::vector<Helper> helpers_;
+};
+
+}  // namespace devserver
