@@ -50,17 +50,21 @@ constexpr UINT kRuledItems[] = {core::kServerList,   core::kAlarmNotify,  core::
 // The DirectDraw option starts on, and nothing that turns it off is built yet.
 constexpr bool kDirectDrawOption = true;
 
+// Items whose commands these menus carry out.
+constexpr UINT kRoutedItems[] = {core::kPlay,        core::kStop,           core::kCameraMenu, core::kChangeServer,
+                                 core::kQualityMenu, core::kMainFullScreen, core::kFullScreen};
+
 constexpr UINT kTrackFlags = TPM_LEFTALIGN | TPM_RIGHTBUTTON;
 
 }  // namespace
 
 ControlMenus::ControlMenus(Setup setup, const LinkView& link, core::ServerInformation& serverInfo,
-                           win::CommandUpdates& updates)
+                           win::CommandUpdates& updates, win::CommandRoutes& routes)
     : setup_(std::move(setup)), link_(link), serverInfo_(serverInfo) {
-    RegisterUpdates(updates);
+    Register(updates, routes);
 }
 
-void ControlMenus::RegisterUpdates(win::CommandUpdates& updates) {
+void ControlMenus::Register(win::CommandUpdates& updates, win::CommandRoutes& routes) {
     for (UINT id : kRuledItems) {
         updates.Add(id, [this](win::CommandUi& ui) {
             if (std::optional<ItemState> state = OptionItemState(ui.Id(), Facts())) {
@@ -69,6 +73,11 @@ void ControlMenus::RegisterUpdates(win::CommandUpdates& updates) {
             }
         });
     }
+    auto command = [this](UINT id) { OnCommand(id); };
+    routes.AddRange(core::kFirstListCamera, core::kFirstListCameraLast, command);
+    routes.AddRange(core::kSecondListCamera, core::kSecondListCameraLast, command);
+    for (UINT id : kRoutedItems)
+        routes.Add(id, command);
 }
 
 void ControlMenus::Create() {
@@ -191,12 +200,6 @@ bool ControlMenus::OnCommand(UINT id) {
         case core::kMainFullScreen:
         case core::kFullScreen:
             Run(actions_.fullScreen);
-            return true;
-        case core::kMegaPixelView:
-            Run(actions_.megaPixelView);
-            return true;
-        case core::kShowCameraName:
-            Run(actions_.cameraName);
             return true;
         default:
             return false;

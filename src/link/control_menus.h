@@ -21,14 +21,14 @@ namespace link {
 
 class ControlMenus final : public core::MenuMarks {
   public:
-    // Menu commands whose work belongs to other features; one that is not set does nothing.
+    // Menu commands whose work belongs to other features; one that is not set does nothing. The
+    // items whose handlers are other features' own (show camera name, mega-pixel view, the dialogs)
+    // are routed by those features.
     struct Actions {
-        std::function<void()> connect;        // main menu: play
-        std::function<void()> disconnect;     // main menu: stop, and change server
-        std::function<void()> qualityMenu;    // main menu: quality
-        std::function<void()> fullScreen;     // main and zoom menus
-        std::function<void()> megaPixelView;  // zoom menu
-        std::function<void()> cameraName;     // option menu: show camera name
+        std::function<void()> connect;      // main menu: play
+        std::function<void()> disconnect;   // main menu: stop, and change server
+        std::function<void()> qualityMenu;  // main menu: quality
+        std::function<void()> fullScreen;   // main and zoom menus
     };
 
     struct Setup {
@@ -37,7 +37,9 @@ class ControlMenus final : public core::MenuMarks {
         std::function<HWND()> window;  // the owner of the popups and the target of their posts
     };
 
-    ControlMenus(Setup setup, const LinkView& link, core::ServerInformation& serverInfo, win::CommandUpdates& updates);
+    // Registers the update rules of the option menu and the commands of these menus.
+    ControlMenus(Setup setup, const LinkView& link, core::ServerInformation& serverInfo, win::CommandUpdates& updates,
+                 win::CommandRoutes& routes);
     ControlMenus(const ControlMenus&) = delete;
     ControlMenus& operator=(const ControlMenus&) = delete;
 
@@ -61,7 +63,7 @@ class ControlMenus final : public core::MenuMarks {
 
     // WM_OCX_REBUILD_CAMERA_MENU, posted at each login.
     LRESULT OnRebuildCameraMenu(WPARAM, LPARAM);
-    // WM_COMMAND of a menu item: true when the item is one of these menus'.
+    // A command of these menus: true when the item is one whose work they know.
     bool OnCommand(UINT id);
 
     // The disconnect unchecks the camera name item.
@@ -83,7 +85,7 @@ class ControlMenus final : public core::MenuMarks {
 
   private:
     void BuildOptionMenu();
-    void RegisterUpdates(win::CommandUpdates& updates);
+    void Register(win::CommandUpdates& updates, win::CommandRoutes& routes);
     void Track(const std::optional<win::PopupMenu>& menu);
     void Post(UINT message, WPARAM wp) const noexcept;
     static void Run(const std::function<void()>& action) {

@@ -181,8 +181,9 @@ TEST_F(Menus, CameraMenuIsRebuiltAtLogin) {
 TEST_F(Menus, CommandsPostOrRunTheirWork) {
     int connects = 0, fullScreens = 0;
     menus.SetActions({.connect = [&] { ++connects; }, .fullScreen = [&] { ++fullScreens; }});
-    EXPECT_TRUE(menus.OnCommand(64003));
-    EXPECT_TRUE(menus.OnCommand(65010));
+    EXPECT_TRUE(routes.HandleMessage(WM_COMMAND, 64003, 0));  // as the window gets it
+    EXPECT_TRUE(routes.HandleMessage(WM_COMMAND, 65010, 0));
+    EXPECT_FALSE(routes.HandleMessage(WM_COMMAND, 8258, 0));  // the layout's own
     EXPECT_TRUE(menus.OnCommand(3000));
     EXPECT_TRUE(menus.OnCommand(3007));
     EXPECT_TRUE(menus.OnCommand(21262));

@@ -76,7 +76,7 @@ class LinkFixture : public ::testing::Test {
                 .closeWait = std::chrono::milliseconds(3000)}),
           view(state, status, connection),
           menus({.text = [](std::wstring_view key) { return std::wstring(key); }, .window = [this] { return window; }},
-                view, serverInfo, updates),
+                view, serverInfo, updates, routes),
           host(this),
           commands({.client = client,
                     .busy = busy,
@@ -119,6 +119,7 @@ class LinkFixture : public ::testing::Test {
     core::ServerInformation serverInfo;
     link::LinkView view;
     win::CommandUpdates updates;
+    win::CommandRoutes routes;
     HWND window = nullptr;
     link::ControlMenus menus;
     link::HostCallback host;
