@@ -60,7 +60,25 @@ COmbrixCtrl::COmbrixCtrl()
              static_cast<core::EventFirer&>(*this), status_, statusNotice_, frames_, rates_, imageSize_, view_.format,
              events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
             {.setVideoShown = [this](bool shown) { view_.videoShown = shown; },
-             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
+             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}),
+      menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
+              .rightToLeft = rightToLeft_,
+              .window = [this] { return Hwnd(); }},
+             linkView_, serverInfo_, commandUpdates_, commands_),
+      multiplexer_({.client = client_,
+                    .busy = busy_,
+                    .link = link_.State(),
+                    .serverInfo = serverInfo_,
+                    .properties = properties_,
+                    .menus = menus_,
+                    .hostCallback = hostCallback_,
+                    .captures = captures_,
+                    .window = [this] { return Hwnd(); },
+                    .untrustedCaller = [this] { return IsUntrustedCaller(); }}),
+      queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
+                    return IsUntrustedCaller();
+                }}) {
+    menus_.SetActions({.connect = [this] { link_.Connect(); }, .disconnect = [this] { link_.DisconnectCore(); }});
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -77,6 +95,7 @@ int COmbrixCtrl::OnCreate() {
     // The caption label stays hidden until the layout shows it with the video.
     caption_.Create(Hwnd(), kCaptionLabelId, RECT{0, 0, 0, 0}, WS_CHILD);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
+    menus_.Create();
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -94,6 +113,7 @@ void COmbrixCtrl::OnClose() {
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    menus_.Destroy();
     busy_.Close();
     poster_.Detach();
 }
