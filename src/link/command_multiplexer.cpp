@@ -43,7 +43,8 @@ bool CommandMultiplexer::SendBlock(InfoCode code, int32_t index, int32_t camera,
     const Forward* row = FindForward(kSetInfoForwards, streamclient::ToCommand(code));
     streamclient::WebCamClient* client = s_.client.get();
     if (!row || !row->TakesAddress() || !block || !client) return false;
-    return Send(*client, row->server == ServerArg::Index ? index : 0, camera, code, 0, block, row->busy);
+    uint32_t param = row->param == ParamArg::Index ? static_cast<uint32_t>(index) : 0;
+    return Send(*client, row->server == ServerArg::Index ? index : 0, camera, code, param, block, row->busy);
 }
 
 win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, int32_t camera, std::wstring_view text,

@@ -253,6 +253,24 @@ TEST_F(SetInfo, ByReferenceArgumentKeepsTheCallersAddress) {
     EXPECT_EQ(fake.commands[1].param, 5u);
 }
 
+// The control's own dialogs pass typed blocks, whatever the container asked for.
+TEST_F(SetInfo, OwnCallersSendBlocksDirectly) {
+    untrusted = true;
+    uint8_t block[16] = {};
+    EXPECT_TRUE(commands.SendBlock(InfoCode::SetIOActiveMask, 2, 1, block));
+    EXPECT_TRUE(commands.SendBlock(InfoCode::PageCommand71, 4, 1, block));
+    EXPECT_FALSE(commands.SendBlock(InfoCode::ListenOn, 2, 1, block));  // takes no block
+    EXPECT_FALSE(commands.SendBlock(InfoCode::SetIOActiveMask, 2, 1, nullptr));
+    ASSERT_EQ(fake.commands.size(), 2u);
+    EXPECT_EQ(fake.commands[0], (test::Command{2, 1, 52, 0, block, {}}));
+    EXPECT_EQ(fake.commands[1], (test::Command{4, 1, 71, 4, block, {}}));
+
+    EXPECT_TRUE(queries.Query(InfoCode::IOActiveMask, 3, block));
+    EXPECT_FALSE(queries.Query(InfoCode::ListenOn, 3, block));
+    ASSERT_EQ(fake.commands.size(), 3u);
+    EXPECT_EQ(fake.commands[2], (test::Command{3, 0, 32, 0, block, {}}));
+}
+
 TEST_F(SetInfo, ServerDescriptionCodes) {
     char text[16];
     std::memset(text, '?', sizeof text);
