@@ -237,13 +237,13 @@ bool ControlMenus::IsMegaPixelViewMarked() const noexcept {
 }
 
 MenuFacts ControlMenus::Facts() const {
-    LinkView::Session session = link_.Read();
+    LinkView::Reading now = link_.Read();
     MenuFacts facts;
     facts.playing = link_.IsPlaying();
     facts.usable = link_.IsSessionUsable();
-    facts.deviceMode = session.deviceMode;
+    facts.deviceMode = now.deviceMode;
     facts.serverVersion = link_.ServerVersion();
-    facts.secondList = session.list == core::CameraList::Second;
+    facts.secondList = now.list == core::CameraList::Second;
     facts.cameraNameShown = cameraNameShown_;
     // Local recording and the viewer display modes add their facts when they are built.
     return facts;

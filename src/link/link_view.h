@@ -28,13 +28,13 @@ class LinkView {
     bool IsPlaying() const noexcept { return status_.IsPlay(); }
     bool IsSessionUsable() const noexcept { return status_.IsSessionUsable(); }
 
-    struct Session {
+    struct Reading {
         int32_t camera;  // negative: none
         core::CameraList list;
         bool deviceMode;
         bool loggedIn;
     };
-    Session Read() const {
+    Reading Read() const {
         auto c = connection_.Lock();
         return {c->camera, c->cameraList, c->device.mode == core::DeviceMode::Device, c->loggedIn};
     }
