@@ -65,7 +65,25 @@ COmbrixCtrl::COmbrixCtrl()
              view_.format, events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
-             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}) {
+             .resizeControl = [this](int width, int height) { RequestSize(width, height); }}),
+      menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
+              .rightToLeft = rightToLeft_,
+              .window = [this] { return Hwnd(); }},
+             linkView_, serverInfo_, commandUpdates_, commands_),
+      multiplexer_({.client = client_,
+                    .busy = busy_,
+                    .link = link_.State(),
+                    .serverInfo = serverInfo_,
+                    .properties = properties_,
+                    .menus = menus_,
+                    .hostCallback = hostCallback_,
+                    .captures = captures_,
+                    .window = [this] { return Hwnd(); },
+                    .untrustedCaller = [this] { return IsUntrustedCaller(); }}),
+      queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
+                    return IsUntrustedCaller();
+                }}) {
+    menus_.SetActions({.connect = [this] { link_.Connect(); }, .disconnect = [this] { link_.DisconnectCore(); }});
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -85,6 +103,7 @@ int COmbrixCtrl::OnCreate() {
     caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
+    menus_.Create();
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -103,6 +122,7 @@ void COmbrixCtrl::OnClose() {
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    menus_.Destroy();
     busy_.Close();
     poster_.Detach();
 }
