@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/menu_items.h"
 #include "core/private_messages.h"
 #include "ombrix_idl.h"
 #include "win/gdi.h"
@@ -79,11 +80,18 @@ COmbrixCtrl::COmbrixCtrl()
                     .hostCallback = hostCallback_,
                     .captures = captures_,
                     .window = [this] { return Hwnd(); },
-                    .untrustedCaller = [this] { return IsUntrustedCaller(); }}),
+                    .untrustedCaller = [this] { return IsUntrustedCaller(); },
+                    .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                              .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
+                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
       queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
                     return IsUntrustedCaller();
                 }}) {
-    menus_.SetActions({.connect = [this] { link_.Connect(); }, .disconnect = [this] { link_.DisconnectCore(); }});
+    menus_.SetActions({.connect = [this] { link_.Connect(); },
+                       .disconnect = [this] { link_.DisconnectCore(); },
+                       .qualityMenu = [this] { streams_.ShowQulMenuX(); },
+                       .fullScreen = [this] { fullScreen_.FullScreenX(); }});
+    commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }

@@ -96,6 +96,8 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE FixedSize() noexcept override { return {properties_.Values().fixWidth, properties_.Values().fixHeight}; }
     void SetFixedSize(SIZE size) override;
     SIZE InitialControlSize() noexcept override { return clientSize_; }
+    void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
+    void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
     std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) override {
         return media::ReadCameraCaps(serverInfo_, list, camera);
