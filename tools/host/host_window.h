@@ -61,6 +61,11 @@ class HostWindow final : public win::Window, private ContainerListener {
     void Log(std::wstring line);
     std::vector<std::wstring> LogLines() const;
 
+    // What the command line asks for once the control is embedded: properties to put (the control
+    // coerces the texts), then a method to call; each result goes to the list.
+    void PutFromCommandLine(const std::wstring& name, const std::wstring& value);
+    void CallFromCommandLine(const std::wstring& method);
+
     // Button actions.
     void CallMethod(const Button& button);
     void ShowProperties(const Button& button);
