@@ -189,8 +189,12 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
             result = 1;  // the paint covers the whole client area
             return true;
         case WM_PAINT: {
-            win::PaintDc dc(Hwnd());
-            Paint(dc.Get());
+            {
+                win::PaintDc dc(Hwnd());
+                Paint(dc.Get());
+            }
+            // A notice is drawn by repainting the control: the caption texts follow the status lines.
+            if (!closing_) presenter_.RefreshCaptionTexts();
             return true;
         }
         case WM_PRINTCLIENT:  // the view's drawing for containers that print or draw the control

@@ -176,14 +176,18 @@ int ServerLink::StartConnect() {
     p_.rates.StartFrames();
     state_.stopping = false;
 
-    auto* client = Client();
-    if (client) {
+    if (auto* client = Client()) {
         client->SetMagicText(verified ? p_.install.verifiedLoginToken.c_str() : kPlainLoginText);
         client->SetLanMode(static_cast<streamclient::Bandwidth>(bandwidth));
     }
     resolvedHost_ = ResolveHost(account.host);
-    if (properties.svrType == kProbeSvrType) ProbeAndSetDeviceType(resolvedHost_, account.commandPort);
+    if (properties.svrType == kProbeSvrType) {
+        ProbeAndSetDeviceType(resolvedHost_, account.commandPort);
+        // The probe's event may have closed the control.
+        if (p_.closing) return 0;
+    }
     state_.refusalCode = 0;
+    auto* client = Client();
 
     {
         auto settings = p_.connection.Lock();

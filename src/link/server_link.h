@@ -173,7 +173,10 @@ class ServerLink final : private TimerActions {
 
   private:
     // TimerActions
-    void DropStream() override { DisconnectCore(); }
+    // A page's handler of the count-down may have closed the control meanwhile.
+    void DropStream() override {
+        if (!p_.closing) DisconnectCore();
+    }
     void ShowReconnecting() override { p_.status.SetAndShow(core::StatusCode::Reconnecting); }
     void Reconnect() override { StartConnect(); }
     void RestartRateWindows() override;

@@ -274,29 +274,54 @@ TEST_F(LinkTest, LoginGuidsThatDoNotFitAreRefused) {
     EXPECT_EQ(connection.Lock()->alternate.guid.text[0], 'a');
 }
 
+// A device that answers one probe on a loopback port.
+class ProbedDevice {
+  public:
+    ProbedDevice() {
+        EXPECT_EQ(win::Listener::Open(L"127.0.0.1", 0, listener_), 0);
+        thread_ = std::thread([this] {
+            if (::WaitForSingleObject(listener_.AcceptEvent(), 5000) != WAIT_OBJECT_0) return;
+            win::Connection peer = listener_.Accept();
+            const uint32_t words[] = {0x62526F4B, 0, 4001, 8300};
+            peer.Send({reinterpret_cast<const uint8_t*>(words), sizeof words}, 1000, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+    }
+    ~ProbedDevice() { thread_.join(); }
+    uint16_t Port() const { return listener_.Port(); }
+
+  private:
+    win::Winsock winsock_;
+    win::Listener listener_;
+    std::thread thread_;
+};
+
 TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
-    win::Winsock winsock;
-    win::Listener listener;
-    ASSERT_EQ(win::Listener::Open(L"127.0.0.1", 0, listener), 0);
-    std::thread server([&] {
-        if (::WaitForSingleObject(listener.AcceptEvent(), 5000) != WAIT_OBJECT_0) return;
-        win::Connection peer = listener.Accept();
-        const uint32_t words[] = {0x62526F4B, 0, 4001, 8300};
-        peer.Send({reinterpret_cast<const uint8_t*>(words), sizeof words}, 1000, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    });
+    ProbedDevice device;
     AllowConnect();
     properties.Put<&PropertyValues::svrType>(6000);
     connection.Lock()->current.host = L"127.0.0.1";
-    connection.Lock()->current.commandPort = listener.Port();
+    connection.Lock()->current.commandPort = device.Port();
     link.StartConnect();
-    server.join();
 
     EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);  // a device answered
     ASSERT_FALSE(events.fired.empty());
     EXPECT_EQ(events.fired[0].id, EventId::SvrType);
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"1", L"8300", L"4001", L"0"}));
+    EXPECT_EQ(Count("Connect"), 1u);
     EXPECT_EQ(Count("ConnectControl"), 0u);
+}
+
+TEST_F(LinkTest, APageThatClosesTheControlInSvrTypeStopsTheConnect) {
+    ProbedDevice device;
+    AllowConnect();
+    properties.Put<&PropertyValues::svrType>(6000);
+    connection.Lock()->current.host = L"127.0.0.1";
+    connection.Lock()->current.commandPort = device.Port();
+    events.onFire = [&](const test::Fired&) { link.Shutdown(); };
+    EXPECT_EQ(link.StartConnect(), 0);
+    EXPECT_EQ(fake.calls.back(), "Release");
+    EXPECT_EQ(Count("Connect"), 0u);
 }
 
 }  // namespace
