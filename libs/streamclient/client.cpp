@@ -106,6 +106,7 @@ int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int
         if (const std::shared_ptr<Link> old = StreamLink()) old->Stop();
         const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, camera);
         if (!target) {
+            links_.Lock()->stream.reset();
             // Nothing that could log in: reported as a connection that failed at once.
             delivery_.Post(StatusReport{ClientStatus::Connecting});
             delivery_.Post(StatusReport{ClientStatus::CannotConnect});
@@ -122,20 +123,25 @@ int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int
 }
 
 int Client::OpenControlLink(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
-                            const wchar_t* password) noexcept {
+                            const wchar_t* password, bool replacesControlLink) noexcept {
     try {
         const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, 0);
         if (!target) return kNoLink;
-        std::shared_ptr<Link> link;
+        std::shared_ptr<Link> link, replaced;
         {
             auto links = links_.Lock();
             if (links->closed) return kNoLink;
+            // The control link of the connection: a new one takes the place of the last.
+            if (replacesControlLink && links->controlIndex != kNoLink)
+                replaced = std::move(links->control[static_cast<std::size_t>(links->controlIndex)]);
             const auto free = std::find(links->control.begin(), links->control.end(), nullptr);
             if (free == links->control.end()) return kNoLink;
             const int index = static_cast<int>(free - links->control.begin());
             link = std::make_shared<Link>(wire::LinkType::Control, index, *target, delivery_);
             *free = link;
+            if (replacesControlLink) links->controlIndex = index;
         }
+        if (replaced) replaced->Stop();
         link->Start();
         return link->Index();
     } catch (...) {
@@ -145,12 +151,12 @@ int Client::OpenControlLink(const wchar_t* host, int commandPort, int dataPort, 
 
 int Client::ConnectControl(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                            const wchar_t* password, const LoginGuid*) noexcept {
-    return OpenControlLink(host, commandPort, dataPort, userName, password);
+    return OpenControlLink(host, commandPort, dataPort, userName, password, true);
 }
 
 int Client::IOConnect(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                       const wchar_t* password) noexcept {
-    return OpenControlLink(host, commandPort, dataPort, userName, password);
+    return OpenControlLink(host, commandPort, dataPort, userName, password, false);
 }
 
 int Client::IODisconnect(int index) noexcept {
@@ -158,6 +164,7 @@ int Client::IODisconnect(int index) noexcept {
     if (index >= 0 && index < kMaxControlLinks) {
         auto links = links_.Lock();
         link = std::move(links->control[static_cast<std::size_t>(index)]);
+        if (links->controlIndex == index) links->controlIndex = kNoLink;
     }
     if (link) link->Stop();
     return kNoLink;
@@ -169,6 +176,7 @@ std::uint8_t Client::IODisconnectAll() noexcept {
         auto links = links_.Lock();
         ended = std::move(links->control);
         links->control = {};
+        links->controlIndex = kNoLink;
     }
     for (const std::shared_ptr<Link>& link : ended)
         if (link) link->Stop();
@@ -176,7 +184,7 @@ std::uint8_t Client::IODisconnectAll() noexcept {
 }
 
 bool Client::StreamRequest(wire::Op op, int camera, Args args, std::optional<ClientStatus> onOk,
-                           std::optional<ClientStatus> onFailure) noexcept {
+                           std::optional<ClientStatus> onFailure, std::optional<ClientStatus> announce) noexcept {
     const std::shared_ptr<Link> link = StreamLink();
     if (!link) return false;
     try {
@@ -184,7 +192,7 @@ bool Client::StreamRequest(wire::Op op, int camera, Args args, std::optional<Cli
         request.op = op;
         request.camera = camera;
         request.args = args;
-        return link->Send(std::move(request), onOk, onFailure);
+        return link->Send(std::move(request), announce, onOk, onFailure);
     } catch (...) {
         return false;
     }
@@ -222,19 +230,17 @@ BOOL Client::RequestKeyFrame() noexcept {
 }
 
 BOOL Client::ChangeCamera(int camera) noexcept {
-    if (!StreamRequest(wire::Op::ChangeCamera, camera, {}, ClientStatus::CameraChanged,
-                       ClientStatus::CameraChangeFailed))
-        return FALSE;
-    delivery_.Post(StatusReport{ClientStatus::CameraChanging});  // before the answer: the reply waits for the sink
-    return TRUE;
+    return StreamRequest(wire::Op::ChangeCamera, camera, {}, ClientStatus::CameraChanged,
+                         ClientStatus::CameraChangeFailed, ClientStatus::CameraChanging)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Client::ChangeCamera2(int camera, int, int) noexcept {
-    if (!StreamRequest(wire::Op::ChangeSubCamera, camera, {}, ClientStatus::CameraChanged,
-                       ClientStatus::CameraChangeFailed))
-        return FALSE;
-    delivery_.Post(StatusReport{ClientStatus::CameraChanging});
-    return TRUE;
+    return StreamRequest(wire::Op::ChangeSubCamera, camera, {}, ClientStatus::CameraChanged,
+                         ClientStatus::CameraChangeFailed, ClientStatus::CameraChanging)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Client::ChangeQuality(int, int camera, int quality, int, int, int) noexcept {

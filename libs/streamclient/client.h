@@ -21,8 +21,9 @@ bool IsKnownOpenRecord(const ClientOpenRecord& record) noexcept;
 
 // One stream link (Connect) and up to kMaxControlLinks control links (ConnectControl, IOConnect),
 // whose index is the server index of the commands sent over them; a command with any other index
-// goes over the stream link. Everything the links report reaches the sink through the one
-// delivery thread. Audio, the microphone and the I/O queries are not carried yet: those operations
+// goes over the stream link. A ConnectControl closes the control link the last one opened, as
+// Connect closes the last stream link; IOConnect links stay until IODisconnect. Everything the links report reaches the
+// sink through the one delivery thread. Audio, the microphone and the I/O queries are not carried yet: those operations
 // fail without sending anything.
 class Client final : public WebCamClient {
   public:
@@ -110,13 +111,14 @@ class Client final : public WebCamClient {
     struct Links {
         std::shared_ptr<Link> stream;  // the last one opened, kept after it ended for its facts
         std::array<std::shared_ptr<Link>, kMaxControlLinks> control;
+        int controlIndex = -1;  // the one ConnectControl opened last
         bool closed = false;
     };
 
     std::optional<LinkTarget> MakeTarget(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                                          const wchar_t* password, int camera);
     int OpenControlLink(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
-                        const wchar_t* password) noexcept;
+                        const wchar_t* password, bool replacesControlLink) noexcept;
     std::shared_ptr<Link> StreamLink() noexcept;
     std::shared_ptr<Link> ControlLink(int index) noexcept;
     // The control link `index` names, or else the stream link.
@@ -124,12 +126,13 @@ class Client final : public WebCamClient {
     // A stream request whose reply becomes a status; false when it could not be sent.
     bool StreamRequest(wire::Op op, int camera, std::array<std::int32_t, wire::kRequestArgs> args,
                        std::optional<ClientStatus> onOk = std::nullopt,
-                       std::optional<ClientStatus> onFailure = std::nullopt) noexcept;
+                       std::optional<ClientStatus> onFailure = std::nullopt,
+                       std::optional<ClientStatus> announce = std::nullopt) noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
 
-    win::WinsockSession winsock_;
+    win::Winsock winsock_;
     Delivery delivery_;
     win::Guarded<Settings> settings_;
     std::mutex openMutex_;  // one Connect, Disconnect or Close at a time

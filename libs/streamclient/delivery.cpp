@@ -28,7 +28,9 @@ BITMAPINFOHEADER PictureHeader(int width, int height, DWORD compression, DWORD b
     return h;
 }
 
+// What carries the life of a link is never dropped; what a server's notices cause may be.
 bool Essential(const Report& report) noexcept {
+    if (const auto* status = std::get_if<StatusReport>(&report)) return !status->fromServer;
     return !std::holds_alternative<RemoteEventReport>(report) && !std::holds_alternative<ExtendedEventReport>(report);
 }
 

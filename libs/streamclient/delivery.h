@@ -25,6 +25,7 @@ namespace streamclient {
 
 struct StatusReport {
     ClientStatus code;
+    bool fromServer = false;  // caused by a server notice: dropped, like the notices, while too many wait
 };
 // The login's server description becomes the one GetServerInfo gives, then LoggedIn is reported.
 struct LoginReport {

@@ -65,7 +65,7 @@ std::shared_ptr<const ServerRecord> Link::Record() const noexcept {
 void Link::Run() noexcept {
     std::optional<ClientStatus> reason;
     try {
-        reason = Session();
+        reason = Serve();
     } catch (...) {
         reason = LoggedIn() ? ClientStatus::ServerClosed : ClientStatus::CannotConnect;  // out of memory
     }
@@ -130,7 +130,7 @@ Io Link::Write(const wire::Bytes& bytes) noexcept {
     return command_.Send(bytes, kReplyTimeoutMs, stop_.Get());
 }
 
-std::optional<ClientStatus> Link::Session() {
+std::optional<ClientStatus> Link::Serve() {
     if (win::Connection::Open(target_.host, target_.commandPort, kConnectTimeoutMs, stop_.Get(), command_) != Io::Done)
         return ClientStatus::CannotConnect;
 
@@ -311,19 +311,27 @@ std::optional<wire::Reply> Link::Call(wire::Request request, DWORD timeoutMs) no
     }
 }
 
-bool Link::Send(wire::Request request, std::optional<ClientStatus> onOk,
+bool Link::Send(wire::Request request, std::optional<ClientStatus> announce, std::optional<ClientStatus> onOk,
                 std::optional<ClientStatus> onFailure) noexcept {
+    bool registered = false;
     try {
         Pending pending;
         pending.camera = request.camera;
         pending.onOk = onOk;
         pending.onFailure = onFailure;
-        if (!Register(request.sequence, std::move(pending))) return false;
+        registered = Register(request.sequence, std::move(pending));
+        if (!registered) return false;
+        if (announce) delivery_.Post(StatusReport{*announce});  // before the answer can be reported
         if (Write(wire::Frame(request)) == Io::Done) return true;
     } catch (...) {
     }
-    std::lock_guard lock(mutex_);
-    pending_.erase(request.sequence);
+    if (!registered) return false;
+    bool unanswered = false;
+    {
+        std::lock_guard lock(mutex_);
+        unanswered = pending_.erase(request.sequence) > 0;
+    }
+    if (unanswered && announce && onFailure) delivery_.Post(StatusReport{*onFailure});
     return false;
 }
 
@@ -350,7 +358,8 @@ void Link::OnEvent(const wire::Event& event) noexcept {
     switch (event.code) {
         case wire::EventCode::VideoLost:
             if (type_ == wire::LinkType::Stream) {
-                if (event.value != 0 && event.camera == camera_) delivery_.Post(StatusReport{ClientStatus::VideoLost});
+                if (event.value != 0 && event.camera == camera_)
+                    delivery_.Post(StatusReport{ClientStatus::VideoLost, true});
             } else {
                 delivery_.Post(
                     RemoteEventReport{event.value != 0 ? kRemoteVideoLost : kRemoteVideoBack, index_, 0, event.camera});

@@ -63,8 +63,10 @@ class Link {
     // Sends a request and waits for its reply, at most `timeoutMs` in all, the login included
     // when it is still under way. Nothing when the link is not logged in or the server did not answer.
     std::optional<wire::Reply> Call(wire::Request request, DWORD timeoutMs) noexcept;
-    // Sends a request without waiting; its reply is reported as `onOk` or `onFailure` when given.
-    bool Send(wire::Request request, std::optional<ClientStatus> onOk, std::optional<ClientStatus> onFailure) noexcept;
+    // Sends a request without waiting: `announce` is reported at once, the reply later as `onOk` or
+    // `onFailure`. False when the link is not logged in (nothing is reported then).
+    bool Send(wire::Request request, std::optional<ClientStatus> announce, std::optional<ClientStatus> onOk,
+              std::optional<ClientStatus> onFailure) noexcept;
 
     int Index() const noexcept { return index_; }
     bool LoggedIn() const noexcept;
@@ -86,7 +88,7 @@ class Link {
 
     void Run() noexcept;
     // Connects, logs in and serves the link until it ends; the reason to report, if any.
-    std::optional<ClientStatus> Session();
+    std::optional<ClientStatus> Serve();
     std::optional<ClientStatus> LogIn();
     bool AttachData();
     void ReadData() noexcept;
@@ -116,7 +118,7 @@ class Link {
     win::Connection data_;
     wire::FrameAssembler commandFrames_;
     wire::FrameAssembler dataFrames_;
-    wire::Token token_{};    // names the session on the data port
+    wire::Token token_{};    // names this login on the data port
     std::mutex writeMutex_;  // one writer at a time on the command connection
 
     mutable std::mutex mutex_;

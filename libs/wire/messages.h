@@ -95,7 +95,7 @@ struct LoginResult {
     LoginOutcome outcome = LoginOutcome::Refused;
     std::uint16_t maxUsers = 0;
     std::uint16_t userCount = 0;
-    Token token{};  // names the session on the data and audio ports; zero unless accepted
+    Token token{};  // names the login on the data and audio ports; zero unless accepted
 };
 
 struct Resolution {
@@ -157,7 +157,7 @@ struct Attach {
     static constexpr Kind kKind = Kind::Attach;
     Token token{};
 };
-// Server: 0 when the token names a live session of the right kind.
+// Server: 0 when the token names a logged-in link of the right kind.
 struct AttachResult {
     static constexpr Kind kKind = Kind::AttachResult;
     std::uint8_t result = 1;
@@ -208,7 +208,7 @@ struct Reply {
 enum class EventCode : std::uint16_t {
     VideoLost = 1,     // camera; value 1 lost, 0 back
     CodecChanged = 2,  // camera; value the codec now sent
-    Closing = 3,       // the server ends the session
+    Closing = 3,       // the server ends the link
     UserCount = 4,     // value the users now logged in
 };
 struct Event {

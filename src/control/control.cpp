@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/menu_items.h"
 #include "core/private_messages.h"
 #include "ombrix_idl.h"
 #include "win/gdi.h"
@@ -17,6 +18,9 @@ static_assert(kMiscStatus == 0x20191, "the registry and containers have always b
 // The layout a property change asks for: the default picture size, until a stream says otherwise.
 constexpr WPARAM kLayoutWidth = 320;
 constexpr LPARAM kLayoutHeight = 240;
+
+// The size the default layout fills: the caption bar above a 320 x 240 picture, with margins.
+constexpr SIZE kNaturalSize{360, 300};
 
 // Child window ids of the control's window. The video window is 5000.
 constexpr int kCaptionLabelId = 5001;
@@ -45,6 +49,7 @@ const win::ax::ControlClass COmbrixCtrl::kClass = {
     kMiscStatus,
     std::span<const CLSID>(&CLSID_OmbrixPropPage, 1),
     L"OmbrixControl",
+    kNaturalSize,
 };
 
 COmbrixCtrl::COmbrixCtrl()
@@ -67,7 +72,36 @@ COmbrixCtrl::COmbrixCtrl()
                  },
              .resizeControl = [this](int width, int height) { RequestSize(width, height); },
              .currentQuality = [this] { return streams_.CurrentQuality(); },
-             .afterDisconnect = [this] { streams_.ResetStream(); }}) {
+             .afterDisconnect =
+                 [this] {
+                     streams_.ResetStream();
+                     menus_.ResetCameraName();
+                 }}),
+      menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
+              .rightToLeft = rightToLeft_,
+              .window = [this] { return Hwnd(); }},
+             linkView_, serverInfo_, commandUpdates_, commands_),
+      multiplexer_({.client = client_,
+                    .busy = busy_,
+                    .link = link_.State(),
+                    .serverInfo = serverInfo_,
+                    .properties = properties_,
+                    .menus = menus_,
+                    .hostCallback = hostCallback_,
+                    .captures = captures_,
+                    .window = [this] { return Hwnd(); },
+                    .untrustedCaller = [this] { return IsUntrustedCaller(); },
+                    .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                              .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
+                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
+      queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
+                    return IsUntrustedCaller();
+                }}) {
+    menus_.SetActions({.connect = [this] { link_.Connect(); },
+                       .disconnect = [this] { link_.DisconnectCore(); },
+                       .qualityMenu = [this] { streams_.ShowQulMenuX(); },
+                       .fullScreen = [this] { fullScreen_.FullScreenX(); }});
+    commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -87,6 +121,7 @@ int COmbrixCtrl::OnCreate() {
     caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
+    menus_.Create();
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -105,6 +140,7 @@ void COmbrixCtrl::OnClose() {
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    menus_.Destroy();
     busy_.Close();
     poster_.Detach();
 }

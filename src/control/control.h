@@ -20,7 +20,13 @@
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/capture_files.h"
+#include "link/command_multiplexer.h"
+#include "link/control_menus.h"
+#include "link/host_callback.h"
+#include "link/link_view.h"
 #include "link/server_link.h"
+#include "link/server_queries.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -90,6 +96,8 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE FixedSize() noexcept override { return {properties_.Values().fixWidth, properties_.Values().fixHeight}; }
     void SetFixedSize(SIZE size) override;
     SIZE InitialControlSize() noexcept override { return clientSize_; }
+    void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
+    void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
     std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) override {
         return media::ReadCameraCaps(serverInfo_, list, camera);
@@ -162,6 +170,13 @@ class COmbrixCtrl final : public win::ax::Control,
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
     link::ServerLink link_;
+
+    link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
+    link::ControlMenus menus_;
+    link::HostCallback hostCallback_{this};
+    link::CaptureFiles captures_;
+    link::CommandMultiplexer multiplexer_;
+    link::ServerQueries queries_;
 };
 
 }  // namespace ombrix

@@ -43,6 +43,11 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto layout = &COmbrixCtrl::layout_;
     constexpr auto streams = &COmbrixCtrl::streams_;
     using media::StreamSwitch;
+    constexpr auto menus = &COmbrixCtrl::menus_;
+    using Menus = link::ControlMenus;
+    constexpr auto multiplexer = &COmbrixCtrl::multiplexer_;
+    constexpr auto queries = &COmbrixCtrl::queries_;
+    using Q = link::ServerQueries;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -69,6 +74,12 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         // The control object
         Method<installation, &core::Installation::GetOCXPath>(L"GetOCXPath"),
 
+        // Menus of the control
+        Method<menus, &Menus::OptionX>(L"OptionX"),
+        Method<menus, &Menus::ShowCamMenuX>(L"ShowCamMenuX"),
+        Method<menus, &Menus::ShowSYSMenu>(L"ShowSYSMenu"),
+        Method<menus, &Menus::ShowZoomMenu>(L"ShowZoomMenu"),
+
         // Server information
         Method<link, &L::GetCamName>(L"GetCamName"),
         Method<link, &L::GetCamCount>(L"GetCamCount"),
@@ -87,6 +98,18 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<link, &L::GetCurCam>(L"GetCurCam"),
         Method<link, &L::IsAudioPlay>(L"IsAudioPlay"),
         Method<link, &L::IsMicPlay>(L"IsMicPlay"),
+
+        // Command multiplexer
+        Method<multiplexer, &link::CommandMultiplexer::SetInfo>(L"SetInfo"),
+
+        // Queries and rights
+        Method<queries, &Q::GetInfo>(L"GetInfo"),
+        Method<queries, &Q::GetCamAttribute>(L"GetCamAttribute"),
+        Method<queries, &Q::GetSVRRecordStatus>(L"GetSVRRecordStatus"),
+        Method<queries, &Q::GetSVRScheduleStatus>(L"GetSVRScheduleStatus"),
+        Method<queries, &Q::GetSVRIOMonitorStatus>(L"GetSVRIOMonitorStatus"),
+        Method<queries, &Q::GetRemotControlPrev>(L"GetRemotControlPrev"),
+        Method<queries, &Q::IOGetRemoteConfigPrev>(L"IOGetRemoteConfigPrev"),
 
         // Guest count-down and delay
         Method<link, &L::GetCountDownTime>(L"GetCountDownTime"),

@@ -35,6 +35,7 @@ LRESULT Feature(COmbrixCtrl& control, WPARAM wp, LPARAM lp) {
 bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto link = &COmbrixCtrl::link_;
     using L = link::ServerLink;
+    constexpr auto menus = &COmbrixCtrl::menus_;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -42,6 +43,9 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_BLINK_MOTION_BLOCKS, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_1145, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
+
+        // Menus of the control
+        {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},
 
         // The server link: connection events
         {WM_OCX_CONNECT, &Feature<link, &L::OnConnectMessage>},

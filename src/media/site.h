@@ -49,6 +49,11 @@ class MediaSite {
     // Asks the host to give the control this size in pixels (user-interface thread).
     virtual void RequestControlSize(int width, int height) = 0;
 
+    // The camera menu's check mark follows a camera switch, and the option menu's camera-name
+    // item the camera-name switch (user-interface thread).
+    virtual void MarkCamera(core::CameraList list, int camera) noexcept = 0;
+    virtual void MarkCameraName(bool shown) noexcept = 0;
+
   protected:
     ~MediaSite() = default;
 };

@@ -83,14 +83,16 @@ void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
         c->cameraList = list;
         c->camera = static_cast<int16_t>(camera);
     }
-    if (!site_.IsPlaying()) return;
-    layout_.MegaPixelViewOff();
-    if (streamclient::WebCamClient* client = site_.Client()) {
-        if (list == core::CameraList::First)
-            client->ChangeCamera(camera);
-        else
-            client->ChangeCamera2(camera, 0, 0);
+    if (site_.IsPlaying()) {
+        layout_.MegaPixelViewOff();
+        if (streamclient::WebCamClient* client = site_.Client()) {
+            if (list == core::CameraList::First)
+                client->ChangeCamera(camera);
+            else
+                client->ChangeCamera2(camera, 0, 0);
+        }
     }
+    site_.MarkCamera(list, camera);
 }
 
 bool StreamSwitch::ChangeCamX(int16_t camera) {

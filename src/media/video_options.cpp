@@ -37,6 +37,7 @@ bool VideoOptions::ShowTipMessage(bool show) {
 int32_t VideoOptions::ShowCameraName(bool show) {
     ShowTipMessage(show);
     cameraName_ = show;
+    site_.MarkCameraName(show);
     return 0;
 }
 

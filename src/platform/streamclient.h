@@ -140,7 +140,8 @@ struct AudioStartRequest;  // what SetAudio needs to open the listening link
 class CClientCallBack {
   public:
     /* 0 */ virtual void OnStatus(int code) noexcept = 0;
-    // `extra` is passed on to the viewer in the viewer display modes.
+    // `pixels`: 24-bit BGR, rows bottom-up, each row exactly width x 3 bytes (rows are not padded to
+    // a multiple of 4). `extra` is passed on to the viewer in the viewer display modes.
     /* 1 */ virtual void OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const std::uint8_t* pixels,
                                       SYSTEMTIME time, int extra) noexcept = 0;
     /* 2 */ virtual void OnRemoteEvent(int code, int value, const wchar_t* text1, const wchar_t* text2,

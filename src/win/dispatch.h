@@ -77,12 +77,22 @@ struct TypeOf<Date> {
     static constexpr VARTYPE vt = VT_DATE;
 };
 
+// A VARIANT argument as the caller gave it: a by-reference value keeps its reference, so its data
+// word is still the caller's address (where Variant reads through it).
+struct RawVariant {
+    Variant value;
+};
+template <>
+struct TypeOf<RawVariant> {
+    static constexpr VARTYPE vt = VT_VARIANT;
+};
+
 template <typename T>
 using Plain = std::remove_cvref_t<T>;
 
-// Reads argument `src` as T; fails with DISP_E_TYPEMISMATCH when it can't be coerced.
+// Reads argument `src`, through a reference, as T.
 template <typename T>
-HRESULT FromVariant(const VARIANT& src, T& out) {
+HRESULT FromVariantInd(const VARIANT& src, T& out) {
     Variant v;
     HRESULT hr = ::VariantCopyInd(v.Get(), const_cast<VARIANT*>(&src));
     if (FAILED(hr)) return hr;
@@ -117,6 +127,15 @@ HRESULT FromVariant(const VARIANT& src, T& out) {
             static_assert(sizeof(T) == 0, "no automation type for this parameter");
         return S_OK;
     }
+}
+
+// Reads argument `src` as T; fails with DISP_E_TYPEMISMATCH when it can't be coerced.
+template <typename T>
+HRESULT FromVariant(const VARIANT& src, T& out) {
+    if constexpr (std::is_same_v<T, RawVariant>)
+        return ::VariantCopy(out.value.Reset(), const_cast<VARIANT*>(&src));
+    else
+        return FromVariantInd(src, out);
 }
 
 // Writes `value` into the caller's VARIANT (which is empty).

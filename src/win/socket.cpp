@@ -40,12 +40,12 @@ void ClearEventSelect(SOCKET s) noexcept {
 
 }  // namespace
 
-WinsockSession::WinsockSession() noexcept {
+Winsock::Winsock() noexcept {
     WSADATA data;
     started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
-WinsockSession::~WinsockSession() {
+Winsock::~Winsock() {
     if (started_) ::WSACleanup();
 }
 

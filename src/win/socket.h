@@ -17,12 +17,12 @@
 namespace win {
 
 // Winsock started for as long as the object lives (the starts are counted by the system).
-class WinsockSession {
+class Winsock {
   public:
-    WinsockSession() noexcept;
-    ~WinsockSession();
-    WinsockSession(const WinsockSession&) = delete;
-    WinsockSession& operator=(const WinsockSession&) = delete;
+    Winsock() noexcept;
+    ~Winsock();
+    Winsock(const Winsock&) = delete;
+    Winsock& operator=(const Winsock&) = delete;
     explicit operator bool() const noexcept { return started_; }
 
   private:

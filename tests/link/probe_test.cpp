@@ -71,7 +71,7 @@ class ScriptedServer {
 
 class ProbeNetTest : public testing::Test {
   protected:
-    win::WinsockSession winsock;
+    win::Winsock winsock;
 };
 
 TEST_F(ProbeNetTest, WordsSplitByTheNetworkAreReadWhole) {

@@ -291,7 +291,7 @@ class ProbedDevice {
     uint16_t Port() const { return listener_.Port(); }
 
   private:
-    win::WinsockSession winsock_;
+    win::Winsock winsock_;
     win::Listener listener_;
     std::thread thread_;
 };

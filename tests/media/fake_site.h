@@ -42,6 +42,11 @@ class FakeSite final : public media::MediaSite {
     void SetDefaultCam(int16_t camera) override { defaultCam = camera; }
     void RefreshStatusLine(const SYSTEMTIME&) noexcept override { ++statusRefreshes; }
     void RequestControlSize(int width, int height) override { sizeRequests.push_back(SIZE{width, height}); }
+    void MarkCamera(core::CameraList list, int camera) noexcept override { marked = {list, camera}; }
+    void MarkCameraName(bool shown) noexcept override { cameraNameMarked = shown; }
+
+    std::pair<core::CameraList, int> marked{core::CameraList::First, -1};
+    bool cameraNameMarked = false;
 };
 
 }  // namespace test

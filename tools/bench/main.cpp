@@ -116,6 +116,8 @@ class BenchSite final : public media::MediaSite {
         lastFrameAge = Seconds(now) - Seconds(made);
     }
     void RequestControlSize(int, int) override {}
+    void MarkCamera(core::CameraList, int) noexcept override {}  // the bench has no menus
+    void MarkCameraName(bool) noexcept override {}
 
   private:
     HWND window_;

@@ -311,6 +311,24 @@ void HostWindow::ApplyProperties() {
     if (container_.IsEmbedded()) ReadProperties();
 }
 
+void HostWindow::PutFromCommandLine(const std::wstring& name, const std::wstring& value) {
+    win::Variant v;
+    V_VT(v.Get()) = VT_BSTR;
+    V_BSTR(v.Get()) = win::Bstr(value).Detach();
+    HRESULT hr = E_UNEXPECTED;
+    IntoControl([&] { hr = container_.PutProperty(name.c_str(), *v.Get()); });
+    const bool secret = ::CompareStringOrdinal(name.c_str(), -1, L"Password", -1, TRUE) == CSTR_EQUAL;
+    Log(name + L" = " + (secret ? std::wstring(L"(hidden)") : L"\"" + value + L"\"") + L" -> " +
+        (SUCCEEDED(hr) ? std::wstring(L"ok") : Outcome(hr, {})));
+    if (container_.IsEmbedded()) ReadProperties();
+}
+
+void HostWindow::CallFromCommandLine(const std::wstring& method) {
+    Button button{};
+    button.member = method.c_str();
+    CallMethod(button);
+}
+
 void HostWindow::CallMethod(const Button& button) {
     std::vector<win::Variant> values(button.args.size());
     std::vector<VARIANT> args;

@@ -61,6 +61,11 @@ class HostWindow final : public win::Window, private ContainerListener {
     void Log(std::wstring line);
     std::vector<std::wstring> LogLines() const;
 
+    // What the command line asks for once the control is embedded: properties to put (the control
+    // coerces the texts), then a method to call; each result goes to the list.
+    void PutFromCommandLine(const std::wstring& name, const std::wstring& value);
+    void CallFromCommandLine(const std::wstring& method);
+
     // Button actions.
     void CallMethod(const Button& button);
     void ShowProperties(const Button& button);
@@ -97,7 +102,7 @@ class HostWindow final : public win::Window, private ContainerListener {
     int textHeight_ = 13;
     int buttonWidth_ = 100;
     int labelWidth_ = 80;
-    SIZE controlSize_{320, 240};
+    SIZE controlSize_{360, 300};  // what the control's default layout fills
     std::wstring embedError_;
     std::vector<HWND> buttons_;
     std::vector<HWND> labels_;

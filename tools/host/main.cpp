@@ -1,5 +1,6 @@
 // The sample host: a plain OLE container that embeds the control and drives it from buttons.
-//   ombrix-host.exe [--progid PROGID] [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]
+//   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--screenshot-after SECONDS [FILE.bmp]]
+//                   [--self-test [--call METHOD]]
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -15,14 +16,17 @@
 namespace {
 
 constexpr wchar_t kUsage[] =
-    L"usage: ombrix-host.exe [--progid PROGID] [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]";
+    L"usage: ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--screenshot-after SECONDS "
+    L"[FILE.bmp]] [--self-test [--call METHOD]]";
 
 struct Options {
     std::wstring progId = L"Ombrix_v8330";
     double closeAfter = 0;  // seconds; 0 runs until the user closes the window
     std::wstring picture;   // written just before that close
     bool selfTest = false;
-    std::wstring call = L"CreateX";  // the self-test's method: one that needs no server
+    std::wstring call = L"CreateX";                           // the self-test's method: one that needs no server
+    std::vector<std::pair<std::wstring, std::wstring>> puts;  // properties put once embedded
+    std::wstring then;                                        // and a method called after them
 };
 
 bool Parse(const std::vector<std::wstring>& args, Options& o) {
@@ -38,6 +42,13 @@ bool Parse(const std::vector<std::wstring>& args, Options& o) {
             if (i + 1 < args.size() && !args[i + 1].starts_with(L"--")) o.picture = args[++i];
         } else if (a == L"--self-test") {
             o.selfTest = true;
+        } else if (a == L"--set" && hasValue) {
+            const std::wstring& pair = args[++i];
+            const size_t equals = pair.find(L'=');
+            if (equals == 0 || equals == std::wstring::npos) return false;
+            o.puts.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        } else if (a == L"--then" && hasValue) {
+            o.then = args[++i];
         } else if (a == L"--call" && hasValue) {
             o.call = args[++i];
         } else {
@@ -76,7 +87,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
         } else if (options.selfTest) {
             status = host::RunSelfTest(window, options.progId, options.call);
         } else {
-            window.Embed(options.progId);
+            if (SUCCEEDED(window.Embed(options.progId))) {
+                for (const auto& [name, value] : options.puts)
+                    window.PutFromCommandLine(name, value);
+                if (!options.then.empty()) window.CallFromCommandLine(options.then);
+            }
             if (options.closeAfter > 0) window.CloseAfter(options.closeAfter, options.picture);
             status = host::RunMessageLoop(window);
         }

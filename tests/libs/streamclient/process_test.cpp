@@ -28,7 +28,7 @@ std::wstring ServerPath() {
 
 // Three ports that are free now.
 std::vector<int> FreePorts() {
-    win::WinsockSession winsock;
+    win::Winsock winsock;
     std::vector<int> ports;
     win::Listener probes[3];
     for (win::Listener& p : probes) {

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -16,6 +17,24 @@ constexpr std::size_t kMaxLoops = 48;
 
 constexpr Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                          {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+
+// Digits of three by five cells, a row of three bits each, top row first.
+constexpr std::uint16_t kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// Whether (x, y) lies on the camera's number, drawn at the top right.
+bool OnNumber(int number, int x, int y, int width, int height) {
+    const std::string text = std::to_string(number);
+    const int cell = std::max(2, height / 30);
+    const int left = width - cell * (4 * static_cast<int>(text.size()) + 1), top = cell;
+    if (x < left || y < top || y >= top + 5 * cell) return false;
+    const int column = (x - left) / cell, row = (y - top) / cell;
+    const std::size_t digit = static_cast<std::size_t>(column / 4);
+    if (digit >= text.size() || column % 4 == 3) return false;
+    return (kDigits[text[digit] - '0'][row] >> (2 - column % 4)) & 1;
+}
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -49,6 +68,8 @@ std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int heig
             Rgb p = colour;
             if (y >= barsTop)
                 p = kBars[x * 8 / width];
+            else if (OnNumber(camera + 1, x, y, width, height))
+                p = {250, 250, 250};
             else if (y >= blockTop && y < blockTop + block && x >= blockX && x < blockX + block)
                 p = {250, 250, 250};
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];

@@ -1,5 +1,5 @@
-// The cameras' test pictures: each camera has its own colour over the whole top band and behind a
-// white block that moves across the middle, with colour bars along the bottom. A loop of a few
+// The cameras' test pictures: each camera has its own colour over the top left and behind a white
+// block that moves across the middle, its number at the top right and colour bars along the bottom. A loop of a few
 // frames per camera, size and quality is encoded as JPEG when first asked for and then kept. Free
 // of windows.h.
 #pragma once

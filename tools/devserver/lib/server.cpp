@@ -16,7 +16,7 @@ using win::Io;
 
 // A client that has not said what it wants by then is dropped.
 constexpr DWORD kHandshakeTimeoutMs = 10000;
-// A session with nothing to say sends a keep-alive this often.
+// A command connection with nothing to say gets a keep-alive this often.
 constexpr DWORD kKeepAliveMs = 1000;
 constexpr DWORD kSendTimeoutMs = 5000;
 
@@ -91,11 +91,11 @@ bool Offers(const wire::Camera& camera, int width, int height) {
 }  // namespace
 
 // One connection on the command port, and for a stream link its data connection.
-class DevServer::Session {
+class DevServer::Peer {
   public:
-    Session(DevServer& server, win::Connection connection)
+    Peer(DevServer& server, win::Connection connection)
         : server_(server), command_(std::move(connection)), stop_(win::MakeEvent()) {}
-    ~Session() { Stop(); }
+    ~Peer() { Stop(); }
 
     void Start() {
         thread_ = std::thread([this] { Run(); });
@@ -107,7 +107,7 @@ class DevServer::Session {
     }
     bool Done() const noexcept { return done_; }
 
-    // Takes the data connection of a logged-in stream link that names this session's token.
+    // Takes the data connection of a logged-in stream link that names this login's token.
     bool Attach(const wire::Token& token, win::Connection& data) {
         std::lock_guard lock(mutex_);
         if (!loggedIn_ || type_ != wire::LinkType::Stream || attached_ || !wire::SameDigest(Pad(token), Pad(token_)))
@@ -133,7 +133,7 @@ class DevServer::Session {
     }
 
   private:
-    // What this session streams.
+    // What this stream link streams.
     struct StreamState {
         int camera = 0;
         int quality = 0;
@@ -153,7 +153,7 @@ class DevServer::Session {
         try {
             Serve();
         } catch (...) {
-            // out of memory: the session ends
+            // out of memory: the connection ends
         }
         Leave();
         ::SetEvent(stop_.Get());
@@ -527,7 +527,7 @@ class DevServer::Session {
                 // this picture is skipped
             }
         }
-        ::SetEvent(stop_.Get());  // without its data connection the session ends
+        ::SetEvent(stop_.Get());  // without its data connection the link ends
     }
 
     DevServer& server_;
@@ -602,40 +602,40 @@ bool DevServer::WaitRunning(HANDLE stop) const noexcept {
     return ::WaitForMultipleObjects(3, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 2;
 }
 
-std::vector<std::shared_ptr<DevServer::Session>> DevServer::Sessions() {
-    std::lock_guard lock(sessionsMutex_);
-    return sessions_;
+std::vector<std::shared_ptr<DevServer::Peer>> DevServer::Peers() {
+    std::lock_guard lock(peersMutex_);
+    return peers_;
 }
 
 void DevServer::Reap(bool all) {
-    std::vector<std::shared_ptr<Session>> ended;
-    std::vector<Helper> finished;
+    std::vector<std::shared_ptr<Peer>> ended;
+    std::vector<Attacher> finished;
     {
-        std::lock_guard lock(sessionsMutex_);
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
+        std::lock_guard lock(peersMutex_);
+        for (auto it = peers_.begin(); it != peers_.end();) {
             if (all || (*it)->Done()) {
                 ended.push_back(std::move(*it));
-                it = sessions_.erase(it);
+                it = peers_.erase(it);
             } else {
                 ++it;
             }
         }
-        for (auto it = helpers_.begin(); it != helpers_.end();) {
+        for (auto it = attachers_.begin(); it != attachers_.end();) {
             if (all || *it->done) {
                 finished.push_back(std::move(*it));
-                it = helpers_.erase(it);
+                it = attachers_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (Helper& h : finished)
+    for (Attacher& h : finished)
         if (h.thread.joinable()) h.thread.join();
-    ended.clear();  // each session stops and joins its threads
+    ended.clear();  // each peer stops and joins its threads
 }
 
 int DevServer::UsersLoggedIn() const {
-    return const_cast<win::Guarded<State>&>(state_).Lock()->users;
+    return state_.Lock()->users;
 }
 
 void DevServer::Accept() noexcept {
@@ -649,18 +649,18 @@ void DevServer::Accept() noexcept {
         while (win::Connection connection = listeners_[port].Accept()) {
             try {
                 if (port == 0) {
-                    auto session = std::make_shared<Session>(*this, std::move(connection));
-                    session->Start();
-                    std::lock_guard lock(sessionsMutex_);
-                    sessions_.push_back(std::move(session));
+                    auto peer = std::make_shared<Peer>(*this, std::move(connection));
+                    peer->Start();
+                    std::lock_guard lock(peersMutex_);
+                    peers_.push_back(std::move(peer));
                 } else if (port == 1) {
                     auto done = std::make_shared<std::atomic<bool>>(false);
-                    std::thread helper([this, done, c = std::move(connection)]() mutable {
+                    std::thread attacher([this, done, c = std::move(connection)]() mutable {
                         AttachData(std::move(c));
                         *done = true;
                     });
-                    std::lock_guard lock(sessionsMutex_);
-                    helpers_.push_back(Helper{std::move(helper), done});
+                    std::lock_guard lock(peersMutex_);
+                    attachers_.push_back(Attacher{std::move(attacher), done});
                 }
                 // The audio port listens; audio is not served yet, so its connections are closed.
             } catch (...) {
@@ -685,8 +685,8 @@ void DevServer::AttachData(win::Connection connection) noexcept {
         if (frame.kind != wire::Kind::Attach) return;
         const std::optional<wire::Attach> attach = wire::DecodeAttach(frame.payload);
         if (!attach) return;
-        for (const std::shared_ptr<Session>& session : Sessions())
-            if (session->Attach(attach->token, connection)) return;
+        for (const std::shared_ptr<Peer>& peer : Peers())
+            if (peer->Attach(attach->token, connection)) return;
         wire::AttachResult refused;
         refused.result = 1;
         connection.Send(wire::Frame(refused), kSendTimeoutMs, stop_.Get());
@@ -697,7 +697,7 @@ void DevServer::AttachData(win::Connection connection) noexcept {
 void DevServer::Apply(const Incident& incident) {
     if (const auto* resize = std::get_if<ResizeIncident>(&incident)) {
         state_.Lock()->size = resize->size;
-        for (const std::shared_ptr<Session>& s : Sessions())
+        for (const std::shared_ptr<Peer>& s : Peers())
             s->Resize(resize->size);
     } else if (const auto* stall = std::get_if<StallIncident>(&incident)) {
         if (stall->on)
@@ -708,7 +708,7 @@ void DevServer::Apply(const Incident& incident) {
         if (lost->camera >= kCameras) return;
         state_.Lock()->videoLost[lost->camera] = lost->on;
         const wire::Event event{wire::EventCode::VideoLost, lost->camera, lost->on ? 1 : 0, {}};
-        for (const std::shared_ptr<Session>& s : Sessions())
+        for (const std::shared_ptr<Peer>& s : Peers())
             s->Notify(event);
     }
 }

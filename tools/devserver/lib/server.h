@@ -39,7 +39,7 @@ class DevServer {
 
     // Listens on the three ports and serves, then reports `ready`; 0, or the Winsock error.
     int Start();
-    // Ends every session and closes the ports; they may be taken again at once.
+    // Ends every connection and closes the ports; they may be taken again at once.
     void Stop();
     void Apply(const Incident& incident);
 
@@ -52,10 +52,10 @@ class DevServer {
     const wire::Description& Description() const noexcept { return description_; }
 
   private:
-    class Session;
-    friend class Session;
+    class Peer;
+    friend class Peer;
 
-    // What the server keeps; shared by all sessions.
+    // What the server keeps; shared by all connections.
     struct State {
         Size size;  // of the pictures a new stream starts with
         bool videoLost[kCameras] = {};
@@ -77,29 +77,29 @@ class DevServer {
     void AttachData(win::Connection connection) noexcept;
     // Waits while the server is stalled; false when `stop` ends the wait.
     bool WaitRunning(HANDLE stop) const noexcept;
-    std::vector<std::shared_ptr<Session>> Sessions();
+    std::vector<std::shared_ptr<Peer>> Peers();
     void Reap(bool all);
 
     const Options options_;
     const Output output_;
     const wire::Description description_;
-    win::WinsockSession winsock_;
+    win::Winsock winsock_;
     win::UniqueHandle stop_;
     win::UniqueHandle running_;  // set while not stalled
     win::Listener listeners_[3];
     std::uint16_t ports_[3] = {};
     std::thread acceptor_;
     PictureLoops pictures_;
-    win::Guarded<State> state_;
+    mutable win::Guarded<State> state_;
     std::mutex outputMutex_;
 
-    struct Helper {
+    struct Attacher {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
-    std::mutex sessionsMutex_;
-    std::vector<std::shared_ptr<Session>> sessions_;
-    std::vector<Helper> helpers_;
+    std::mutex peersMutex_;
+    std::vector<std::shared_ptr<Peer>> peers_;
+    std::vector<Attacher> attachers_;
 };
 
 }  // namespace devserver

@@ -14,7 +14,7 @@ using namespace harness;
 using streamclient::ClientStatus;
 using streamclient::ServerInfo;
 
-class Session : public ::testing::Test {
+class Streaming : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(library_);
@@ -44,7 +44,7 @@ class Session : public ::testing::Test {
     Library::Client client_{nullptr, {nullptr}};
 };
 
-TEST_F(Session, LogsInPlaysAndShowsTheCamerasOwnColours) {
+TEST_F(Streaming, LogsInPlaysAndShowsTheCamerasOwnColours) {
     Server server;
     const ServerInfo* info = nullptr;
     sink_.onStatus = [&](int code) {
@@ -114,7 +114,7 @@ TEST_F(Session, LogsInPlaysAndShowsTheCamerasOwnColours) {
 
 // The control's login handling sends commands from inside the login's call; the blocks come back
 // filled before SendCommand returns, never beyond their size.
-TEST_F(Session, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
+TEST_F(Streaming, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
     Server server;
     std::uint8_t rights[16];
     std::memset(rights, 0xEE, sizeof rights);
@@ -150,7 +150,7 @@ TEST_F(Session, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "command 17 camera 2 param 0"), lines.end());
 }
 
-TEST_F(Session, RightsAreCheckedOnEveryCommand) {
+TEST_F(Streaming, RightsAreCheckedOnEveryCommand) {
     devserver::Options options = TestOptions();
     options.rights = wire::right::kPtz;
     Server server(options);
@@ -166,7 +166,25 @@ TEST_F(Session, RightsAreCheckedOnEveryCommand) {
         << "a closed link and no stream link: nothing to send over";
 }
 
-TEST_F(Session, RefusedLoginsEndInTheirStatus) {
+// A control that connects again without disconnecting gets its control link back, not one more.
+TEST_F(Streaming, AnotherConnectControlReplacesTheLastButNotTheIOLinks) {
+    Server server;
+    const auto control = [&] {
+        return client_->ConnectControl(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret", nullptr);
+    };
+    EXPECT_EQ(control(), 0);
+    EXPECT_EQ(client_->IOConnect(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret"), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(control(), 0);
+    std::uint8_t rights[16] = {};
+    EXPECT_EQ(client_->SendCommand(0, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights), 1);
+    EXPECT_EQ(client_->SendCommand(1, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights), 1);
+    EXPECT_EQ(client_->IOGetServerVersion(1), 8300);
+    EXPECT_EQ(client_->IODisconnectAll(), 1);
+    EXPECT_EQ(client_->IOGetServerVersion(1), 0);
+}
+
+TEST_F(Streaming, RefusedLoginsEndInTheirStatus) {
     Server server;
     struct Case {
         const wchar_t* user;
@@ -184,7 +202,7 @@ TEST_F(Session, RefusedLoginsEndInTheirStatus) {
     EXPECT_EQ(server->UsersLoggedIn(), 0);
 }
 
-TEST_F(Session, AServerWithoutAnAccountRefusesEveryone) {
+TEST_F(Streaming, AServerWithoutAnAccountRefusesEveryone) {
     devserver::Options options = TestOptions();
     options.user.reset();
     options.password.reset();
@@ -193,7 +211,7 @@ TEST_F(Session, AServerWithoutAnAccountRefusesEveryone) {
     ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::LoginRefused));
 }
 
-TEST_F(Session, TooManyUsers) {
+TEST_F(Streaming, TooManyUsers) {
     devserver::Options options = TestOptions();
     options.maxUsers = 1;
     Server server(options);
@@ -216,7 +234,7 @@ TEST_F(Session, TooManyUsers) {
     EXPECT_TRUE(second.WaitForStatus(ClientStatus::LoggedIn));
 }
 
-TEST_F(Session, VideoLostReachesTheStreamAndTheControlLink) {
+TEST_F(Streaming, VideoLostReachesTheStreamAndTheControlLink) {
     Server server;
     Play(server, 2);
     const int control =
@@ -237,7 +255,7 @@ TEST_F(Session, VideoLostReachesTheStreamAndTheControlLink) {
     EXPECT_TRUE(sink_.WaitFor([&] { return sink_.Frames() > before; })) << "the pictures come back";
 }
 
-TEST_F(Session, CodecChangeIsReported) {
+TEST_F(Streaming, CodecChangeIsReported) {
     Server server;
     Play(server);
     ASSERT_TRUE(client_->ChangeCodec(0, 0, devserver::kJpegCodec, 8330, 0, 0));
@@ -248,7 +266,7 @@ TEST_F(Session, CodecChangeIsReported) {
     EXPECT_TRUE(sink_.WaitForStatus(ClientStatus::QualityChanged));
 }
 
-TEST_F(Session, AServerResizeIsReportedBeforeItsPictures) {
+TEST_F(Streaming, AServerResizeIsReportedBeforeItsPictures) {
     Server server;
     Play(server);
     server->Apply(devserver::ResizeIncident{{176, 144}});
@@ -258,7 +276,7 @@ TEST_F(Session, AServerResizeIsReportedBeforeItsPictures) {
     EXPECT_TRUE(Near(sink_.LastFrame().topBand, devserver::CameraColour(0)));
 }
 
-TEST_F(Session, AClosedPortCannotBeConnected) {
+TEST_F(Streaming, AClosedPortCannotBeConnected) {
     Server server;
     const int port = server.CommandPort();
     server->Stop();
@@ -269,7 +287,7 @@ TEST_F(Session, AClosedPortCannotBeConnected) {
                                                   Code(ClientStatus::StreamStopped)}));
 }
 
-TEST_F(Session, ASilentServerTimesOut) {
+TEST_F(Streaming, ASilentServerTimesOut) {
     Server server;
     server->Apply(devserver::StallIncident{true});  // it accepts but does not even greet
     Connect(server);
@@ -284,7 +302,7 @@ TEST_F(Session, ASilentServerTimesOut) {
     EXPECT_EQ(sink_.StatusCount(ClientStatus::ServerClosed), 1);
 }
 
-TEST_F(Session, ReleaseWhileConnectingToASilentServerIsQuick) {
+TEST_F(Streaming, ReleaseWhileConnectingToASilentServerIsQuick) {
     Server server;
     server->Apply(devserver::StallIncident{true});
     Connect(server);
@@ -296,7 +314,7 @@ TEST_F(Session, ReleaseWhileConnectingToASilentServerIsQuick) {
     EXPECT_FALSE(sink_.WaitFor([&] { return sink_.Calls() != calls; }, 500ms)) << "a call after the release";
 }
 
-TEST_F(Session, ReleaseRightAfterACallbackAndFromInsideOne) {
+TEST_F(Streaming, ReleaseRightAfterACallbackAndFromInsideOne) {
     Server server;
     Play(server);
     // From the test's thread, the moment a picture has been taken.
@@ -325,7 +343,7 @@ TEST_F(Session, ReleaseRightAfterACallbackAndFromInsideOne) {
 
 // Fed faster than it takes pictures, a sink gets the newest ones: the age of what it is shown stays
 // flat instead of growing with the time it falls behind.
-TEST_F(Session, ASlowSinkLosesPicturesInsteadOfFallingBehind) {
+TEST_F(Streaming, ASlowSinkLosesPicturesInsteadOfFallingBehind) {
     devserver::Options options = TestOptions();
     options.fps = 30;
     Server server(options);
@@ -337,7 +355,7 @@ TEST_F(Session, ASlowSinkLosesPicturesInsteadOfFallingBehind) {
     EXPECT_GT(sink_.CompressedFrames(), 0);
 }
 
-TEST_F(Session, CompressedOnlyWhenTheDecoderIsOff) {
+TEST_F(Streaming, CompressedOnlyWhenTheDecoderIsOff) {
     Server server;
     client_->DisableDecoder(TRUE);
     sink_.onStatus = [this](int code) {
@@ -348,7 +366,7 @@ TEST_F(Session, CompressedOnlyWhenTheDecoderIsOff) {
     EXPECT_EQ(sink_.Frames(), 0);
 }
 
-TEST_F(Session, TheAccountAcceptedIsGivenBack) {
+TEST_F(Streaming, TheAccountAcceptedIsGivenBack) {
     Server server;
     Connect(server);
     ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::CameraReady));
@@ -360,7 +378,7 @@ TEST_F(Session, TheAccountAcceptedIsGivenBack) {
     EXPECT_EQ(client_->GetUserCount(), 1);
 }
 
-TEST_F(Session, ATooOldServerIsReportedWithItsVersion) {
+TEST_F(Streaming, ATooOldServerIsReportedWithItsVersion) {
     devserver::Options options = TestOptions();
     options.version = 5299;
     Server server(options);
@@ -370,7 +388,7 @@ TEST_F(Session, ATooOldServerIsReportedWithItsVersion) {
     EXPECT_EQ(client_->GetServerVersion(), 5299);
 }
 
-TEST_F(Session, ADeviceGreetsLikeOneAndStreams) {
+TEST_F(Streaming, ADeviceGreetsLikeOneAndStreams) {
     devserver::Options options = TestOptions();
     options.deviceMode = true;
     options.deviceId = 4000;

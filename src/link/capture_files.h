@@ -1,0 +1,44 @@
+// The capture files into which the records that a device had stored (GPS positions, Zigbee
+// readings) are written as the server sends them: opened and closed by SetInfo 227 to 230, written
+// by the server-event relay on the client library's threads.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "win/guarded.h"
+#include "win/handle.h"
+
+namespace link {
+
+enum class CaptureKind : int { Gps = 0, Zigbee = 1 };
+
+// A path that names an ordinary file on a local disk: no device, network or stream path, no
+// reserved device name in any part of it.
+bool IsPlainLocalFilePath(std::wstring_view path);
+
+class CaptureFiles {
+  public:
+    static constexpr std::wstring_view kExtension = L".dat";
+
+    // Creates (or empties) `name` + ".dat" for the records of `kind`, closing the file of that kind
+    // that was open. With `plainLocalOnly`, the file must be a plain local one. False when it is not
+    // open afterwards.
+    bool Open(CaptureKind kind, std::wstring_view name, bool plainLocalOnly);
+    void Close(CaptureKind kind) noexcept;
+    bool IsOpen(CaptureKind kind) noexcept;
+
+    // Appends a record to the file of `kind` when it is open; false when it is not, or the write
+    // failed.
+    bool Append(CaptureKind kind, std::span<const std::byte> record) noexcept;
+
+  private:
+    win::Guarded<std::array<win::UniqueFile, 2>> files_;
+};
+
+}  // namespace link

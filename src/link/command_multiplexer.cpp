@@ -1,0 +1,251 @@
+#include "link/command_multiplexer.h"
+
+#include <array>
+#include <vector>
+
+#include "core/menu_items.h"
+#include "core/private_messages.h"
+#include "platform/info_blocks.h"
+#include "platform/server_info.h"
+#include "win/text.h"
+
+namespace link {
+
+namespace {
+
+constexpr wchar_t kBusyText[] = L"IDS_LIVE_DATA_SENDING";
+// The busy notice closes one to two of its ticks after this.
+constexpr int kBusyCloseCount = 2;
+
+// The hardware address as twelve upper-case hex digits and a terminating zero.
+constexpr size_t kHardwareAddressText = 13;
+
+// The text as the zero-terminated ANSI bytes of a command's data.
+std::vector<char> AnsiBytes(std::wstring_view text) {
+    std::string ansi = win::ToAnsi(text);
+    std::vector<char> bytes(ansi.begin(), ansi.end());
+    bytes.push_back('\0');
+    return bytes;
+}
+
+}  // namespace
+
+win::Variant CommandMultiplexer::SetInfo(int32_t code, int32_t index, int32_t camera, const std::wstring& text,
+                                         const win::dispatch::RawVariant& v) {
+    if (const Forward* row = FindForward(kSetInfoForwards, code)) {
+        if (row->TakesAddress() && Untrusted()) return Failure(row->result);
+        return Forwarded(*row, index, camera, text, *v.value.Get());
+    }
+    return Local(static_cast<InfoCode>(code), index, camera, text, *v.value.Get());
+}
+
+bool CommandMultiplexer::SendBlock(InfoCode code, int32_t index, int32_t camera, void* block) {
+    const Forward* row = FindForward(kSetInfoForwards, streamclient::ToCommand(code));
+    streamclient::WebCamClient* client = s_.client.get();
+    if (!row || !row->TakesAddress() || !block || !client) return false;
+    uint32_t param = row->param == ParamArg::Index ? static_cast<uint32_t>(index) : 0;
+    return Send(*client, row->server == ServerArg::Index ? index : 0, camera, code, param, block, row->busy);
+}
+
+win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, int32_t camera, std::wstring_view text,
+                                           const VARIANT& v) {
+    streamclient::WebCamClient* client = s_.client.get();
+    if (!client) return Failure(row.result);
+
+    uint32_t param = 0;
+    switch (row.param) {
+        case ParamArg::Zero:
+            break;
+        case ParamArg::One:
+            param = 1;
+            break;
+        case ParamArg::Two:
+            param = 2;
+            break;
+        case ParamArg::Value: {
+            std::optional<uint32_t> value = ValueOf(v);
+            if (!value) return Failure(row.result);
+            param = *value;
+            break;
+        }
+        case ParamArg::Index:
+            param = static_cast<uint32_t>(index);
+            break;
+        case ParamArg::Camera:
+            param = static_cast<uint32_t>(camera);
+            break;
+    }
+
+    std::vector<char> bytes;
+    void* data = nullptr;
+    switch (row.data) {
+        case DataArg::None:
+            break;
+        case DataArg::Block:
+            data = AddressOf(v);
+            if (!data) return Failure(row.result);
+            break;
+        case DataArg::Text:
+            bytes = AnsiBytes(text);
+            data = bytes.data();
+            break;
+        case DataArg::Text260:
+            bytes.assign(streamclient::kTextCommandBytes, '\0');
+            win::CopyAnsi(text, bytes);
+            data = bytes.data();
+            break;
+        case DataArg::Reply52:
+            bytes.assign(streamclient::kTextReplyBytes, '\0');
+            data = bytes.data();
+            break;
+    }
+
+    int32_t server = row.server == ServerArg::Index ? index : 0;
+    int32_t forCamera = row.camera == CameraArg::Argument ? camera : 0;
+    bool ok = Send(*client, server, forCamera, row.code, param, data, row.busy);
+    if (row.data == DataArg::Reply52) return ok ? TextResult(win::FromAnsi(bytes)) : Failure(row.result);
+    return BoolResult(row.result, ok);
+}
+
+bool CommandMultiplexer::Send(streamclient::WebCamClient& client, int32_t server, int32_t camera, InfoCode code,
+                              uint32_t param, void* data, bool busy) {
+    if (busy) s_.busy.ShowDataSending(kBusyText);
+    bool ok = client.SendCommand(server, camera, streamclient::ToCommand(code), param, data) != 0;
+    if (busy) s_.busy.SetProgressValue(kBusyCloseCount);
+    return ok;
+}
+
+win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t camera, std::wstring_view text,
+                                       const VARIANT& v) {
+    const Hooks& hooks = s_.hooks;
+    auto run = [](const auto& hook, auto&&... args) {
+        if (hook) hook(std::forward<decltype(args)>(args)...);
+    };
+    switch (code) {
+        case InfoCode::Repaint:
+            if (HWND window = s_.window ? s_.window() : nullptr) ::InvalidateRect(window, nullptr, TRUE);
+            break;
+        case InfoCode::AutoSetCamera:
+            s_.properties.Put<&core::PropertyValues::autoSetCamera>(index > 0);
+            break;
+        case InfoCode::StopKeepingLastFrame:
+            run(hooks.stopKeepingLastFrame);
+            break;
+        case InfoCode::CompactOptionMenu:
+        case InfoCode::CompactOptionMenu2:
+            s_.menus.ShowOptionMenuWithout({core::kAlarmNotify, core::kStreamSettings, core::kRemoteConfig,
+                                            core::kServerList, core::kImageEnhance});
+            break;
+        case InfoCode::OptionMenu:
+            s_.menus.ShowOptionMenuWithout({core::kStreamSettings, core::kRemoteConfig, core::kServerList});
+            break;
+        case InfoCode::CredentialKey:
+            // A key the cipher can't take leaves the key as it was.
+            if (index != 0)
+                s_.link.credentialKey.Set(text);
+            else
+                s_.link.credentialKey.Clear();
+            break;
+        case InfoCode::MegaPixelOption:
+            run(hooks.setMegaPixelOption, index);
+            break;
+        case InfoCode::SecondListMenu:
+            s_.menus.SetSecondListShown(index != 0);
+            break;
+        case InfoCode::AccessPointId:
+            s_.link.accessPointId = index;
+            break;
+        case InfoCode::NearestResolution:
+            run(hooks.requestNearestResolution);
+            break;
+        case InfoCode::SubCamera:
+            if (HWND window = s_.window ? s_.window() : nullptr)
+                ::PostMessageW(window, ombrix::WM_OCX_CHANGE_SUB_CAMERA, static_cast<WPARAM>(index), 0);
+            break;
+        case InfoCode::StreamMenu:
+            run(hooks.showStreamMenu);
+            break;
+        case InfoCode::HostCallback:
+            if (!Untrusted()) s_.hostCallback.Register(static_cast<HostLoginCallback*>(AddressOf(v)));
+            break;
+        case InfoCode::HardwareAddress:
+            if (!Untrusted()) CopyHardwareAddress(v);
+            break;
+        case InfoCode::ServerWord:
+            return ServerWord();
+        case InfoCode::Query196:
+            return QueryWord(code, index, 0);
+        case InfoCode::Query226:
+            return QueryWord(code, index, camera);
+        case InfoCode::CameraSwitch200:
+        case InfoCode::CameraSwitch201:
+        case InfoCode::CameraSwitch202:
+        case InfoCode::CameraSwitch203:
+        case InfoCode::CameraSwitch204:
+        case InfoCode::CameraSwitch205:
+        case InfoCode::CameraSwitch206:
+        case InfoCode::CameraSwitch207:
+            return SwitchCamera(code, index, camera);
+        case InfoCode::OpenGPSCapture:
+            s_.captures.Open(CaptureKind::Gps, text, Untrusted());
+            break;
+        case InfoCode::OpenZigbeeCapture:
+            s_.captures.Open(CaptureKind::Zigbee, text, Untrusted());
+            break;
+        case InfoCode::CloseGPSCapture:
+            s_.captures.Close(CaptureKind::Gps);
+            break;
+        case InfoCode::CloseZigbeeCapture:
+            s_.captures.Close(CaptureKind::Zigbee);
+            break;
+        default:
+            // Codes of features not built yet, and codes without a meaning: nothing done.
+            return Failure(SetInfoLocalResult(code));
+    }
+    return {};
+}
+
+void CommandMultiplexer::CopyHardwareAddress(const VARIANT& v) {
+    auto* out = static_cast<char*>(AddressOf(v));
+    if (!out) return;
+    std::array<char, kHardwareAddressText> text{};
+    bool known = s_.serverInfo.With([&text](const streamclient::ServerInfo* info) {
+        if (!info) return false;
+        size_t at = 0;
+        for (uint8_t byte : info->hardwareAddress) {
+            text[at++] = static_cast<char>(NibbleToHexChar(byte >> 4u));
+            text[at++] = static_cast<char>(NibbleToHexChar(byte));
+        }
+        return true;
+    });
+    if (known) std::copy(text.begin(), text.end(), out);
+}
+
+win::Variant CommandMultiplexer::ServerWord() {
+    std::optional<int32_t> word = s_.serverInfo.With([](const streamclient::ServerInfo* info) {
+        return info ? std::optional<int32_t>(info->serverWord) : std::nullopt;
+    });
+    return word ? IntResult(*word) : win::Variant();
+}
+
+win::Variant CommandMultiplexer::QueryWord(InfoCode code, int32_t index, int32_t camera) {
+    streamclient::WebCamClient* client = s_.client.get();
+    if (!client) return {};
+    streamclient::StateWord reply{0};
+    if (!Send(*client, index, camera, code, 0, &reply, false)) return {};
+    return IntResult(static_cast<int32_t>(reply.value));
+}
+
+win::Variant CommandMultiplexer::SwitchCamera(InfoCode code, int32_t index, int32_t camera) {
+    streamclient::WebCamClient* client = s_.client.get();
+    if (!client) return Failure(ResultForm::Bool1);
+    const SwitchPair pair =
+        kCameraSwitchPairs[streamclient::ToCommand(code) - streamclient::ToCommand(InfoCode::CameraSwitch200)];
+    streamclient::CameraSwitchBlock block{};
+    block.camera = camera;
+    block.a = pair.a;
+    block.b = pair.b;
+    return BoolResult(ResultForm::Bool1, Send(*client, index, camera, InfoCode::CameraSwitch, 0, &block, false));
+}
+
+}  // namespace link
