@@ -254,6 +254,7 @@ bool ServerLink::DisconnectCore() {
     if (p_.ptzWake) ::SetEvent(p_.ptzWake.Get());
 
     auto* client = Client();
+    bool serverMode = false;
     {
         auto settings = p_.connection.Lock();
         if (settings->device.mode == core::DeviceMode::Device) {
@@ -261,10 +262,13 @@ bool ServerLink::DisconnectCore() {
                 settings->current = settings->alternate;
                 settings->serverSwitched = false;
             }
-        } else if (client) {
-            state_.serverIndex = client->IODisconnect(state_.serverIndex);
+        } else {
+            serverMode = true;
         }
     }
+    // Ending the control link joins its thread: never with the settings' lock held, which the
+    // library's other threads take.
+    if (serverMode && client) state_.serverIndex = client->IODisconnect(state_.serverIndex);
     // Stopped before the library is told: the stream's end, which it reports on its own thread,
     // then finds the status that says the page asked for it.
     p_.status.Set(StatusCode::Stopped);
