@@ -44,6 +44,8 @@ struct Delivery::State {
     std::optional<std::pair<std::uint64_t, wire::VideoFrame>> frame;  // the newest picture only
     bool stopping = false;
     CClientCallBack* sink = nullptr;
+    CClientCallBack* calling = nullptr;  // the sink of the call under way, if any
+    std::condition_variable callEnded;
     std::thread::id thread;
     HMODULE pinned = nullptr;  // held while the thread outlives the client (Stop from a sink call)
 
@@ -99,8 +101,13 @@ void Delivery::Stop() noexcept {
 }
 
 void Delivery::SetSink(CClientCallBack* sink) noexcept {
-    std::lock_guard lock(state_->mutex);
-    if (!state_->stopping) state_->sink = sink;
+    std::unique_lock lock(state_->mutex);
+    if (state_->stopping) return;
+    state_->sink = sink;
+    // The caller may destroy the sink it replaced as soon as this returns: a call to it that is under
+    // way ends first. From inside a sink call there is nothing to wait for but the caller itself.
+    if (std::this_thread::get_id() == state_->thread) return;
+    state_->callEnded.wait(lock, [&] { return !state_->calling || state_->calling == sink; });
 }
 
 void Delivery::SetDecoding(bool on) noexcept {
@@ -224,11 +231,17 @@ void Delivery::Run(std::shared_ptr<State> state) noexcept {
                 state->reports.pop_front();
             }
             sink = state->sink;
+            state->calling = sink;
         }
         if (isFrame)
             DeliverFrame(*state, sink, frame);
         else
             DeliverReport(*state, sink, report);
+        {
+            std::lock_guard lock(state->mutex);
+            state->calling = nullptr;
+        }
+        state->callEnded.notify_all();
     }
     HMODULE pinned = nullptr;
     {

@@ -61,6 +61,8 @@ class Delivery {
     // From inside a sink call, the thread ends as soon as that call returns.
     void Stop() noexcept;
 
+    // Once it returns, the sink it replaced is not called again: a call to it under way has returned
+    // (unless this is called from inside that call).
     void SetSink(CClientCallBack* sink) noexcept;
     void SetDecoding(bool on) noexcept;
     void SetFrameSkip(std::uint16_t frames) noexcept;

@@ -202,6 +202,28 @@ TEST_F(Streaming, RefusedLoginsEndInTheirStatus) {
     EXPECT_EQ(server->UsersLoggedIn(), 0);
 }
 
+// A host may destroy the sink it took back as soon as RegisterCallBack returns: a call to it that
+// is under way has ended by then, and no further call reaches it.
+TEST_F(Streaming, ASinkTakenBackIsNoLongerInACall) {
+    std::atomic<bool> returned{false};
+    sink_.onStatus = [&](int code) {
+        if (code != Code(ClientStatus::Connecting)) return;
+        std::this_thread::sleep_for(300ms);
+        returned = true;
+    };
+    const streamclient::LoginGuid guid{};
+    EXPECT_EQ(client_->Connect(kHost, 0, 0, 0, L"admin", L"s3cret", &guid), -1);  // reported as failed at once
+    ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::Connecting));
+    client_->RegisterCallBack(nullptr);
+    EXPECT_TRUE(returned);
+    RecordingSink next;
+    client_->RegisterCallBack(&next);
+    client_->Connect(kHost, 0, 0, 0, L"admin", L"s3cret", &guid);
+    ASSERT_TRUE(next.WaitForStatus(ClientStatus::StreamStopped));
+    EXPECT_EQ(sink_.Statuses(), std::vector<int>{Code(ClientStatus::Connecting)});
+    client_->RegisterCallBack(nullptr);
+}
+
 TEST_F(Streaming, AServerWithoutAnAccountRefusesEveryone) {
     devserver::Options options = TestOptions();
     options.user.reset();
