@@ -641,11 +641,20 @@ int DevServer::UsersLoggedIn() const {
 void DevServer::Accept() noexcept {
     const HANDLE handles[4] = {stop_.Get(), listeners_[0].AcceptEvent(), listeners_[1].AcceptEvent(),
                                listeners_[2].AcceptEvent()};
-    for (;;) {
-        const DWORD which = ::WaitForMultipleObjects(4, handles, FALSE, INFINITE);
-        if (which == WAIT_OBJECT_0 || which >= WAIT_OBJECT_0 + 4) return;
+    // A connection whose accept notice goes missing (seen under load on a busy machine) would wait
+    // for good: every quarter second each port is also tried without a notice.
+    constexpr DWORD kAcceptPollMs = 250;
+    for (int next = 0;;) {
+        const DWORD which = ::WaitForMultipleObjects(4, handles, FALSE, kAcceptPollMs);
+        if (which == WAIT_OBJECT_0 || (which != WAIT_TIMEOUT && which >= WAIT_OBJECT_0 + 4)) return;
         Reap(false);
-        const int port = static_cast<int>(which - WAIT_OBJECT_0 - 1);
+        int port = 0;
+        if (which == WAIT_TIMEOUT) {
+            port = next;
+            next = (next + 1) % 3;
+        } else {
+            port = static_cast<int>(which - WAIT_OBJECT_0 - 1);
+        }
         while (win::Connection connection = listeners_[port].Accept()) {
             try {
                 if (port == 0) {
