@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/streamclient.h"
+#include "support/null_client.h"
 
 namespace test {
 
@@ -16,7 +16,7 @@ struct SentCommand {
     bool operator==(const SentCommand&) const = default;
 };
 
-class RecordingClient final : public streamclient::WebCamClient {
+class RecordingClient final : public NullClient {
   public:
     using LoginGuid = streamclient::LoginGuid;
 
@@ -44,7 +44,6 @@ class RecordingClient final : public streamclient::WebCamClient {
         sink = s;
         Call("RegisterCallBack");
     }
-    void DisableDecoder(BOOL) noexcept override {}
     void SetLanMode(streamclient::Bandwidth mode) noexcept override {
         lanMode = mode;
         Call("SetLanMode");
@@ -57,36 +56,18 @@ class RecordingClient final : public streamclient::WebCamClient {
         *header = format;
         return TRUE;
     }
-    BOOL RequestKeyFrame() noexcept override { return TRUE; }
     BOOL ChangeCamera(int c) noexcept override {
         changedTo = c;
         return Call("ChangeCamera");
     }
     std::uint16_t GetMaxUsers() noexcept override { return maxUsers; }
-    int IOConnect(const wchar_t*, int, int, const wchar_t*, const wchar_t*) noexcept override { return -1; }
     int IODisconnect(int) noexcept override {
         Call("IODisconnect");
         return -1;
     }
     std::uint8_t IODisconnectAll() noexcept override { return 1; }
-    BOOL IOCamPTZ(int, int) noexcept override { return FALSE; }
-    int IOGetPTZPresetCount(int, std::int16_t) noexcept override { return 0; }
-    int IOGetValidCam(int) noexcept override { return 0; }
-    int IOGetModuleCount(int) noexcept override { return 0; }
-    int IOGetInPinCount(int, int) noexcept override { return 0; }
-    int IOGetCamName(int, int, wchar_t*, int) noexcept override { return 0; }
-    int IOGetPresetName(int, int, int, wchar_t*, int) noexcept override { return 0; }
-    int IOGetInPinName(int, int, std::int16_t, wchar_t*, int) noexcept override { return 0; }
-    int IOGetOutPinName(int, int, int, wchar_t*, int) noexcept override { return 0; }
-    int IOGetOutPinCount(int, int) noexcept override { return 0; }
-    int IOSetOutPin(int, int, int) noexcept override { return 0; }
     int IOGetServerVersion(int) noexcept override { return serverVersion; }
     int GetServerVersion() noexcept override { return serverVersion; }
-    BOOL IOInputEnable(std::int16_t) noexcept override { return FALSE; }
-    void CheckEmapClient(BOOL) noexcept override {}
-    int GetUserCount() noexcept override { return 0; }
-    void SkipVideoFrame(std::uint16_t) noexcept override {}
-    BOOL IOOutputEnable(std::int16_t) noexcept override { return FALSE; }
     std::uint8_t SendCommand(int index, int c, int command, std::uint32_t param, void*) noexcept override {
         commands.push_back({index, c, command, param});
         Call("SendCommand");
@@ -111,21 +92,15 @@ class RecordingClient final : public streamclient::WebCamClient {
         Call("ConnectControl");
         return controlIndex;
     }
-    BOOL SetAudio(BOOL, const streamclient::AudioStartRequest*) noexcept override { return FALSE; }
     BOOL ChangeCamera2(int, int, int) noexcept override { return FALSE; }
-    std::uint8_t PTZ(int, int, int, int, int, int, int) noexcept override { return 0; }
-    std::uint8_t OutputControl(int, int, int, int, int, int, int, int) noexcept override { return 0; }
-    std::uint8_t SetMonitor(int, int, std::uint32_t, BOOL, int, int) noexcept override { return 0; }
     BOOL ChangeCodec(int, int, int, int, int, int) noexcept override { return FALSE; }
     BOOL ChangeResolution(int, int, int, int, int, int, int, int) noexcept override { return FALSE; }
     BOOL ChangeQuality(int, int, int, int, int, int) noexcept override { return FALSE; }
     BOOL ChangeCodecResolution(int, int, int, int, int, int, int, int, int) noexcept override { return FALSE; }
-    void SetUseKRIC(BOOL, int) noexcept override {}
     BOOL GetLoginAccount(streamclient::LoginAccount* out, int, int) noexcept override {
         *out = account;
         return TRUE;
     }
-    BOOL SetMicrophone(int, BOOL, int, int, int, int) noexcept override { return FALSE; }
 
     ~RecordingClient() = default;
 
