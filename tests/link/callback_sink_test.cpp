@@ -272,8 +272,16 @@ TEST_F(SinkTest, FramesAreQueuedAndMarkedByTheirYear) {
     EXPECT_EQ(status.Code(), StatusCode::NewFrame);
     EXPECT_TRUE(IsSet(statusEvent.Get()));
     EXPECT_EQ(frames.Lock().GetCount(), 1);
-    EXPECT_EQ(poster.Messages(),
-              (std::vector<PrivateMessage>{WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE}));
+    // The layout and the stream settings learn the new size from the messages themselves.
+    const std::vector<test::Posted> sized = poster.Take();
+    ASSERT_EQ(sized.size(), 3u);
+    EXPECT_EQ(sized[0].message, WM_OCX_IMAGE_SIZE);
+    EXPECT_EQ(sized[1].message, WM_OCX_IMAGE_SIZE_CHANGED);
+    for (const test::Posted& p : {sized[0], sized[1]}) {
+        EXPECT_EQ(p.wp, 4u);
+        EXPECT_EQ(p.lp, 2);
+    }
+    EXPECT_EQ(sized[2].message, WM_OCX_CURRENT_IMAGE_SIZE);
     EXPECT_EQ(state.lastFrameTime.Lock()->wYear, 2026);
 
     // The same size again posts nothing; a video-lost frame and, in server mode, a frame of year
