@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,13 +114,16 @@ class Screen {
 
 class LiveViewTest : public SystemTest {
   protected:
-    // Embeds a control set up for `server`, without a login dialog.
+    // Embeds a control set up for `server`, without a login dialog. The window to embed it in is
+    // made the first time, after the test has started its server: a server started before any
+    // window exists serves as well.
     std::unique_ptr<host::ControlContainer> Embed(const devserver::DevServer& server, Recorder& recorder,
                                                   const wchar_t* password = L"s3cret") {
+        if (!window) window.emplace();
         auto container = std::make_unique<host::ControlContainer>(recorder);
         auto control = CreateControl();
         EXPECT_TRUE(control);
-        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
+        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window->Hwnd(), kArea));
         Put(*container, L"IpAddress", L"127.0.0.1");
         Put(*container, L"CommandPort", int32_t{server.CommandPort()});
         Put(*container, L"DataPort", int32_t{server.DataPort()});
@@ -178,7 +182,7 @@ class LiveViewTest : public SystemTest {
         return false;
     }
 
-    TestWindow window;
+    std::optional<TestWindow> window;
 };
 
 TEST_F(LiveViewTest, ConnectLogsInAndPlaysWithEveryEventOnTheUserInterfaceThread) {
@@ -232,10 +236,10 @@ TEST_F(LiveViewTest, TheCameraAskedForIsOnTheScreenAndASwitchShowsTheOther) {
 // The server's own change of size, then one the page asks for: each ends in the event with the
 // new size, and with the control laying itself out for it, in a picture of that size.
 TEST_F(LiveViewTest, AResolutionSwitchEndsInTheNewImageSizeAndAPictureOfThatSize) {
-    ::SetWindowPos(window.Hwnd(), nullptr, 0, 0, 900, 720, SWP_NOMOVE | SWP_NOZORDER);
     auto server = StartServer();
     Recorder recorder;
     auto container = Embed(*server, recorder);
+    ::SetWindowPos(window->Hwnd(), nullptr, 0, 0, 900, 720, SWP_NOMOVE | SWP_NOZORDER);  // room for 720 x 480
     EXPECT_EQ(Call(*container, L"EnableAutoScreenSize", {1}), -1);
     Call(*container, L"Connect");
     ASSERT_TRUE(Pump(10000, [&] { return HeardImageSize(recorder, 320, 240); })) << Describe(recorder);
@@ -421,43 +425,4 @@ TEST_F(LiveViewTest, AHandlerMayReleaseTheControlFromInsideOnConnect) {
 
 }  // namespace
 
-}  // namespace systemtest
-
-namespace systemtest {
-namespace {
-TEST_F(SystemTest, ScratchServerFirst) {
-    auto server = StartServer();
-    TestWindow window;
-    Recorder recorder;
-    auto container = std::make_unique<host::ControlContainer>(recorder);
-    auto control = CreateControl();
-    ASSERT_TRUE(control);
-    ASSERT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
-    win::Variant v;
-    V_VT(v.Get()) = VT_BSTR;
-    V_BSTR(v.Get()) = ::SysAllocString(L"127.0.0.1");
-    container->PutProperty(L"IpAddress", *v.Get());
-    V_VT(v.Get()) = VT_I4;
-    V_I4(v.Get()) = server->CommandPort();
-    container->PutProperty(L"CommandPort", *v.Get());
-    V_I4(v.Get()) = server->DataPort();
-    container->PutProperty(L"DataPort", *v.Get());
-    V_VT(v.Get()) = VT_BSTR;
-    V_BSTR(v.Get()) = ::SysAllocString(L"viewer");
-    container->PutProperty(L"UserName", *v.Get());
-    V_VT(v.Get()) = VT_BSTR;
-    V_BSTR(v.Get()) = ::SysAllocString(L"s3cret");
-    container->PutProperty(L"Password", *v.Get());
-    V_VT(v.Get()) = VT_BOOL;
-    V_BOOL(v.Get()) = VARIANT_TRUE;
-    container->PutProperty(L"DisablePWD", *v.Get());
-    std::vector<VARIANT> none;
-    win::Variant r;
-    container->Invoke(L"Connect", DISPATCH_METHOD, none, r.Get());
-    EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
-    Pump(2000);
-    control = {};
-    EXPECT_EQ(container->Close(), 0u);
-}
-}  // namespace
 }  // namespace systemtest
