@@ -169,11 +169,11 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
+    link::HostCallback hostCallback_{this};
     link::ServerLink link_;
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;
-    link::HostCallback hostCallback_{this};
     link::CaptureFiles captures_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;

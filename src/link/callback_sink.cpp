@@ -216,12 +216,18 @@ void WebCallBack::OnLoggedIn() noexcept {
     if (!client_) return;
     const int camera = p_.connection.Lock()->camera;
     bool cameraListed = false;
+    core::ServerInformation::Record handed = nullptr;
     p_.serverInfo.Attach([&](core::ServerInformation::Record& record) {
         client_->GetServerInfo(0, 0, &record, 0, 0);
+        handed = record;
         if (!record || !record->cameras || camera < 0 || static_cast<uint32_t>(camera) >= record->cameraCount) return;
         cameraListed = true;
         p_.state.guestCountDown = record->cameras[camera].guestTimeLimit;
     });
+    // The host's object is called with the lock released: it may call the control back, or wait
+    // for a thread that waits for the lock. The record stays valid throughout: the library frees it
+    // only after reporting that the stream stopped, which it does on this thread, after we return.
+    if (handed) p_.hostCallback.NotifyLogin(p_.state.serverIndex, handed);
     // A current camera that the server does not list: the record stays, the login goes no further.
     if (!cameraListed) return;
 

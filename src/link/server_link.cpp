@@ -59,8 +59,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
     : p_(parts),
       hooks_(std::move(hooks)),
       relay_(p_.poster),
-      sink_({state_, p_.status, p_.serverInfo, p_.connection, p_.poster, relay_, p_.frames, p_.rates, p_.imageSize,
-             p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
+      sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
+             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
       probeStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 ServerLink::~ServerLink() {

@@ -23,6 +23,7 @@
 #include "core/status_line.h"
 #include "link/callback_relay.h"
 #include "link/callback_sink.h"
+#include "link/host_callback.h"
 #include "link/link_state.h"
 #include "link/probe.h"
 #include "link/status_notice.h"
@@ -58,6 +59,7 @@ class ServerLink final : private TimerActions {
         core::ControlProperties& properties;
         core::ConnectionStatus& status;
         core::ServerInformation& serverInfo;
+        HostCallback& hostCallback;
         core::MessagePoster& poster;
         core::EventFirer& events;
         core::StatusStore& statusLines;

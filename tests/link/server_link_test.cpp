@@ -62,6 +62,7 @@ class LinkTest : public testing::Test {
     core::ControlProperties properties{connection, observer};
     core::ConnectionStatus status{statusEvent};
     core::ServerInformation serverInfo;
+    link::HostCallback host{this};
     test::RecordingPoster poster;
     test::RecordingEvents events;
     core::StatusStore lines;
@@ -72,8 +73,8 @@ class LinkTest : public testing::Test {
     media::VideoFormat videoFormat;
     std::atomic<bool> closing{false};
     link::ServerLink link{
-        {client, install, connection, properties, status, serverInfo, poster, events, lines, notice, frames, rates,
-         imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
+        {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
+         notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
         {}};
 };
 
