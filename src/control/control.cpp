@@ -93,6 +93,7 @@ COmbrixCtrl::COmbrixCtrl()
                  [this] {
                      streams_.ResetStream();
                      menus_.ResetCameraName();
+                     layout_.MegaPixelViewOff();
                  }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -109,6 +110,7 @@ COmbrixCtrl::COmbrixCtrl()
                     .window = [this] { return Hwnd(); },
                     .untrustedCaller = [this] { return IsUntrustedCaller(); },
                     .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                              .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                               .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
                               .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
       queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
@@ -119,6 +121,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
+    commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }

@@ -98,6 +98,8 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE InitialControlSize() noexcept override { return clientSize_; }
     void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
     void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
+    void MarkMegaPixelView(bool on) noexcept override { menus_.MarkMegaPixelView(on); }
+    bool IsMegaPixelViewMarked() noexcept override { return menus_.IsMegaPixelViewMarked(); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
     std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) override {
         return media::ReadCameraCaps(serverInfo_, list, camera);

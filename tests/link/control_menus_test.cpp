@@ -205,6 +205,16 @@ TEST_F(Menus, MarksOfOtherFeatures) {
     menus.MarkMegaPixelView(true);
     EXPECT_TRUE(menus.IsMegaPixelViewMarked());
     EXPECT_TRUE(menus.ZoomMenu()->IsChecked(8258));
+    // No rule touches the zoom menu's items as it opens: the mark is the layout's alone.
+    connection.Lock()->loggedIn = true;
+    Play(8300);
+    owner.EndNextPopup();
+    menus.ShowZoomMenu();
+    EXPECT_EQ(owner.opened, std::vector<HMENU>{menus.ZoomMenu()->Get()});
+    EXPECT_TRUE(menus.IsMegaPixelViewMarked());
+    EXPECT_TRUE(menus.ZoomMenu()->IsEnabled(8258));
+    menus.MarkMegaPixelView(false);
+    EXPECT_FALSE(menus.ZoomMenu()->IsChecked(8258));
     menus.MarkCameraName(true);
     EXPECT_TRUE(menus.OptionMenu()->IsChecked(186));
     menus.ResetCameraName();
