@@ -292,7 +292,8 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
         }
         const int width = header->biWidth, height = header->biHeight;
         if (width > 0 && height > 0 && p_.imageSize.Update({width, height})) {
-            Post(m::WM_OCX_IMAGE_SIZE);
+            // The layout lays the control out for the size that the message carries.
+            Post(m::WM_OCX_IMAGE_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
             Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
             Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
         }

@@ -319,8 +319,16 @@ TEST_F(SinkTest, FramesAreQueuedAndMarkedByTheirYear) {
     EXPECT_EQ(status.Code(), StatusCode::NewFrame);
     EXPECT_TRUE(IsSet(statusEvent.Get()));
     EXPECT_EQ(frames.Lock().GetCount(), 1);
-    EXPECT_EQ(poster.Messages(),
-              (std::vector<PrivateMessage>{WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE}));
+    const std::vector<test::Posted> sized = poster.Take();
+    ASSERT_EQ(sized.size(), 3u);
+    const PrivateMessage order[] = {WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(sized[i].message, order[i]);
+    // The layout and the stream settings are told the size itself.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(sized[i].wp, 4u);
+        EXPECT_EQ(sized[i].lp, 2);
+    }
     EXPECT_EQ(state.lastFrameTime.Lock()->wYear, 2026);
 
     // The same size again posts nothing; a video-lost frame and, in server mode, a frame of year
