@@ -177,7 +177,8 @@ int ServerLink::StartConnect() {
     state_.stopping = false;
 
     if (auto* client = Client()) {
-        client->SetMagicText(verified ? p_.install.verifiedLoginToken.c_str() : kPlainLoginText);
+        const std::wstring& token = p_.install.verifiedLoginToken;
+        client->SetMagicText(verified && !token.empty() ? token.c_str() : kPlainLoginText);
         client->SetLanMode(static_cast<streamclient::Bandwidth>(bandwidth));
     }
     resolvedHost_ = ResolveHost(account.host);

@@ -104,10 +104,13 @@ TEST_F(LinkTest, ConnectSequencePreparesTheClientAndOpensBothLinks) {
     EXPECT_EQ(link.State().defaultCam, 2);
     EXPECT_FALSE(link.State().stopping);
 
-    // A verified login hands over the installation's token.
+    // A verified login hands over the installation's token, when it has one.
     link.SetMagicNum(1);
     link.StartConnect();
-    EXPECT_EQ(fake.magicText, install.verifiedLoginToken);
+    EXPECT_EQ(fake.magicText, L"False");
+    install.verifiedLoginToken = L"%token%";
+    link.StartConnect();
+    EXPECT_EQ(fake.magicText, L"%token%");
 }
 
 TEST_F(LinkTest, DeviceModeOpensNoControlLink) {
