@@ -510,8 +510,14 @@ LRESULT ServerLink::OnLoginFail(WPARAM, LPARAM) {
 
 LRESULT ServerLink::OnCurrentImageSize(WPARAM, LPARAM) {
     media::FrameSize size = p_.imageSize.Get();
-    auto [codec, resolution] = hooks_.currentCodec ? hooks_.currentCodec() : std::pair<int32_t, int32_t>{3, 0};
-    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, codec, resolution);
+    // No feature keeps a resolution index of its own: the page is told 0.
+    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, state_.videoCodec.load(), int32_t{0});
+    return 0;
+}
+
+LRESULT ServerLink::OnVideoCodecChanged(WPARAM codec, LPARAM) {
+    // The viewer and the stream settings window are told too, once they are built.
+    state_.videoCodec = static_cast<int32_t>(codec);
     return 0;
 }
 

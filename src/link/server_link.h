@@ -80,9 +80,8 @@ class ServerLink final : private TimerActions {
         std::function<void(bool)> setVideoShown;  // on the notice thread
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
-        std::function<std::pair<int32_t, int32_t>()> currentCodec;  // codec id and resolution index
-        std::function<int()> currentQuality;                        // on the library's thread
-        std::function<void()> afterDisconnect;                      // the stream switches and menus start over
+        std::function<int()> currentQuality;    // on the library's thread
+        std::function<void()> afterDisconnect;  // the stream switches and menus start over
     };
 
     ServerLink(Parts parts, Hooks hooks);
@@ -163,6 +162,7 @@ class ServerLink final : private TimerActions {
     LRESULT OnLoginOk(WPARAM, LPARAM);
     LRESULT OnLoginFail(WPARAM, LPARAM);
     LRESULT OnCurrentImageSize(WPARAM, LPARAM);
+    LRESULT OnVideoCodecChanged(WPARAM codec, LPARAM);
     LRESULT OnInvalidVersion(WPARAM, LPARAM);
     LRESULT OnNewPasswordNeeded(WPARAM, LPARAM);
     LRESULT OnRelayedData(WPARAM, LPARAM);

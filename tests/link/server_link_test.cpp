@@ -258,6 +258,18 @@ TEST_F(LinkTest, InvalidVersionShowsItsNoticeAndReportsBothVersions) {
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"8330", L"7000"}));
 }
 
+// The page is told the codec the server last announced, and codec 3 until it announces one.
+TEST_F(LinkTest, CurrentImageSizeReportsTheAnnouncedCodec) {
+    imageSize.Update({704, 480});
+    link.OnCurrentImageSize(0, 0);
+    link.OnVideoCodecChanged(15, 0);
+    link.OnCurrentImageSize(0, 0);
+    ASSERT_EQ(events.fired.size(), 2u);
+    EXPECT_EQ(events.fired[0].id, EventId::v82CurrentImageSize);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"704", L"480", L"3", L"0"}));
+    EXPECT_EQ(events.fired[1].args, (std::vector<std::wstring>{L"704", L"480", L"15", L"0"}));
+}
+
 TEST_F(LinkTest, ACameraNeverReadyStopsTheStreamOnce) {
     fake.calls.clear();
     for (int i = 0; i < 501; ++i)
