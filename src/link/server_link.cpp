@@ -59,8 +59,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
     : p_(parts),
       hooks_(std::move(hooks)),
       relay_(p_.poster),
-      sink_({state_, p_.status, p_.serverInfo, p_.connection, p_.poster, relay_, p_.frames, p_.rates, p_.imageSize,
-             p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
+      sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
+             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -172,7 +172,8 @@ int ServerLink::StartConnect() {
     state_.stopping = false;
 
     if (auto* client = Client()) {
-        client->SetMagicText(verified ? p_.install.verifiedLoginToken.c_str() : kPlainLoginText);
+        const std::wstring& token = p_.install.verifiedLoginToken;
+        client->SetMagicText(verified && !token.empty() ? token.c_str() : kPlainLoginText);
         client->SetLanMode(static_cast<streamclient::Bandwidth>(bandwidth));
     }
     // This connect takes the place of one that is still asking what the server is.
@@ -514,8 +515,14 @@ LRESULT ServerLink::OnLoginFail(WPARAM, LPARAM) {
 
 LRESULT ServerLink::OnCurrentImageSize(WPARAM, LPARAM) {
     media::FrameSize size = p_.imageSize.Get();
-    auto [codec, resolution] = hooks_.currentCodec ? hooks_.currentCodec() : std::pair<int32_t, int32_t>{3, 0};
-    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, codec, resolution);
+    // No feature keeps a resolution index of its own: the page is told 0.
+    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, state_.videoCodec.load(), int32_t{0});
+    return 0;
+}
+
+LRESULT ServerLink::OnVideoCodecChanged(WPARAM codec, LPARAM) {
+    // The viewer and the stream settings window are told too, once they are built.
+    state_.videoCodec = static_cast<int32_t>(codec);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "core/status_line.h"
 #include "link/callback_relay.h"
 #include "link/callback_sink.h"
+#include "link/host_callback.h"
 #include "link/link_state.h"
 #include "link/probe.h"
 #include "link/status_notice.h"
@@ -58,6 +59,7 @@ class ServerLink final : private TimerActions {
         core::ControlProperties& properties;
         core::ConnectionStatus& status;
         core::ServerInformation& serverInfo;
+        HostCallback& hostCallback;
         core::MessagePoster& poster;
         core::EventFirer& events;
         core::StatusStore& statusLines;
@@ -78,9 +80,8 @@ class ServerLink final : private TimerActions {
         std::function<void(bool)> setVideoShown;  // on the notice thread
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
-        std::function<std::pair<int32_t, int32_t>()> currentCodec;  // codec id and resolution index
-        std::function<int()> currentQuality;                        // on the library's thread
-        std::function<void()> afterDisconnect;                      // the stream switches and menus start over
+        std::function<int()> currentQuality;    // on the library's thread
+        std::function<void()> afterDisconnect;  // the stream switches and menus start over
     };
 
     ServerLink(Parts parts, Hooks hooks);
@@ -161,6 +162,7 @@ class ServerLink final : private TimerActions {
     LRESULT OnLoginOk(WPARAM, LPARAM);
     LRESULT OnLoginFail(WPARAM, LPARAM);
     LRESULT OnCurrentImageSize(WPARAM, LPARAM);
+    LRESULT OnVideoCodecChanged(WPARAM codec, LPARAM);
     LRESULT OnInvalidVersion(WPARAM, LPARAM);
     LRESULT OnNewPasswordNeeded(WPARAM, LPARAM);
     LRESULT OnRelayedData(WPARAM, LPARAM);

@@ -122,6 +122,7 @@ class LinkTest : public testing::Test {
     core::ControlProperties properties{connection, observer};
     core::ConnectionStatus status{statusEvent};
     core::ServerInformation serverInfo;
+    link::HostCallback host{this};
     test::RecordingPoster poster;
     test::RecordingEvents events;
     core::StatusStore lines;
@@ -132,8 +133,8 @@ class LinkTest : public testing::Test {
     media::VideoFormat videoFormat;
     std::atomic<bool> closing{false};
     link::ServerLink link{
-        {client, install, connection, properties, status, serverInfo, poster, events, lines, notice, frames, rates,
-         imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
+        {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
+         notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
         {}};
     LinkWindow window{link};
 };
@@ -164,10 +165,13 @@ TEST_F(LinkTest, ConnectSequencePreparesTheClientAndOpensBothLinks) {
     EXPECT_EQ(link.State().defaultCam, 2);
     EXPECT_FALSE(link.State().stopping);
 
-    // A verified login hands over the installation's token.
+    // A verified login hands over the installation's token, when it has one.
     link.SetMagicNum(1);
     link.StartConnect();
-    EXPECT_EQ(fake.magicText, install.verifiedLoginToken);
+    EXPECT_EQ(fake.magicText, L"False");
+    install.verifiedLoginToken = L"%token%";
+    link.StartConnect();
+    EXPECT_EQ(fake.magicText, L"%token%");
 }
 
 TEST_F(LinkTest, DeviceModeOpensNoControlLink) {
@@ -313,6 +317,18 @@ TEST_F(LinkTest, InvalidVersionShowsItsNoticeAndReportsBothVersions) {
     EXPECT_EQ(status.Get().value, 7000);
     ASSERT_EQ(events.fired.size(), 1u);
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"8330", L"7000"}));
+}
+
+// The page is told the codec the server last announced, and codec 3 until it announces one.
+TEST_F(LinkTest, CurrentImageSizeReportsTheAnnouncedCodec) {
+    imageSize.Update({704, 480});
+    link.OnCurrentImageSize(0, 0);
+    link.OnVideoCodecChanged(15, 0);
+    link.OnCurrentImageSize(0, 0);
+    ASSERT_EQ(events.fired.size(), 2u);
+    EXPECT_EQ(events.fired[0].id, EventId::v82CurrentImageSize);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"704", L"480", L"3", L"0"}));
+    EXPECT_EQ(events.fired[1].args, (std::vector<std::wstring>{L"704", L"480", L"15", L"0"}));
 }
 
 TEST_F(LinkTest, ACameraNeverReadyStopsTheStreamOnce) {
