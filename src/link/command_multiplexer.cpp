@@ -6,6 +6,7 @@
 #include "core/menu_items.h"
 #include "core/private_messages.h"
 #include "platform/info_blocks.h"
+#include "login/scramble.h"
 #include "platform/server_info.h"
 #include "win/text.h"
 
@@ -213,8 +214,8 @@ void CommandMultiplexer::CopyHardwareAddress(const VARIANT& v) {
         if (!info) return false;
         size_t at = 0;
         for (uint8_t byte : info->hardwareAddress) {
-            text[at++] = static_cast<char>(NibbleToHexChar(byte >> 4u));
-            text[at++] = static_cast<char>(NibbleToHexChar(byte));
+            text[at++] = static_cast<char>(login::NibbleToHexChar(byte >> 4u));
+            text[at++] = static_cast<char>(login::NibbleToHexChar(byte));
         }
         return true;
     });
