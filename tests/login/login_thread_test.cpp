@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "login/encryption.h"
+#include "server_key.h"
 #include "support/fake_side_server.h"
 
 namespace {
@@ -186,6 +188,48 @@ TEST(LoginThread, RequestsAndOutcomesByServerVersionAndMode) {
     }
 }
 
+// With the library beside the program: the encrypted requests, their payload decrypted with the
+// key the server handed out.
+TEST(LoginThread, EncryptedRequestsByVersion) {
+    const devserver::ServerKey* key = devserver::ServerKey::Shared();
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(login::CanEncrypt());
+    const Bytes keyReply = Cat({{1}, U32(static_cast<uint32_t>(key->PublicBlob().size())), key->PublicBlob()});
+    const Bytes encryptedMode = Cat({{0x43, 0x00}});
+    struct Row {
+        uint32_t version;
+        uint8_t request;
+        Bytes reply;
+        Bytes header;   // after the mode and the key requests, before the ciphertext
+        Bytes payload;  // decrypted
+    };
+    const Row rows[] = {
+        // 0x42: only the low 8 bits of the 256-byte ciphertext's length.
+        {8031, 0x42, kOk, {0x42, 0x00}, kTexts},
+        // 0x44 with flag bit 0: encrypted; the payload ends in two zero bytes.
+        {8032, 0x44, {1, 0, 0, 0, 0}, Cat({{0x44, 0x01}, U32(256)}), Cat({kTexts, {0, 0}})},
+    };
+    support::FakeSideServer server;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.version);
+        support::SideScript script;
+        script.greeting = U32(r.version);
+        script.replies = {{0x43, Cat({{1}, U32(1)})}, {0x41, keyReply}, {r.request, r.reply}};
+        server.SetScript(script);
+        login::LoginJob job{server.Address(), server.CommandPort(), server.DataPort(), L"ab", L"pw", false, true, 0};
+        login::LoginCancel cancel;
+        LoginOutcome outcome = login::RunLogin(job, cancel, [](login::LoginStage) {});
+        EXPECT_EQ(outcome.kind, Kind::LoggedIn);
+
+        const Bytes sent = server.Sessions().back().command;
+        const Bytes before = Cat({kHello, encryptedMode, {0x41, 0x00}, r.header});
+        ASSERT_EQ(sent.size(), before.size() + 256 + kLogout.size());
+        EXPECT_EQ(Bytes(sent.begin(), sent.begin() + before.size()), before);
+        EXPECT_EQ(key->Decrypt(std::span(sent).subspan(before.size(), 256)), r.payload);
+        EXPECT_EQ(Bytes(sent.end() - 2, sent.end()), kLogout);
+    }
+}
+
 TEST(LoginThread, ALoginTooLongForThePlainRequestIsRefusedWithoutSending) {
     // 32 characters scramble to 64 digits: with a user of 5 the payload is 71 bytes, one too many.
     support::SideScript script;
@@ -223,7 +267,8 @@ TEST(LoginThread, CancelEndsALoginThatWaitsForASilentServer) {
     support::SideScript script;
     script.greeting = U32(8300);
     script.cut = support::SideScript::Cut::Stall;
-    script.cutAfter = 16;  // greeting, session id, "RDY", nothing more
+    script.cutAfter = 12;  // greeting, session id, "RDY", then nothing: the mode is never answered
+    script.replies[0x43] = Cat({{1}, U32(0)});
     support::FakeSideServer server(script);
     login::LoginJob job{server.Address(), server.CommandPort(), server.DataPort(), L"ab", L"pw", false, false, 0};
     login::LoginCancel cancel;
