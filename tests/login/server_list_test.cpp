@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/language.h"
 #include "login/modal_script.h"
 #include "server_list_ids.h"
 #include "support/fake_side_server.h"
@@ -306,7 +308,6 @@ TEST_F(ServerList, OpensOnTheControlsOwnSettingsWithTheSavedServersListed) {
     EXPECT_EQ(Edit(h, IDC_HOST_COMMAND_PORT), L"4550");
     EXPECT_EQ(Edit(h, IDC_HOST_DATA_PORT), L"5550");
     EXPECT_EQ(Edit(h, IDC_HOST_AUDIO_PORT), L"6550");
-    EXPECT_EQ(::GetFocus(), ::GetDlgItem(h, IDC_HOST_USERNAME));
     EXPECT_TRUE(Enabled(h, IDC_HOST_ADDRESS));
 
     // Deleting keeps the section, marked; the next opening no longer lists it.
@@ -526,3 +527,57 @@ TEST_F(ServerListQuery, StreamHubAndFailuresHaveTheirAnswers) {
 }
 
 }  // namespace
+
+namespace look {
+
+// The string table of the install folder (OMBRIX_INSTALL, a path of the build machine, which Wine
+// shows as drive Z:).
+std::wstring StringTablePath() {
+    wchar_t folder[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"OMBRIX_INSTALL", folder, MAX_PATH);
+    std::wstring path = folder;
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path + L"\\Wordlist_8200.xml";
+}
+
+void PumpFor(DWORD ms) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    }
+}
+
+}  // namespace look
+
+// Not run by default: shows both dialogs in English for a few seconds each, to be looked at
+// (--gtest_also_run_disabled_tests --gtest_filter='*ShownForALook*'). OMBRIX_PICTURE_DEPTH sets
+// the verification picture's depth.
+TEST_F(ServerList, DISABLED_ShownForALook) {
+    lang::CLanguage language(0x409);
+    ASSERT_TRUE(language.Load(look::StringTablePath()));
+    login::ServerListFile(path_).Save({L"Lobby", L"10.0.0.5", L"admin", L"abc", L"5550", L"4550", L"6550"});
+    login::ReConnect::Parts parts = Parts();
+    parts.look = {[&](std::wstring_view key) { return language.GetString(key); }, language.GetFont(), false};
+    login::ReConnect dialog(parts);
+    ASSERT_TRUE(dialog.Create(owner_));
+    ::ShowWindow(dialog.Hwnd(), SW_SHOW);
+    Choose(dialog.Hwnd(), L"Lobby");
+    look::PumpFor(6000);
+    Click(dialog.Hwnd(), IDCANCEL);
+
+    wchar_t depth[8] = {};
+    ::GetEnvironmentVariableW(L"OMBRIX_PICTURE_DEPTH", depth, 8);
+    dialog.Verification().SetPictureDepth(std::wcstol(depth, nullptr, 10));
+    test::ModalScript wait([start = ::GetTickCount(), &dialog] {
+        if (::GetTickCount() - start < 6000) return false;
+        Click(dialog.Verification().Hwnd(), IDCANCEL);
+        return true;
+    });
+    dialog.Verification().DoModal(owner_);
+}

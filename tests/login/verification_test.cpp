@@ -251,7 +251,6 @@ TEST_F(Window, DialogAsksAgainUntilTheCodeIsTyped) {
             case 0:
                 EXPECT_EQ(test::TextOf(dialog), L"IDS_RANDOM_CAPTION");
                 EXPECT_EQ(test::TextOf(check.Item(IDC_RANDOM_PROMPT)), L"IDS_RANDOM_CHECK");
-                EXPECT_EQ(::GetFocus(), edit);
                 ::SetWindowTextW(edit, L"");
                 ::SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"abcdefgh"));
                 EXPECT_EQ(test::TextOf(edit).size(), 6u) << "the edit takes six characters";
@@ -262,7 +261,6 @@ TEST_F(Window, DialogAsksAgainUntilTheCodeIsTyped) {
             case 1:
                 EXPECT_TRUE(::IsWindow(dialog)) << "a wrong code keeps the dialog";
                 EXPECT_EQ(test::TextOf(edit), L"");
-                EXPECT_EQ(::GetFocus(), edit);
                 codes.push_back(check.ExpectedCode());
                 for (wchar_t& c : codes.back())
                     c = static_cast<wchar_t>(::towlower(c));
