@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "login/check_byte.h"
 #include "win/socket.h"  // before win/handle.h, which includes windows.h
+#include "win/guarded.h"
 #include "win/handle.h"
 
 namespace login {
@@ -42,6 +44,12 @@ using HintText = std::array<char, kHintBufferSize>;
 // The result code of an extended login that says the password must be changed first.
 inline constexpr int32_t kMustChangePassword = 65518;
 
+// The time limit of the short queries that run on the user-interface thread (the verification
+// query before a login): a silent server must not freeze the host.
+inline constexpr DWORD kQueryTimeLimitMs = 5000;
+// The longest key a server may hand out; a longer length is nonsense and fails the transfer.
+inline constexpr uint32_t kMaxKeyBytes = 4096;
+
 // Owns the two connections, the handshake and the byte transfers.
 class CClientBase {
   public:
@@ -61,8 +69,13 @@ class CClientBase {
     void Send(std::span<const uint8_t> bytes);
     void Recv(std::span<uint8_t> bytes);
     // Ends the object for good; any thread, while a transfer or the handshake waits: the waiting
-    // call ends with code 5 (or -1 in the handshake).
+    // call ends at once with code 5 (or -1 in the handshake). Returns when the sockets are closed.
     void Close() noexcept;
+
+    // A limit for each step of the handshake and each transfer (win::kNoTimeout, the default: the
+    // reply is awaited until it comes or Close ends the wait). A step that runs out fails as if
+    // the server had closed. Set before Connect, by the thread that uses the object.
+    void SetTimeLimit(DWORD milliseconds) noexcept { timeLimitMs_ = milliseconds; }
 
     // The server's first word: its version for an ordinary server; 0 until received.
     uint32_t Greeting() const noexcept { return greeting_; }
@@ -73,13 +86,25 @@ class CClientBase {
     bool ConnectData();
 
   private:
+    // Every transfer waits on the stop event while it holds the lock, so Close, having set the
+    // event, gets the lock at once and closes no socket that another thread is using.
+    struct Connections {
+        win::Connection command;
+        win::Connection data;
+    };
+
+    bool Stopped() const noexcept;
+    win::Io SendOn(win::Connection Connections::*which, std::span<const uint8_t> bytes);
+    win::Io ReceiveOn(win::Connection Connections::*which, std::span<uint8_t> bytes, DWORD timeoutMs);
+
     std::wstring address_;
+    bool addressValid_ = false;  // a dotted IPv4 address
     uint16_t commandPort_;
     uint16_t dataPort_;
+    DWORD timeLimitMs_ = win::kNoTimeout;
     win::Winsock winsock_;
     win::UniqueHandle stop_;  // manual-reset; set by Close and the destructor, never reset
-    win::Connection command_;
-    win::Connection data_;
+    win::Guarded<Connections> connections_;
     bool dataConnected_ = false;
     int32_t sessionId_ = 0;
     uint32_t greeting_ = 0;
@@ -106,15 +131,12 @@ class CClientActv : public CClientBase {
     bool LoginEx(std::string_view text1, std::string_view text2, uint16_t& reply, int32_t& flags, bool encrypted,
                  bool checkByte);  // 0x44
     // text1: the scrambled old password, text2: the user name, text3: the new password, text4: the
-    // new hint; always encrypted and with the check byte.
+    // new hint; always encrypted and always with the check byte. `flags`: bit 1 a new password,
+    // bit 2 a new hint in; the server's result code out.
     bool ChangeAccount(std::string_view text1, std::string_view text2, std::string_view text3, std::string_view text4,
-                       int32_t& flags, bool checkByte);  // 0x44
+                       int32_t& flags);  // 0x44
     // text: the scrambled user name. The hint is zero-terminated in `hint`.
     bool QueryPasswordHint(std::string_view text, HintText& hint);  // 0x45
 };
-
-// The check byte that follows a zero byte in the login and account payloads; computed from the
-// bytes of text 1 alone.
-uint8_t CheckByte(std::string_view text1) noexcept;
 
 }  // namespace login

@@ -6,8 +6,9 @@
 // time; nothing is thrown across the boundary.
 //
 // The key the server hands out is an RSA public key as a CryptoAPI PUBLICKEYBLOB (BLOBHEADER,
-// RSAPUBKEY, modulus little-endian); the payload is encrypted with RSA-OAEP (SHA-1), so its
-// length is the modulus length and a 2048-bit key carries up to 214 bytes.
+// RSAPUBKEY, modulus little-endian) of 2048 to 16384 bits; the payload is encrypted with RSA-OAEP
+// (SHA-1), so its length is the modulus length and a 2048-bit key carries up to 214 bytes. The
+// result is the ciphertext in RSA's usual big-endian order, the reverse of CryptoAPI's own.
 #pragma once
 
 #include <cstdint>
