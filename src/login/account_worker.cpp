@@ -91,7 +91,7 @@ void ChangeThreadProc(AccountRun& run) {
         if (client.Greeting() >= kAccountRequestVersion) {
             const AccountChange& c = run.change;
             int32_t code = c.option;
-            if (!client.ChangeAccount(c.scrambledPassword, c.user, c.newPassword, c.newHint, code, true))
+            if (!client.ChangeAccount(c.scrambledPassword, c.user, c.newPassword, c.newHint, code))
                 code = kNotCompletedCode;
             // The client stays connected until the run is released.
             run.Post(ChangeResultOf(code));

@@ -37,8 +37,8 @@ bool CanEncrypt() noexcept {
 std::optional<std::vector<uint8_t>> Encrypt(std::span<const uint8_t> key, std::span<const uint8_t> payload) {
     const KrCrypto kr;
     if (!kr) return std::nullopt;
-    krcrypto::CryptBuffer* result = kr.encrypt(key.data(), static_cast<int32_t>(key.size()), payload.data(),
-                                               static_cast<int32_t>(payload.size()));
+    krcrypto::CryptBuffer* result =
+        kr.encrypt(key.data(), static_cast<int32_t>(key.size()), payload.data(), static_cast<int32_t>(payload.size()));
     if (!result) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes;
     try {
