@@ -128,7 +128,7 @@ class FakeSideServer {
         for (;;) {
             // The accept notice may go missing under load: the port is also tried now and then.
             const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, 100);
-            if (which == WAIT_OBJECT_0) return;
+            if (which == WAIT_OBJECT_0 || which == WAIT_FAILED) return;
             win::Connection connection = command_.Accept();
             if (!connection) continue;
             ::ResetEvent(idle_.Get());
@@ -279,6 +279,7 @@ class FakeSideServer {
         }
     };
 
+    win::Winsock winsock_;
     std::mutex mutex_;
     SideScript script_;
     std::vector<SideSession> sessions_;
