@@ -90,6 +90,10 @@ class ControlProperties {
     void PutUserName(std::wstring userName);
     void PutDefaultCam(int16_t camera);
 
+    // A login's account becomes the UserName and Password values, without the puts' effects: the
+    // login sets the connection settings itself, and the host is not told of a change to save.
+    void StoreAccount(std::wstring userName, std::wstring password);
+
   private:
     void ApplyToConnection();
 
