@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "server.h"
 #include "server_key.h"
 #include "support/fake_side_server.h"
 
@@ -238,6 +239,40 @@ TEST_F(AccountWorker, AChangeIsSentEncryptedAndItsResultCodeMapped) {
         EXPECT_EQ(*plain,
                   Cat({Text("646464"), {0}, Text("admin"), {0}, Text("n3w"), {0}, Text("hi"), {0, 0x00, 0x56}}));
     }
+}
+
+// Against the development server: the hint, a change of password and hint, and both in force for
+// the requests that follow.
+TEST_F(AccountWorker, TheDevelopmentServerKeepsWhatWasChanged) {
+    devserver::Options o;
+    o.commandPort = o.dataPort = o.audioPort = 0;
+    o.user = "admin";
+    o.password = "abc";
+    o.hint = "blue";
+    devserver::DevServer server(o, nullptr);
+    ASSERT_EQ(server.Start(), 0);
+    worker->SetServer(L"127.0.0.1", server.CommandPort(), server.DataPort(), owner.Hwnd(), nullptr);
+    auto query = [&] {
+        worker->StartQuery("6668706b6f");  // "admin" scrambled
+        std::optional<Posted> p = owner.Next();
+        return p && p->result == AccountResult::Hint ? p->hint : "(no hint)";
+    };
+    auto change = [&](const char* scrambledPassword) {
+        worker->StartChange({.user = "admin",
+                             .scrambledPassword = scrambledPassword,
+                             .thirdText = "admin",
+                             .newPassword = "n3w",
+                             .newHint = "green",
+                             .option = login::kChangePassword | login::kChangeHint});
+        std::optional<Posted> p = owner.Next();
+        return p ? p->result : AccountResult::ConnectFailed;
+    };
+
+    EXPECT_EQ(query(), "blue");
+    EXPECT_EQ(change("646464"), AccountResult::Changed);  // "abc"
+    EXPECT_EQ(query(), "green");
+    EXPECT_EQ(change("646464"), AccountResult::Refused);  // the old password no longer counts
+    EXPECT_EQ(change("713578"), AccountResult::Changed);  // "n3w"
 }
 
 }  // namespace
