@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "win/library.h"
 #include "win/text.h"
+#include "win/window.h"
 #include "wire/commands.h"
 
 namespace streamclient {
@@ -13,8 +15,9 @@ namespace {
 
 constexpr int kNoLink = -1;
 
-// The token the control passes as its magic text after a login that went through word verification.
-constexpr wchar_t kVerifiedMagicText[] = L"%615243524615%";
+// The installation's settings, beside the library; the control reads the same file.
+constexpr wchar_t kSettingsFile[] = L"Ombrix.ini";
+constexpr DWORD kMaxTokenLength = 63;
 // The longest password this library proves; a longer one could never have been set on a server.
 constexpr std::size_t kMaxPasswordBytes = 255;
 
@@ -37,7 +40,20 @@ bool IsKnownOpenRecord(const ClientOpenRecord& record) noexcept {
            record.padding[1] == 0 && record.reserved == 0 && record.decodeVideo <= 1;
 }
 
-Client::Client(const ClientOpenRecord& record) {
+std::wstring ReadVerifiedLoginToken(std::wstring_view installFolder) {
+    // Without a folder the bare file name would be looked for in the Windows folder.
+    if (installFolder.empty()) return {};
+    const std::wstring path = std::wstring(installFolder) + L"\\" + kSettingsFile;
+    // Room for more than a token, so that a longer value is seen as such and not cut to fit.
+    wchar_t token[kMaxTokenLength + 2] = {};
+    const DWORD length =
+        ::GetPrivateProfileStringW(L"Login", L"VerifiedToken", L"", token, kMaxTokenLength + 2, path.c_str());
+    if (length == 0 || length > kMaxTokenLength) return {};
+    return std::wstring(token, length);
+}
+
+Client::Client(const ClientOpenRecord& record)
+    : verifiedToken_(ReadVerifiedLoginToken(win::FolderOf(win::ModulePath(win::ThisModule())))) {
     delivery_.SetDecoding(record.decodeVideo != 0);
 }
 
@@ -351,7 +367,9 @@ void Client::SetLanMode(Bandwidth mode) noexcept {
 }
 
 void Client::SetMagicText(const wchar_t* text) noexcept {
-    settings_.Lock()->verifiedLogin = text && std::wcscmp(text, kVerifiedMagicText) == 0;
+    // The control passes the installation's token after a login that went through word
+    // verification, and another text otherwise.
+    settings_.Lock()->verifiedLogin = text && !verifiedToken_.empty() && verifiedToken_ == text;
 }
 
 void Client::SkipVideoFrame(std::uint16_t frames) noexcept {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "delivery.h"
 #include "link.h"
@@ -18,6 +19,11 @@ namespace streamclient {
 
 // True for the open records this library understands.
 bool IsKnownOpenRecord(const ClientOpenRecord& record) noexcept;
+
+// The installation's token of a verified login: [Login] VerifiedToken of the settings file in
+// `installFolder`, the one the control reads. Empty when there is no folder, file or key, or the
+// value is not a token of 1 to 63 characters.
+std::wstring ReadVerifiedLoginToken(std::wstring_view installFolder);
 
 // One stream link (Connect) and up to kMaxControlLinks control links (ConnectControl, IOConnect),
 // whose index is the server index of the commands sent over them; a command with any other index
@@ -132,6 +138,9 @@ class Client final : public WebCamClient {
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
 
+    // The installation's token, read when the client is made (from the library's own folder);
+    // empty: no login is ever marked verified.
+    const std::wstring verifiedToken_;
     win::Winsock winsock_;
     Delivery delivery_;
     win::Guarded<Settings> settings_;

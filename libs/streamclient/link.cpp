@@ -232,6 +232,7 @@ std::optional<ClientStatus> Link::LogIn() {
         std::lock_guard lock(mutex_);
         record_ = record;
         phase_ = Phase::LoggedIn;
+        unanswered_ = false;
     }
     changed_.notify_all();
     token_ = result->token;
@@ -286,7 +287,12 @@ std::optional<wire::Reply> Link::Call(wire::Request request, DWORD timeoutMs) no
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         {
             std::unique_lock lock(mutex_);
-            changed_.wait_until(lock, deadline, [&] { return phase_ != Phase::Connecting; });
+            if (unanswered_) return std::nullopt;
+            changed_.wait_until(lock, deadline, [&] { return phase_ != Phase::Connecting || unanswered_; });
+            if (phase_ == Phase::Connecting) {
+                GiveUp(lock);  // the login did not end in time
+                return std::nullopt;
+            }
         }
         Pending pending;
         pending.waited = true;
@@ -294,12 +300,13 @@ std::optional<wire::Reply> Link::Call(wire::Request request, DWORD timeoutMs) no
         std::optional<wire::Reply> reply;
         if (Write(wire::Frame(request)) == Io::Done) {
             std::unique_lock lock(mutex_);
-            changed_.wait_until(lock, deadline, [&] {
+            const bool ended = changed_.wait_until(lock, deadline, [&] {
                 auto it = pending_.find(request.sequence);
-                return phase_ == Phase::Ended || (it != pending_.end() && it->second.answered);
+                return phase_ == Phase::Ended || unanswered_ || (it != pending_.end() && it->second.answered);
             });
             auto it = pending_.find(request.sequence);
             if (it != pending_.end() && it->second.answered) reply = std::move(it->second.reply);
+            if (!ended) GiveUp(lock);
         }
         std::lock_guard lock(mutex_);
         pending_.erase(request.sequence);
@@ -309,6 +316,11 @@ std::optional<wire::Reply> Link::Call(wire::Request request, DWORD timeoutMs) no
         pending_.erase(request.sequence);
         return std::nullopt;
     }
+}
+
+void Link::GiveUp(std::unique_lock<std::mutex>&) noexcept {
+    unanswered_ = true;
+    changed_.notify_all();  // calls still waiting give up too
 }
 
 bool Link::Send(wire::Request request, std::optional<ClientStatus> announce, std::optional<ClientStatus> onOk,
@@ -339,6 +351,7 @@ void Link::OnReply(wire::Reply reply) noexcept {
     std::optional<ClientStatus> report;
     {
         std::lock_guard lock(mutex_);
+        unanswered_ = false;  // also for a call that gave up on it: the server answers again
         auto it = pending_.find(reply.sequence);
         if (it == pending_.end()) return;  // a call that gave up, or a sequence we never used
         if (it->second.waited) {

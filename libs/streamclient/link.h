@@ -62,6 +62,11 @@ class Link {
 
     // Sends a request and waits for its reply, at most `timeoutMs` in all, the login included
     // when it is still under way. Nothing when the link is not logged in or the server did not answer.
+    // Once a call has run out of time, the calls still waiting give up with it and later ones are
+    // refused at once, unsent, until the server is heard from again: a reply to any request, late
+    // ones included, or the end of the login. So a server that stopped answering holds up one
+    // caller once, not every caller in turn. Keep-alives don't count: a server that sends them
+    // but answers nothing would hold up every call again.
     std::optional<wire::Reply> Call(wire::Request request, DWORD timeoutMs) noexcept;
     // Sends a request without waiting: `announce` is reported at once, the reply later as `onOk` or
     // `onFailure`. False when the link is not logged in (nothing is reported then).
@@ -102,6 +107,8 @@ class Link {
     void OnReply(wire::Reply reply) noexcept;
     void OnEvent(const wire::Event& event) noexcept;
     bool Register(std::uint32_t& sequence, Pending pending);
+    // A call ran out of time: the server is taken for one that does not answer.
+    void GiveUp(std::unique_lock<std::mutex>& locked) noexcept;
 
     const wire::LinkType type_;
     const int index_;
@@ -128,6 +135,7 @@ class Link {
     std::shared_ptr<const ServerRecord> record_;
     std::map<std::uint32_t, Pending> pending_;
     std::uint32_t nextSequence_ = 1;
+    bool unanswered_ = false;  // a call ran out of time, and the server has not been heard from since
 
     std::atomic<std::uint32_t> serverVersion_{0};
     std::atomic<std::uint16_t> maxUsers_{0};

@@ -61,9 +61,26 @@ COmbrixCtrl::COmbrixCtrl()
              .font = language_.GetFont(),
              .rightToLeft = language_.IsRightToLeft(),
              .window = [this] { return Hwnd(); }}),
-      link_({client_, installation_.Settings(), connection_, properties_, connectionStatus_, serverInfo_, poster_,
-             static_cast<core::EventFirer&>(*this), status_, statusLineNotice_, frames_, rates_, imageSize_,
-             view_.format, events_.status, events_.streamStopped, events_.ptzReset, events_.ptzWake, closing_},
+      link_({client_,
+             installation_.Settings(),
+             connection_,
+             properties_,
+             connectionStatus_,
+             serverInfo_,
+             hostCallback_,
+             poster_,
+             static_cast<core::EventFirer&>(*this),
+             status_,
+             statusLineNotice_,
+             frames_,
+             rates_,
+             imageSize_,
+             view_.format,
+             events_.status,
+             events_.streamStopped,
+             events_.ptzReset,
+             events_.ptzWake,
+             closing_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -76,6 +93,7 @@ COmbrixCtrl::COmbrixCtrl()
                  [this] {
                      streams_.ResetStream();
                      menus_.ResetCameraName();
+                     layout_.MegaPixelViewOff();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
@@ -93,6 +111,7 @@ COmbrixCtrl::COmbrixCtrl()
                     .window = [this] { return Hwnd(); },
                     .untrustedCaller = [this] { return IsUntrustedCaller(); },
                     .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                              .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                               .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
                               .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
       queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
@@ -103,6 +122,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
+    commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }

@@ -101,6 +101,8 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE InitialControlSize() noexcept override { return clientSize_; }
     void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
     void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
+    void MarkMegaPixelView(bool on) noexcept override { menus_.MarkMegaPixelView(on); }
+    bool IsMegaPixelViewMarked() noexcept override { return menus_.IsMegaPixelViewMarked(); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
     std::optional<media::CameraCaps> Camera(core::CameraList list, int camera) override {
         return media::ReadCameraCaps(serverInfo_, list, camera);
@@ -172,6 +174,7 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
+    link::HostCallback hostCallback_{this};
     link::ServerLink link_;
 
     // The login dialog, owned for the control's life, and the shared-login waiter.
@@ -180,7 +183,6 @@ class COmbrixCtrl final : public win::ax::Control,
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;
-    link::HostCallback hostCallback_{this};
     link::CaptureFiles captures_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;

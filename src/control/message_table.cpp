@@ -75,10 +75,11 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_LOGIN_OK, &Feature<link, &L::OnLoginOk>},
         {WM_OCX_LOGIN_FAIL, &Feature<link, &L::OnLoginFail>},
         {WM_OCX_CURRENT_IMAGE_SIZE, &Feature<link, &L::OnCurrentImageSize>},
+        {WM_OCX_VIDEO_CODEC_CHANGED, &Feature<link, &L::OnVideoCodecChanged>},
         {WM_OCX_INVALID_VERSION, &Feature<link, &L::OnInvalidVersion>},
         {WM_OCX_NEW_PASSWORD_NEEDED, &Feature<link, &L::OnNewPasswordNeeded>},
         {WM_OCX_RELAYED_DATA, &Feature<link, &L::OnRelayedData>},
-        {WM_OCX_SVR_TYPE, &Feature<link, &L::OnSvrType>},
+        {WM_OCX_PROBE_DONE, &Feature<link, &L::OnProbeDone>},
         {WM_OCX_SVR_NOT_SUPPORT, &Feature<link, &L::OnSvrNotSupport>},
         {WM_OCX_OLD_SERVER, &Feature<link, &L::OnOldServer>},
         // The server link: disconnecting

@@ -95,8 +95,9 @@ enum PrivateMessage : uint32_t {
     WM_OCX_PTZ_LIBRARY_FAILED = 0x2449,
     // Copies of library buffers for DataCallback and CompressDataCallback are waiting.
     WM_OCX_RELAYED_DATA = 0x2451,
-    // A server-type probe ran on another thread; its result waits to be fired as SvrType.
-    WM_OCX_SVR_TYPE = 0x2452,
+    // The name lookup and server-type probe of a connect have ended: SvrType is fired, when the
+    // server answered, and the connect goes on.
+    WM_OCX_PROBE_DONE = 0x2452,
     // The server refused a request as not supported: fire SvrNotSupport.
     WM_OCX_SVR_NOT_SUPPORT = 0x2453,
     // The login found the server too old (wParam: its version): fire OnInvalidVersion.
@@ -200,7 +201,7 @@ constexpr PrivateMessage kAllPrivateMessages[] = {
     WM_OCX_CURRENT_IMAGE_SIZE,
     WM_OCX_PTZ_LIBRARY_FAILED,
     WM_OCX_RELAYED_DATA,
-    WM_OCX_SVR_TYPE,
+    WM_OCX_PROBE_DONE,
     WM_OCX_SVR_NOT_SUPPORT,
     WM_OCX_OLD_SERVER,
     WM_OCX_SHARED_LOGIN,

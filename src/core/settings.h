@@ -8,7 +8,6 @@ namespace core {
 
 inline constexpr wchar_t kSettingsFile[] = L"Ombrix.ini";
 inline constexpr std::wstring_view kDefaultGuestAccount = L"PLOMB";
-inline constexpr std::wstring_view kDefaultVerifiedLoginToken = L"%615243524615%";
 
 // A guest account word is exactly five letters A to Z, in either case, kept as written.
 bool IsGuestAccountWord(std::wstring_view word) noexcept;
@@ -18,8 +17,9 @@ struct InstallSettings {
     // account.
     std::wstring guestAccount{kDefaultGuestAccount};
     // What the client library is told, before it connects, when the user passed the word
-    // verification: the server's own token for it. Any text of 1 to 63 characters.
-    std::wstring verifiedLoginToken{kDefaultVerifiedLoginToken};
+    // verification: the installation's token for it, which the library reads from the same file.
+    // Any text of 1 to 63 characters; empty when the file has none, and no login is verified.
+    std::wstring verifiedLoginToken;
 };
 
 // Reads `installFolder`\Ombrix.ini. A missing folder, file or key, or a malformed value, gives the

@@ -1,6 +1,8 @@
 // Server addresses as the page gives them: a host name, a dotted address, or a URL around either.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,7 +13,8 @@ bool IsInvalidIPString(std::wstring_view text);
 
 // The address reduced to its host and, for a name, looked up: the first IPv4 address of the
 // answer in dotted form. "127.0.0.1" and dotted addresses are never looked up; "file:///"
-// anywhere means this machine; a name that can't be looked up is given back as it is.
-std::wstring ResolveHost(std::wstring_view address);
+// anywhere means this machine; a name that can't be looked up within `timeoutMs`, or before
+// `stop` is set, is given back as it is.
+std::wstring ResolveHost(std::wstring_view address, DWORD timeoutMs = INFINITE, HANDLE stop = nullptr);
 
 }  // namespace link

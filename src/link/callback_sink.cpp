@@ -216,12 +216,18 @@ void WebCallBack::OnLoggedIn() noexcept {
     if (!client_) return;
     const int camera = p_.connection.Lock()->camera;
     bool cameraListed = false;
+    core::ServerInformation::Record handed = nullptr;
     p_.serverInfo.Attach([&](core::ServerInformation::Record& record) {
         client_->GetServerInfo(0, 0, &record, 0, 0);
+        handed = record;
         if (!record || !record->cameras || camera < 0 || static_cast<uint32_t>(camera) >= record->cameraCount) return;
         cameraListed = true;
         p_.state.guestCountDown = record->cameras[camera].guestTimeLimit;
     });
+    // The host's object is called with the lock released: it may call the control back, or wait
+    // for a thread that waits for the lock. The record stays valid throughout: the library frees it
+    // only after reporting that the stream stopped, which it does on this thread, after we return.
+    if (handed) p_.hostCallback.NotifyLogin(p_.state.serverIndex, handed);
     // A current camera that the server does not list: the record stays, the login goes no further.
     if (!cameraListed) return;
 
@@ -286,7 +292,8 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
         }
         const int width = header->biWidth, height = header->biHeight;
         if (width > 0 && height > 0 && p_.imageSize.Update({width, height})) {
-            Post(m::WM_OCX_IMAGE_SIZE);
+            // The layout lays the control out for the size that the message carries.
+            Post(m::WM_OCX_IMAGE_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
             Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
             Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
         }

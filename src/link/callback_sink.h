@@ -17,6 +17,7 @@
 #include "core/server_information.h"
 #include "core/status_line.h"
 #include "link/callback_relay.h"
+#include "link/host_callback.h"
 #include "link/link_state.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
@@ -52,6 +53,7 @@ class WebCallBack final : public streamclient::CClientCallBack {
         LinkState& state;
         core::ConnectionStatus& status;
         core::ServerInformation& serverInfo;
+        HostCallback& hostCallback;  // handed the server description at each login
         win::Guarded<core::ConnectionSettings>& connection;
         core::MessagePoster& poster;
         CallbackRelay& relay;

@@ -152,11 +152,25 @@ void ControlMenus::Track(const std::optional<win::PopupMenu>& menu) {
     tracking_ = true;
     menu->TrackAtCursor(owner, kTrackFlags);
     tracking_ = false;
-    if (std::exchange(destroyAfterTracking_, false)) Destroy();
+    if (std::exchange(destroyAfterTracking_, false)) {
+        rebuildAfterTracking_ = false;
+        Destroy();
+        return;
+    }
+    if (std::exchange(rebuildAfterTracking_, false)) RebuildCameraMenu();
 }
 
 LRESULT ControlMenus::OnRebuildCameraMenu(WPARAM, LPARAM) {
-    if (!camera_ || tracking_) return 0;
+    // A popup that is open may be the camera menu itself: it is rebuilt once the popup closes.
+    if (tracking_)
+        rebuildAfterTracking_ = true;
+    else
+        RebuildCameraMenu();
+    return 0;
+}
+
+void ControlMenus::RebuildCameraMenu() {
+    if (!camera_) return;
     camera_->Clear();
     CameraMenuPlan plan = serverInfo_.With([this](const streamclient::ServerInfo* info) {
         return PlanCameraMenu(info, setup_.rightToLeft, secondListShown_);
@@ -171,7 +185,6 @@ LRESULT ControlMenus::OnRebuildCameraMenu(WPARAM, LPARAM) {
     int32_t camera = link_.CurrentCamera();
     if (camera >= 0 && static_cast<uint32_t>(camera) < plan.firstListCount)
         camera_->Check(core::kFirstListCamera + camera, true);
-    return 0;
 }
 
 bool ControlMenus::OnCommand(UINT id) {

@@ -61,7 +61,8 @@ class ControlMenus final : public core::MenuMarks {
     // SetInfo: whether the camera menu lists the second camera list (from the next rebuild).
     void SetSecondListShown(bool shown) noexcept { secondListShown_ = shown; }
 
-    // WM_OCX_REBUILD_CAMERA_MENU, posted at each login.
+    // WM_OCX_REBUILD_CAMERA_MENU, posted at each login. While a popup is open the rebuild waits
+    // for it to close.
     LRESULT OnRebuildCameraMenu(WPARAM, LPARAM);
     // A command of these menus: true when the item is one whose work they know.
     bool OnCommand(UINT id);
@@ -85,6 +86,7 @@ class ControlMenus final : public core::MenuMarks {
 
   private:
     void BuildOptionMenu();
+    void RebuildCameraMenu();
     void Register(win::CommandUpdates& updates, win::CommandRoutes& routes);
     void Track(const std::optional<win::PopupMenu>& menu);
     void Post(UINT message, WPARAM wp) const noexcept;
@@ -106,6 +108,7 @@ class ControlMenus final : public core::MenuMarks {
     bool cameraNameShown_ = false;
     bool tracking_ = false;
     bool destroyAfterTracking_ = false;
+    bool rebuildAfterTracking_ = false;
 };
 
 }  // namespace link

@@ -35,9 +35,10 @@ class HostCallback {
         callback_ = callback;
     }
 
-    // The login handling, with the server information lock held: the registered object, if any,
-    // gets the record. The call runs under this object's lock; the callback may register again
-    // from inside it.
+    // The login handling, on the client library's thread: the registered object, if any, gets the
+    // record, which is valid for the length of the call only. No other lock of the control is held
+    // meanwhile. The call runs under this object's lock, so that Register waits for it; the
+    // callback may register again from inside it.
     void NotifyLogin(int32_t serverIndex, const streamclient::ServerInfo* info) noexcept {
         std::lock_guard lock(mutex_);
         if (!callback_) return;

@@ -16,6 +16,8 @@ namespace link {
 
 inline constexpr int kMaxCameras = 64;
 inline constexpr int32_t kNoServerIndex = -1;
+// The video codec the control assumes until the server announces one.
+inline constexpr int32_t kDefaultVideoCodec = 3;
 
 // The refusal code that GetInfo 86 reports when the server demands a new password.
 inline constexpr int32_t kRefusalNewPassword = 65518;
@@ -28,6 +30,7 @@ struct LinkState {
     std::atomic<bool> rsaFailure{false};                       // GetInfo 0: the last login failed its RSA step
     std::atomic<bool> loginDone{false};                        // a login has been completed once
     std::atomic<int32_t> accessPointId{0};                     // SetAPID, SetInfo 135
+    std::atomic<int32_t> videoCodec{kDefaultVideoCodec};       // as the server last announced it
 
     // Set by a disconnect, cleared by the next connect: frames are dropped meanwhile, and status
     // reports that would show a failure only say that the server can't be reached.

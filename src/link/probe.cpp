@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "link/address.h"
 #include "win/socket.h"
 
 namespace link {
@@ -36,6 +37,35 @@ ProbeResult ProbeServerType(const std::wstring& host, uint16_t port, DWORD timeo
     });
     connection.Shutdown();
     return result;
+}
+
+bool ProbeWorker::Start(const std::wstring& address, uint16_t port) {
+    std::lock_guard runs(runs_);
+    EndRun();
+    try {
+        stop_ = win::MakeEvent();
+        if (!stop_) return false;
+        return thread_.Start([this, address, port, stop = stop_.Get()] {
+            const std::wstring host = ResolveHost(address, kLookupTimeoutMs, stop);
+            const ProbeResult result = ProbeServerType(host, port, kProbeTimeoutMs, stop);
+            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;  // cancelled: nobody waits for it
+            *result_.Lock() = result;
+            poster_.Post(done_);
+        });
+    } catch (...) {
+        return false;  // out of memory
+    }
+}
+
+void ProbeWorker::Cancel() noexcept {
+    std::lock_guard runs(runs_);
+    EndRun();
+}
+
+void ProbeWorker::EndRun() noexcept {
+    if (stop_) ::SetEvent(stop_.Get());
+    thread_.Join();
+    *result_.Lock() = std::nullopt;
 }
 
 }  // namespace link

@@ -7,7 +7,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "core/poster.h"
+#include "win/guarded.h"
+#include "win/handle.h"
+#include "win/thread.h"
 
 namespace link {
 
@@ -40,5 +48,39 @@ inline constexpr DWORD kProbeTimeoutMs = 2000;
 // as `stop` (when given) is set.
 ProbeResult ProbeServerType(const std::wstring& host, uint16_t port, DWORD timeoutMs = kProbeTimeoutMs,
                             HANDLE stop = nullptr);
+
+// A name that takes longer than this to look up is probed as it is: the client library gives up
+// on a connect after as long, lookup included.
+inline constexpr DWORD kLookupTimeoutMs = 4000;
+
+// The name lookup and the probe of one connect, on a thread of their own, so that the thread that
+// connects never waits for the network. When both have ended, `done` is posted to the control's
+// window, whose handler takes the outcome. Start and Cancel return at once: every wait of the
+// thread also waits for its stop event.
+class ProbeWorker {
+  public:
+    ProbeWorker(core::MessagePoster& poster, ombrix::PrivateMessage done) noexcept : poster_(poster), done_(done) {}
+    ~ProbeWorker() { Cancel(); }
+    ProbeWorker(const ProbeWorker&) = delete;
+    ProbeWorker& operator=(const ProbeWorker&) = delete;
+
+    // Cancels a run under way, then reduces `address` to a host, looks it up (ResolveHost) and
+    // probes `port` there. False when no thread could be started.
+    bool Start(const std::wstring& address, uint16_t port);
+    // Ends a run under way, if any; its outcome is dropped, also when it has been posted already.
+    void Cancel() noexcept;
+    // The result of the run that ended, once; nothing when it was cancelled.
+    std::optional<ProbeResult> Take() noexcept { return std::exchange(*result_.Lock(), std::nullopt); }
+
+  private:
+    void EndRun() noexcept;  // with `runs_` held
+
+    core::MessagePoster& poster_;
+    const ombrix::PrivateMessage done_;
+    std::mutex runs_;  // one Start or Cancel at a time
+    win::UniqueHandle stop_;
+    win::Thread thread_;
+    win::Guarded<std::optional<ProbeResult>> result_;
+};
 
 }  // namespace link

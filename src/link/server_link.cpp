@@ -59,9 +59,9 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
     : p_(parts),
       hooks_(std::move(hooks)),
       relay_(p_.poster),
-      sink_({state_, p_.status, p_.serverInfo, p_.connection, p_.poster, relay_, p_.frames, p_.rates, p_.imageSize,
-             p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
-      probeStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+      sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
+             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality}),
+      probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
     Shutdown();
@@ -71,11 +71,9 @@ void ServerLink::Start(HWND window, NoticeTexts texts) {
     // A control whose window is made again after a teardown starts over.
     if (shutDown_) {
         shutDown_ = false;
-        if (probeStop_) ::ResetEvent(probeStop_.Get());
         statusThread_.reset();
     }
     window_ = window;
-    uiThread_ = ::GetCurrentThreadId();
     texts_ = texts;
     if (auto* client = Client()) {
         sink_.Attach(client);
@@ -106,7 +104,6 @@ bool ServerLink::Shutdown() {
     if (shutDown_) return true;
     shutDown_ = true;
     p_.closing = true;
-    if (probeStop_) ::SetEvent(probeStop_.Get());
 
     DisconnectCore();
     // Releasing the client object ends its links; no slot of the sink runs after it returns.
@@ -158,8 +155,6 @@ int ServerLink::StartConnect() {
     core::ServerAccount account;
     bool verified = false;
     core::BandwidthMode bandwidth;
-    int16_t camera;
-    bool deviceMode;
     bool mustLogIn;
     {
         auto settings = p_.connection.Lock();
@@ -182,18 +177,29 @@ int ServerLink::StartConnect() {
     state_.stopping = false;
 
     if (auto* client = Client()) {
-        client->SetMagicText(verified ? p_.install.verifiedLoginToken.c_str() : kPlainLoginText);
+        const std::wstring& token = p_.install.verifiedLoginToken;
+        client->SetMagicText(verified && !token.empty() ? token.c_str() : kPlainLoginText);
         client->SetLanMode(static_cast<streamclient::Bandwidth>(bandwidth));
     }
-    resolvedHost_ = ResolveHost(account.host);
-    if (properties.svrType == kProbeSvrType) {
-        ProbeAndSetDeviceType(resolvedHost_, account.commandPort);
-        // The probe's event may have closed the control.
-        if (p_.closing) return 0;
+    // This connect takes the place of one that is still asking what the server is.
+    probe_.Cancel();
+    ++connectAttempt_;
+    if (properties.svrType == kProbeSvrType && account.commandPort > 0 && account.commandPort <= 0xFFFF &&
+        probe_.Start(account.host, static_cast<uint16_t>(account.commandPort))) {
+        // The connect goes on in OnProbeDone; meanwhile the caption says that it is under way.
+        p_.status.StoreAndShow(StatusCode::Connecting);
+        return 1;
     }
+    OpenLinks();
+    return 1;
+}
+
+void ServerLink::OpenLinks() {
     state_.refusalCode = 0;
     auto* client = Client();
-
+    core::ServerAccount account;
+    int16_t camera;
+    bool deviceMode;
     {
         auto settings = p_.connection.Lock();
         account = settings->current;
@@ -215,24 +221,21 @@ int ServerLink::StartConnect() {
         state_.serverIndex = kNoServerIndex;
     }
     SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
-    return 1;
 }
 
-void ServerLink::ProbeAndSetDeviceType(const std::wstring& host, int32_t commandPort) {
-    if (commandPort <= 0 || commandPort > 0xFFFF) return;
-    ProbeResult result = ProbeServerType(host, static_cast<uint16_t>(commandPort), kProbeTimeoutMs, probeStop_.Get());
-    if (result.kind == ProbeKind::Failed) return;
-    SetCntDeviceType(static_cast<int16_t>(result.kind));
-    ReportProbe(result);
-}
-
-void ServerLink::ReportProbe(const ProbeResult& result) {
-    if (::GetCurrentThreadId() == uiThread_) {
-        Fire(EventId::SvrType, static_cast<int32_t>(result.kind), result.version, result.deviceId, int32_t{0});
-        return;
+LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
+    // Nothing when the connect was cancelled or started over since the message was posted.
+    std::optional<ProbeResult> result = probe_.Take();
+    if (!result || p_.closing) return 0;
+    const uint32_t attempt = connectAttempt_;
+    if (result->kind != ProbeKind::Failed) {
+        SetCntDeviceType(static_cast<int16_t>(result->kind));
+        Fire(EventId::SvrType, static_cast<int32_t>(result->kind), result->version, result->deviceId, int32_t{0});
+        // The page may have closed the control, disconnected or connected again from SvrType.
+        if (p_.closing || attempt != connectAttempt_) return 0;
     }
-    *pendingProbe_.Lock() = result;
-    p_.poster.Post(m::WM_OCX_SVR_TYPE);
+    OpenLinks();
+    return 0;
 }
 
 // What the login dialogs drive
@@ -277,6 +280,9 @@ bool ServerLink::StopX() {
 }
 
 bool ServerLink::DisconnectCore() {
+    // A connect still asking what the server is goes no further.
+    probe_.Cancel();
+    ++connectAttempt_;
     watchdog_.ResetStall();
     state_.stopping = true;
     // Before the window is made there is no stream to stop.
@@ -540,8 +546,14 @@ LRESULT ServerLink::OnLoginFail(WPARAM, LPARAM) {
 
 LRESULT ServerLink::OnCurrentImageSize(WPARAM, LPARAM) {
     media::FrameSize size = p_.imageSize.Get();
-    auto [codec, resolution] = hooks_.currentCodec ? hooks_.currentCodec() : std::pair<int32_t, int32_t>{3, 0};
-    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, codec, resolution);
+    // No feature keeps a resolution index of its own: the page is told 0.
+    Fire(EventId::v82CurrentImageSize, int32_t{size.width}, int32_t{size.height}, state_.videoCodec.load(), int32_t{0});
+    return 0;
+}
+
+LRESULT ServerLink::OnVideoCodecChanged(WPARAM codec, LPARAM) {
+    // The viewer and the stream settings window are told too, once they are built.
+    state_.videoCodec = static_cast<int32_t>(codec);
     return 0;
 }
 
@@ -574,12 +586,6 @@ LRESULT ServerLink::OnNewPasswordNeeded(WPARAM, LPARAM) {
 
 LRESULT ServerLink::OnRelayedData(WPARAM, LPARAM) {
     relay_.Drain(p_.events, p_.closing);
-    return 0;
-}
-
-LRESULT ServerLink::OnSvrType(WPARAM, LPARAM) {
-    std::optional<ProbeResult> result = std::exchange(*pendingProbe_.Lock(), std::nullopt);
-    if (result) ReportProbe(*result);
     return 0;
 }
 

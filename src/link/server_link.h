@@ -23,6 +23,7 @@
 #include "core/status_line.h"
 #include "link/callback_relay.h"
 #include "link/callback_sink.h"
+#include "link/host_callback.h"
 #include "link/link_state.h"
 #include "link/probe.h"
 #include "link/status_notice.h"
@@ -59,6 +60,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         core::ControlProperties& properties;
         core::ConnectionStatus& status;
         core::ServerInformation& serverInfo;
+        HostCallback& hostCallback;
         core::MessagePoster& poster;
         core::EventFirer& events;
         core::StatusStore& statusLines;
@@ -79,9 +81,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void(bool)> setVideoShown;  // on the notice thread
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
-        std::function<std::pair<int32_t, int32_t>()> currentCodec;  // codec id and resolution index
-        std::function<int()> currentQuality;                        // on the library's thread
-        std::function<void()> afterDisconnect;                      // the stream switches and menus start over
+        std::function<int()> currentQuality;    // on the library's thread
+        std::function<void()> afterDisconnect;  // the stream switches and menus start over
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };
@@ -166,10 +167,11 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     LRESULT OnLoginOk(WPARAM, LPARAM);
     LRESULT OnLoginFail(WPARAM, LPARAM);
     LRESULT OnCurrentImageSize(WPARAM, LPARAM);
+    LRESULT OnVideoCodecChanged(WPARAM codec, LPARAM);
     LRESULT OnInvalidVersion(WPARAM, LPARAM);
     LRESULT OnNewPasswordNeeded(WPARAM, LPARAM);
     LRESULT OnRelayedData(WPARAM, LPARAM);
-    LRESULT OnSvrType(WPARAM, LPARAM);
+    LRESULT OnProbeDone(WPARAM, LPARAM);
     LRESULT OnSvrNotSupport(WPARAM, LPARAM);
     LRESULT OnDisconnectRequest(WPARAM, LPARAM);
     LRESULT OnClientDisconnect(WPARAM, LPARAM);
@@ -202,8 +204,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     void Fire(core::EventId id, A&&... args) {
         if (!p_.closing) p_.events.Fire(id, std::forward<A>(args)...);
     }
-    void ProbeAndSetDeviceType(const std::wstring& host, int32_t commandPort);
-    void ReportProbe(const ProbeResult& result);
+    // The connect sequence from the opening of the links on; after the probe, when there is one.
+    void OpenLinks();
     void ShowNotice(const std::wstring& text, core::Colour fixColour, core::Colour otherColour);
     streamclient::WebCamClient* Client() const noexcept { return p_.client.get(); }
 
@@ -219,10 +221,10 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     SYSTEMTIME previousFrameTime_{};
     std::atomic<bool> fixSize_{false};
     HWND window_ = nullptr;
-    DWORD uiThread_ = 0;
-    std::wstring resolvedHost_;
-    win::UniqueHandle probeStop_;                            // set by the teardown: a probe on another thread ends
-    win::Guarded<std::optional<ProbeResult>> pendingProbe_;  // a probe's result for the UI thread
+    ProbeWorker probe_;
+    // Counts the connects and disconnects: a connect waiting for its probe goes on only while no
+    // other has come meanwhile.
+    std::atomic<uint32_t> connectAttempt_{0};
     bool shutDown_ = false;
 };
 

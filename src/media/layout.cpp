@@ -22,6 +22,11 @@ constexpr int kMinInitialSide = 10;
 
 constexpr FrameSize kFieldSizes[] = {{640, 240}, {720, 240}, {720, 288}, {704, 240}, {704, 288}};
 
+// The mega-pixel view: pictures beyond this are halved in the viewer, and the control's own
+// display lays the view out at the size of a full D1 picture.
+constexpr FrameSize kMegaPixelLimit{800, 600};
+constexpr FrameSize kMegaPixelViewPicture{720, 480};
+
 }  // namespace
 
 Placement RelayoutPlacement(FrameSize requested, bool fixSize, SIZE fixed, SIZE initialControl) noexcept {
@@ -62,6 +67,23 @@ ImageLayout ImageSizePlacement(FrameSize image, bool fixSize) noexcept {
     p.panelSize = SIZE{shown.width, shown.height};
     p.video = RECT{kImageLeft, kImageTop, kImageLeft + shown.width, kImageTop + shown.height};
     p.caption = RECT{kCaptionRect.left, kCaptionRect.top, shown.width + kImageLeft, kCaptionRect.bottom};
+    return layout;
+}
+
+std::optional<ViewerImageLayout> ViewerImagePlacement(FrameSize image, bool megaPixelOption, bool halfSizeChoice,
+                                                      bool stopping) noexcept {
+    ViewerImageLayout layout{RECT{0, 0, image.width, image.height}, std::nullopt};
+    if (!megaPixelOption) return layout;
+    if (image.width <= kMegaPixelLimit.width && image.height <= kMegaPixelLimit.height) {
+        // The view ends for a picture that fits; the choice stays for the next large one.
+        if (halfSizeChoice && !stopping) layout.halfSizeView = false;
+        return layout;
+    }
+    if (!halfSizeChoice) return layout;
+    if (stopping) return std::nullopt;
+    layout.window = RECT{0, 0, std::min(image.width / 2, kMegaPixelLimit.width),
+                         std::min(image.height / 2, kMegaPixelLimit.height)};
+    layout.halfSizeView = true;
     return layout;
 }
 
@@ -189,7 +211,17 @@ bool Layout::AutoChangeReceiveImgSize(bool enable, int32_t, int32_t, int32_t, in
     return true;
 }
 
+void Layout::OnMenuMegaPixelView() {
+    const bool on = !site_.IsMegaPixelViewMarked();
+    site_.MarkMegaPixelView(on);
+    Post(ombrix::WM_OCX_HALF_SIZE, on ? 1 : 0, 0);
+    halfSize_ = on;
+    LayoutForImageSize(on ? kMegaPixelViewPicture : image_.Get());
+}
+
 void Layout::MegaPixelViewOff() {
+    site_.MarkMegaPixelView(false);
+    Post(ombrix::WM_OCX_HALF_SIZE, 0, 0);
     LayoutForImageSize(image_.Get());
 }
 

@@ -47,6 +47,18 @@ struct ImageLayout {
 };
 ImageLayout ImageSizePlacement(FrameSize image, bool fixSize) noexcept;
 
+// What the viewer display modes give the viewer for a new image size: the rectangle of its window
+// and, when the half-size view turns on or off with it, the new state (the zoom menu's mega-pixel
+// mark and WM_OCX_HALF_SIZE follow it). With the mega-pixel option, a picture beyond 800 x 600 is
+// shown at half its size, at most 800 x 600, while the half-size choice is on. Nothing while the
+// control is stopping and such a picture would be halved.
+struct ViewerImageLayout {
+    RECT window{};
+    std::optional<bool> halfSizeView;
+};
+std::optional<ViewerImageLayout> ViewerImagePlacement(FrameSize image, bool megaPixelOption, bool halfSizeChoice,
+                                                      bool stopping) noexcept;
+
 // The receive size nearest in width to `wanted` among a stream's resolutions; among equals the
 // later one wins, and the current size stays only when no resolution is at least as near.
 FrameSize NearestReceiveSize(FrameSize current, int wantedWidth, std::span<const FrameSize> resolutions) noexcept;
@@ -77,7 +89,18 @@ class Layout {
     bool TakeReceiveSizeRequest() noexcept;
 
     void LayoutForImageSize(FrameSize image);
-    // A camera switch and a disconnect lay the picture out again at its present size.
+
+    // SetInfo 129: the mega-pixel option of the viewer display modes (non-zero: on).
+    void SetMegaPixelOption(int32_t option) noexcept { megaPixelOption_ = option != 0; }
+    bool MegaPixelOption() const noexcept { return megaPixelOption_; }
+    // The zoom menu's "mega-pixel view" item: turns the view and the half-size choice over. On,
+    // the picture is laid out as 720 x 480; off, at its own size.
+    void OnMenuMegaPixelView();
+    bool HalfSizeChoice() const noexcept { return halfSize_; }
+    // A switch to a camera of the first list turns the half-size choice on again.
+    void ResetHalfSizeChoice() noexcept { halfSize_ = true; }
+    // A camera switch and a disconnect end the mega-pixel view and lay the picture out again at
+    // its present size; the half-size choice stays.
     void MegaPixelViewOff();
 
   private:
@@ -91,6 +114,8 @@ class Layout {
     win::Guarded<core::ConnectionSettings>& connection_;
     MediaSite& site_;
     bool autoScreenSize_ = false;
+    bool megaPixelOption_ = false;
+    bool halfSize_ = true;
     std::atomic<bool> autoReceiveSize_{false};
     std::atomic<int> receiveRequests_{0};
 };

@@ -53,6 +53,9 @@ class MediaSite {
     // item the camera-name switch (user-interface thread).
     virtual void MarkCamera(core::CameraList list, int camera) noexcept = 0;
     virtual void MarkCameraName(bool shown) noexcept = 0;
+    // The zoom menu's mega-pixel view item follows the layout's view (user-interface thread).
+    virtual void MarkMegaPixelView(bool on) noexcept = 0;
+    virtual bool IsMegaPixelViewMarked() noexcept = 0;
 
   protected:
     ~MediaSite() = default;

@@ -83,6 +83,7 @@ void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
         c->cameraList = list;
         c->camera = static_cast<int16_t>(camera);
     }
+    if (list == core::CameraList::First) layout_.ResetHalfSizeChoice();
     if (site_.IsPlaying()) {
         layout_.MegaPixelViewOff();
         if (streamclient::WebCamClient* client = site_.Client()) {

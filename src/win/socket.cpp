@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include "win/thread.h"
 
 namespace win {
 
@@ -27,9 +30,20 @@ bool IsStopped(HANDLE stop) noexcept {
     return stop && ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
 }
 
-struct AddressInfoDeleter {
-    void operator()(ADDRINFOW* info) const noexcept { ::FreeAddrInfoW(info); }
+// A name lookup that its caller may stop waiting for: what the lookup's thread uses is its own.
+struct PendingLookup {
+    Winsock winsock;  // started for the lookup itself, which may outlive its caller's
+    std::wstring host, service;
+    ADDRINFOW hints{};
+    UniqueHandle done = MakeEvent();  // set once `answers` is written
+    AddressList answers;              // until the caller takes them
 };
+
+AddressList SystemLookUp(const std::wstring& host, const std::wstring& service, const ADDRINFOW& hints) noexcept {
+    ADDRINFOW* found = nullptr;
+    if (::GetAddrInfoW(host.c_str(), service.empty() ? nullptr : service.c_str(), &hints, &found) != 0) return {};
+    return AddressList(found);
+}
 
 // Back to a plain socket for overlapped transfers after an event selection.
 void ClearEventSelect(SOCKET s) noexcept {
@@ -53,6 +67,40 @@ UniqueHandle MakeEvent() noexcept {
     return UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
 }
 
+Io LookUp(const std::wstring& host, const std::wstring& service, const ADDRINFOW& hints, DWORD timeoutMs, HANDLE stop,
+          AddressList& out) noexcept {
+    out.reset();
+    if (IsStopped(stop)) return Io::Stopped;
+    ADDRINFOW numeric = hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    if ((out = SystemLookUp(host, service, numeric))) return Io::Done;
+    if (hints.ai_flags & AI_NUMERICHOST) return Io::Failed;
+    try {
+        auto pending = std::make_shared<PendingLookup>();
+        pending->host = host;
+        pending->service = service;
+        pending->hints = hints;
+        Thread thread;
+        if (!pending->done || !thread.Start([pending] {
+                pending->answers = SystemLookUp(pending->host, pending->service, pending->hints);
+                ::SetEvent(pending->done.Get());
+            })) {
+            // No thread to spare: the lookup runs here, and can't be stopped.
+            out = SystemLookUp(host, service, hints);
+            return out ? Io::Done : Io::Failed;
+        }
+        const DWORD waited = WaitFor(pending->done.Get(), stop, timeoutMs);
+        thread.Detach();  // it ends by itself, at once when it has answered
+        if (waited == WAIT_OBJECT_0 + 1) return Io::Stopped;
+        if (waited == WAIT_TIMEOUT) return Io::TimedOut;
+        if (waited != WAIT_OBJECT_0) return Io::Failed;
+        out = std::move(pending->answers);
+        return out ? Io::Done : Io::Failed;
+    } catch (...) {
+        return Io::Failed;  // out of memory
+    }
+}
+
 Connection::Connection(UniqueSocket socket) noexcept
     : socket_(std::move(socket)), receiveEvent_(MakeEvent()), sendEvent_(MakeEvent()) {
     if (!receiveEvent_ || !sendEvent_) socket_.Reset();
@@ -68,10 +116,9 @@ Io Connection::Open(const std::wstring& host, std::uint16_t port, DWORD timeoutM
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
-    ADDRINFOW* found = nullptr;
-    const std::wstring service = std::to_wstring(port);
-    if (::GetAddrInfoW(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) return Io::Failed;
-    std::unique_ptr<ADDRINFOW, AddressInfoDeleter> answers(found);
+    AddressList answers;
+    if (const Io found = LookUp(host, std::to_wstring(port), hints, timeoutMs, stop, answers); found != Io::Done)
+        return found;
 
     UniqueHandle event = MakeEvent();
     if (!event) return Io::Failed;

@@ -5,9 +5,11 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +45,19 @@ inline constexpr DWORD kNoTimeout = INFINITE;
 // A manual-reset event, not set; null when it cannot be made.
 UniqueHandle MakeEvent() noexcept;
 
+struct AddressInfoDeleter {
+    void operator()(ADDRINFOW* info) const noexcept { ::FreeAddrInfoW(info); }
+};
+// The answers of a name lookup.
+using AddressList = std::unique_ptr<ADDRINFOW, AddressInfoDeleter>;
+
+// Looks `host` up as GetAddrInfoW does, with `service` (a port as text, or empty). A numeric
+// address is read at once. A name is looked up on a thread of its own, because the system's
+// lookup can't be cut short: the wait ends when the answer comes, when `timeoutMs` has passed or
+// when `stop` is set, and a lookup left behind ends by itself later, holding all it uses.
+Io LookUp(const std::wstring& host, const std::wstring& service, const ADDRINFOW& hints, DWORD timeoutMs, HANDLE stop,
+          AddressList& out) noexcept;
+
 class Connection {
   public:
     Connection() noexcept = default;
@@ -50,7 +65,8 @@ class Connection {
     Connection(Connection&&) noexcept = default;
     Connection& operator=(Connection&&) noexcept = default;
 
-    // Connects to a numeric address or a host name. The name lookup itself cannot be cut short.
+    // Connects to a numeric address or a host name; `timeoutMs` is for the name lookup and the
+    // connect together.
     static Io Open(const std::wstring& host, std::uint16_t port, DWORD timeoutMs, HANDLE stop, Connection& out);
 
     explicit operator bool() const noexcept { return static_cast<bool>(socket_); }

@@ -82,6 +82,16 @@ TEST_F(InstallSettingsTest, GuestAccountIsReadFromTheSettingsFile) {
     EXPECT_EQ(core::ReadInstallSettings(Folder()).guestAccount, L"visit");
 }
 
+TEST_F(InstallSettingsTest, VerifiedLoginTokenComesOnlyFromTheSettingsFile) {
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).verifiedLoginToken, L"") << "no file";
+    WriteSettings("[Login]\r\nVerifiedToken=%615243524615%\r\n");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).verifiedLoginToken, L"%615243524615%");
+    for (const std::string& value : {std::string(), std::string(64, 'x')}) {
+        WriteSettings("[Login]\r\nVerifiedToken=" + value + "\r\n");
+        EXPECT_EQ(core::ReadInstallSettings(Folder()).verifiedLoginToken, L"") << value.size() << " characters";
+    }
+}
+
 TEST_F(InstallSettingsTest, GuestAccountFallsBackWhenMissingOrMalformed) {
     EXPECT_EQ(core::ReadInstallSettings(Folder()).guestAccount, L"PLOMB") << "no file";
     EXPECT_EQ(core::ReadInstallSettings(L"").guestAccount, L"PLOMB") << "no install folder";

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "recording_client.h"
@@ -42,6 +46,7 @@ class SinkTest : public testing::Test {
     link::LinkState state;
     core::ConnectionStatus status{statusEvent};
     core::ServerInformation serverInfo;
+    link::HostCallback host{this};
     win::Guarded<core::ConnectionSettings> connection{std::in_place};
     test::RecordingPoster poster;
     link::CallbackRelay relay{poster};
@@ -52,8 +57,8 @@ class SinkTest : public testing::Test {
     core::AlarmNotice notice;
     test::RecordingClient client;
     int quality = 1;  // what the stream switching last asked for
-    link::WebCallBack sink{{state, status, serverInfo, connection, poster, relay, frames, rates, imageSize, videoFormat,
-                            notice, streamStopped, [this] { return quality; }}};
+    link::WebCallBack sink{{state, status, serverInfo, host, connection, poster, relay, frames, rates, imageSize,
+                            videoFormat, notice, streamStopped, [this] { return quality; }}};
 };
 
 // The translation of client statuses: the status stored, whether the notice thread is woken, and
@@ -205,6 +210,48 @@ TEST_F(SinkTest, LoginWhoseCameraIsNotListedGoesNoFurther) {
     EXPECT_FALSE(state.loginDone);
 }
 
+// The host's object gets the record at every login, even one that goes no further, and may read
+// the control's server information meanwhile: no lock of the control is held during the call.
+TEST_F(SinkTest, LoginHandsTheRecordToTheHostsCallback) {
+    struct Callback : link::HostLoginCallback {
+        core::ServerInformation* serverInfo = nullptr;
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int64_t, const void*>> calls;
+        std::vector<std::thread> readers;
+        int readsInTime = 0;
+        int32_t OnLogin(int32_t a, int32_t index, int32_t b, int64_t control,
+                        const streamclient::ServerInfo* info) override {
+            calls.emplace_back(a, index, b, control, info);
+            // A read from another thread, as the host's user-interface thread would make it, must
+            // not have to wait for the call to end. The reader is joined once the call has ended.
+            std::promise<std::wstring> name;
+            std::future<std::wstring> read = name.get_future();
+            readers.emplace_back(
+                [this, name = std::move(name)]() mutable { name.set_value(serverInfo->GetCamName(0)); });
+            if (read.wait_for(std::chrono::seconds(5)) == std::future_status::ready && read.get() == L"Camera 1")
+                ++readsInTime;
+            return 1;
+        }
+    } callback;
+    callback.serverInfo = &serverInfo;
+    host.Register(&callback);
+    test::TestServer server(2);
+    client.info = &server.info;
+    state.serverIndex = 3;
+
+    Report(ClientStatus::LoggedIn);
+    connection.Lock()->camera = 5;  // not listed: the login stops after the hand-over
+    Report(ClientStatus::LoggedIn);
+    client.info = nullptr;  // a library with nothing to hand over: the host is not called
+    Report(ClientStatus::LoggedIn);
+
+    const auto expected = std::make_tuple(0, 3, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(this)),
+                                          static_cast<const void*>(&server.info));
+    for (std::thread& reader : callback.readers)
+        reader.join();
+    EXPECT_EQ(callback.calls, (std::vector{expected, expected}));
+    EXPECT_EQ(callback.readsInTime, 2);
+}
+
 TEST_F(SinkTest, EncipheredCredentialsAreNotReplacedByTheAccount) {
     test::TestServer server(1);
     client.info = &server.info;
@@ -272,8 +319,16 @@ TEST_F(SinkTest, FramesAreQueuedAndMarkedByTheirYear) {
     EXPECT_EQ(status.Code(), StatusCode::NewFrame);
     EXPECT_TRUE(IsSet(statusEvent.Get()));
     EXPECT_EQ(frames.Lock().GetCount(), 1);
-    EXPECT_EQ(poster.Messages(),
-              (std::vector<PrivateMessage>{WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE}));
+    const std::vector<test::Posted> sized = poster.Take();
+    ASSERT_EQ(sized.size(), 3u);
+    const PrivateMessage order[] = {WM_OCX_IMAGE_SIZE, WM_OCX_IMAGE_SIZE_CHANGED, WM_OCX_CURRENT_IMAGE_SIZE};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(sized[i].message, order[i]);
+    // The layout and the stream settings are told the size itself.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(sized[i].wp, 4u);
+        EXPECT_EQ(sized[i].lp, 2);
+    }
     EXPECT_EQ(state.lastFrameTime.Lock()->wYear, 2026);
 
     // The same size again posts nothing; a video-lost frame and, in server mode, a frame of year

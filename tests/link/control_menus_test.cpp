@@ -8,6 +8,7 @@
 #include "core/menu_items.h"
 #include "core/private_messages.h"
 #include "fixture.h"
+#include "link_fixture.h"
 #include "win/window.h"
 
 namespace {
@@ -178,6 +179,33 @@ TEST_F(Menus, CameraMenuIsRebuiltAtLogin) {
     EXPECT_FALSE(camera.IsChecked(64000));
 }
 
+// A login that ends while a popup is open rebuilds the camera menu once the popup has closed, and
+// a teardown meanwhile leaves nothing to rebuild.
+TEST_F(Menus, ARebuildDuringAPopupWaitsForItToClose) {
+    test::TestServer first(1), second(3);
+    Login(first.info);
+    menus.OnRebuildCameraMenu(0, 0);
+    Login(second.info);
+    int whileOpen = -1;
+    owner.whileOpen = [&] {
+        menus.OnRebuildCameraMenu(0, 0);
+        menus.OnRebuildCameraMenu(0, 0);
+        whileOpen = menus.CameraMenu()->Count();
+    };
+    owner.EndNextPopup();
+    EXPECT_TRUE(menus.ShowCamMenuX());
+    EXPECT_EQ(whileOpen, 1);  // the open menu was left alone
+    EXPECT_EQ(Ids(menus.CameraMenu()), (std::vector<UINT>{64000, 64001, 64002}));
+
+    owner.whileOpen = [&] {
+        menus.OnRebuildCameraMenu(0, 0);
+        menus.Destroy();
+    };
+    owner.EndNextPopup();
+    menus.OptionX();
+    EXPECT_EQ(menus.CameraMenu(), nullptr);
+}
+
 TEST_F(Menus, CommandsPostOrRunTheirWork) {
     int connects = 0, fullScreens = 0;
     menus.SetActions({.connect = [&] { ++connects; }, .fullScreen = [&] { ++fullScreens; }});
@@ -205,6 +233,16 @@ TEST_F(Menus, MarksOfOtherFeatures) {
     menus.MarkMegaPixelView(true);
     EXPECT_TRUE(menus.IsMegaPixelViewMarked());
     EXPECT_TRUE(menus.ZoomMenu()->IsChecked(8258));
+    // No rule touches the zoom menu's items as it opens: the mark is the layout's alone.
+    connection.Lock()->loggedIn = true;
+    Play(8300);
+    owner.EndNextPopup();
+    menus.ShowZoomMenu();
+    EXPECT_EQ(owner.opened, std::vector<HMENU>{menus.ZoomMenu()->Get()});
+    EXPECT_TRUE(menus.IsMegaPixelViewMarked());
+    EXPECT_TRUE(menus.ZoomMenu()->IsEnabled(8258));
+    menus.MarkMegaPixelView(false);
+    EXPECT_FALSE(menus.ZoomMenu()->IsChecked(8258));
     menus.MarkCameraName(true);
     EXPECT_TRUE(menus.OptionMenu()->IsChecked(186));
     menus.ResetCameraName();

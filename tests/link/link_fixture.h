@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ struct Posted {
 
 class RecordingPoster final : public core::MessagePoster {
   public:
+    // Runs for each message as it is posted, on the poster's thread.
+    std::function<void(const Posted&)> onPost;
+
     bool Post(ombrix::PrivateMessage message, WPARAM wp = 0, LPARAM lp = 0) noexcept override {
         std::lock_guard lock(mutex_);
         posted_.push_back({message, wp, lp});
+        if (onPost) onPost(posted_.back());
         return true;
     }
     void Repaint() noexcept override {

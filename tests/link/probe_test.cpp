@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/address.h"
 #include "win/socket.h"
 
 namespace {
@@ -113,6 +114,27 @@ TEST_F(ProbeNetTest, AClosedPortFails) {
         port = listener.Port();
     }
     EXPECT_EQ(link::ProbeServerType(L"127.0.0.1", port).kind, ProbeKind::Failed);
+}
+
+TEST_F(ProbeNetTest, ResolveHostReducesTheAddressAndLooksOnlyNamesUp) {
+    struct Case {
+        const wchar_t* address;
+        const wchar_t* host;
+    };
+    const Case cases[] = {
+        {L"127.0.0.1", L"127.0.0.1"},
+        {L"http://10.1.2.3:8080/live", L"10.1.2.3"},
+        {L"file:///C:/video", L"127.0.0.1"},
+        {L"localhost", L"127.0.0.1"},
+        {L"no-such-host.invalid", L"no-such-host.invalid"},  // given back as it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(link::ResolveHost(c.address), c.host) << c.address;
+
+    // A lookup that is stopped gives the name back.
+    win::UniqueHandle stop = win::MakeEvent();
+    ::SetEvent(stop.Get());
+    EXPECT_EQ(link::ResolveHost(L"localhost", INFINITE, stop.Get()), L"localhost");
 }
 
 }  // namespace

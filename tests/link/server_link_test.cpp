@@ -10,6 +10,7 @@
 #include "recording_client.h"
 #include "link_fixture.h"
 #include "win/socket.h"
+#include "win/window.h"
 
 namespace {
 
@@ -29,11 +30,62 @@ struct NoObserver final : core::PropertyObserver {
     void OnLayoutPropertyChanged() override {}
 };
 
+using namespace std::chrono_literals;
+
+// A message of the test's own, posted to see that the window is free to handle it.
+constexpr UINT kMark = WM_APP + 1;
+
+// The control's window as far as the connect is concerned: the probe's message goes to the link;
+// the test's own is counted.
+class LinkWindow final : public win::Window {
+  public:
+    explicit LinkWindow(link::ServerLink& link) : link_(link) {
+        Create(L"OmbrixLinkTestWindow", 0, WS_POPUP, L"", 0, 0, 10, 10, nullptr, nullptr);
+    }
+    ~LinkWindow() override { Destroy(); }
+
+    // Handles this thread's messages until `done` holds or `timeout` has passed.
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+    }
+    void PumpFor(std::chrono::milliseconds time) {
+        PumpUntil([] { return false; }, time);
+    }
+
+    int marks = 0;
+
+  protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        if (msg == WM_OCX_PROBE_DONE) {
+            result = link_.OnProbeDone(wp, lp);
+            return true;
+        }
+        if (msg != kMark) return false;
+        ++marks;
+        result = 0;
+        return true;
+    }
+
+  private:
+    link::ServerLink& link_;
+};
+
 class LinkTest : public testing::Test {
   protected:
     LinkTest() {
         g_log = &fake.calls;
         link.Start(nullptr, {});
+        poster.onPost = [hwnd = window.Hwnd()](const test::Posted& posted) {
+            if (posted.message == WM_OCX_PROBE_DONE) ::PostMessageW(hwnd, posted.message, posted.wp, posted.lp);
+        };
     }
     ~LinkTest() override {
         link.Shutdown();
@@ -45,6 +97,14 @@ class LinkTest : public testing::Test {
         properties.Put<&PropertyValues::disablePwd>(true);
         auto settings = connection.Lock();
         settings->current = {L"http://cam.example:80/live", 4550, 5550, L"admin", L"pw"};
+    }
+    // The same, with the probe asking `port` on this machine what the server is.
+    void AllowProbedConnect(uint16_t port, const wchar_t* host = L"127.0.0.1") {
+        AllowConnect();
+        properties.Put<&PropertyValues::svrType>(6000);
+        auto settings = connection.Lock();
+        settings->current.host = host;
+        settings->current.commandPort = port;
     }
     size_t Count(const std::string& call) const {
         return static_cast<size_t>(std::count(fake.calls.begin(), fake.calls.end(), call));
@@ -62,6 +122,7 @@ class LinkTest : public testing::Test {
     core::ControlProperties properties{connection, observer};
     core::ConnectionStatus status{statusEvent};
     core::ServerInformation serverInfo;
+    link::HostCallback host{this};
     test::RecordingPoster poster;
     test::RecordingEvents events;
     core::StatusStore lines;
@@ -73,9 +134,10 @@ class LinkTest : public testing::Test {
     std::atomic<bool> closing{false};
     std::function<bool()> logIn;  // the login dialog
     link::ServerLink link{
-        {client, install, connection, properties, status, serverInfo, poster, events, lines, notice, frames, rates,
-         imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
-        {.logIn = [this] { return logIn && logIn(); }}};
+        {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
+         notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
+        {}};
+    LinkWindow window{link};
 };
 
 TEST_F(LinkTest, ConnectWaitsForALoginUnlessPasswordsAreDisabled) {
@@ -153,10 +215,13 @@ TEST_F(LinkTest, ConnectSequencePreparesTheClientAndOpensBothLinks) {
     EXPECT_EQ(link.State().defaultCam, 2);
     EXPECT_FALSE(link.State().stopping);
 
-    // A verified login hands over the installation's token.
+    // A verified login hands over the installation's token, when it has one.
     link.SetMagicNum(1);
     link.StartConnect();
-    EXPECT_EQ(fake.magicText, install.verifiedLoginToken);
+    EXPECT_EQ(fake.magicText, L"False");
+    install.verifiedLoginToken = L"%token%";
+    link.StartConnect();
+    EXPECT_EQ(fake.magicText, L"%token%");
 }
 
 TEST_F(LinkTest, DeviceModeOpensNoControlLink) {
@@ -304,6 +369,18 @@ TEST_F(LinkTest, InvalidVersionShowsItsNoticeAndReportsBothVersions) {
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"8330", L"7000"}));
 }
 
+// The page is told the codec the server last announced, and codec 3 until it announces one.
+TEST_F(LinkTest, CurrentImageSizeReportsTheAnnouncedCodec) {
+    imageSize.Update({704, 480});
+    link.OnCurrentImageSize(0, 0);
+    link.OnVideoCodecChanged(15, 0);
+    link.OnCurrentImageSize(0, 0);
+    ASSERT_EQ(events.fired.size(), 2u);
+    EXPECT_EQ(events.fired[0].id, EventId::v82CurrentImageSize);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"704", L"480", L"3", L"0"}));
+    EXPECT_EQ(events.fired[1].args, (std::vector<std::wstring>{L"704", L"480", L"15", L"0"}));
+}
+
 TEST_F(LinkTest, ACameraNeverReadyStopsTheStreamOnce) {
     fake.calls.clear();
     for (int i = 0; i < 501; ++i)
@@ -348,11 +425,9 @@ class ProbedDevice {
 
 TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
     ProbedDevice device;
-    AllowConnect();
-    properties.Put<&PropertyValues::svrType>(6000);
-    connection.Lock()->current.host = L"127.0.0.1";
-    connection.Lock()->current.commandPort = device.Port();
-    link.StartConnect();
+    AllowProbedConnect(device.Port());
+    EXPECT_EQ(link.StartConnect(), 1);
+    ASSERT_TRUE(window.PumpUntil([&] { return Count("Connect") == 1; }));
 
     EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);  // a device answered
     ASSERT_FALSE(events.fired.empty());
@@ -364,14 +439,124 @@ TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
 
 TEST_F(LinkTest, APageThatClosesTheControlInSvrTypeStopsTheConnect) {
     ProbedDevice device;
-    AllowConnect();
-    properties.Put<&PropertyValues::svrType>(6000);
-    connection.Lock()->current.host = L"127.0.0.1";
-    connection.Lock()->current.commandPort = device.Port();
+    AllowProbedConnect(device.Port());
     events.onFire = [&](const test::Fired&) { link.Shutdown(); };
-    EXPECT_EQ(link.StartConnect(), 0);
+    link.StartConnect();
+    ASSERT_TRUE(window.PumpUntil([&] { return !events.fired.empty(); }));
     EXPECT_EQ(fake.calls.back(), "Release");
     EXPECT_EQ(Count("Connect"), 0u);
+}
+
+// A server that accepts connections and never says a word.
+class SilentServer {
+  public:
+    SilentServer() : stop_(win::MakeEvent()) {
+        EXPECT_EQ(win::Listener::Open(L"127.0.0.1", 0, listener_), 0);
+        thread_ = std::thread([this] {
+            std::vector<win::Connection> held;
+            const HANDLE handles[2] = {stop_.Get(), listener_.AcceptEvent()};
+            while (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+                held.push_back(listener_.Accept());
+        });
+    }
+    ~SilentServer() {
+        ::SetEvent(stop_.Get());
+        thread_.join();
+    }
+    uint16_t Port() const { return listener_.Port(); }
+
+  private:
+    win::Winsock winsock_;
+    win::UniqueHandle stop_;
+    win::Listener listener_;
+    std::thread thread_;
+};
+
+TEST_F(LinkTest, AConnectReturnsAtOnceAndTheWindowIsFreeWhileTheProbeWaits) {
+    SilentServer server;
+    AllowProbedConnect(server.Port());
+    EXPECT_TRUE(link.Connect());
+    EXPECT_EQ(Count("Connect"), 0u) << "the links are opened once the probe has its answer";
+    EXPECT_EQ(status.Code(), StatusCode::Connecting);
+
+    ::PostMessageW(window.Hwnd(), kMark, 0, 0);
+    ASSERT_TRUE(window.PumpUntil([&] { return window.marks == 1; }));
+    EXPECT_EQ(Count("Connect"), 0u) << "the window's message was handled while the probe waited";
+
+    // The probe gives up on the silent server, and the connect goes on without a server type.
+    ASSERT_TRUE(window.PumpUntil([&] { return Count("Connect") == 1; }));
+    EXPECT_EQ(Count("ConnectControl"), 1u);
+    EXPECT_TRUE(events.fired.empty());
+    EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Server);
+}
+
+TEST_F(LinkTest, ClosingWhileTheProbeWaitsIsQuickAndNothingFollows) {
+    SilentServer server;
+    AllowProbedConnect(server.Port());
+    link.StartConnect();
+    window.PumpFor(200ms);
+    const auto start = std::chrono::steady_clock::now();
+    link.Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    window.PumpFor(2500ms);  // beyond the probe's time-out
+    EXPECT_EQ(Count("Connect"), 0u);
+    EXPECT_TRUE(events.fired.empty());
+}
+
+TEST_F(LinkTest, ADisconnectWhileTheProbeWaitsEndsTheConnect) {
+    SilentServer server;
+    AllowProbedConnect(server.Port());
+    link.StartConnect();
+    link.Disconnect();
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+    window.PumpFor(2500ms);
+    EXPECT_EQ(Count("Connect"), 0u);
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+}
+
+TEST_F(LinkTest, ASecondConnectWhileTheProbeWaitsStartsOverWithTheNewSettings) {
+    SilentServer silent;
+    ProbedDevice device;
+    AllowProbedConnect(silent.Port());
+    link.StartConnect();
+    connection.Lock()->current.commandPort = device.Port();
+    link.StartConnect();
+
+    ASSERT_TRUE(window.PumpUntil([&] { return Count("Connect") == 1; }));
+    window.PumpFor(2500ms);  // the first probe's time-out passes: it opens nothing
+    EXPECT_EQ(Count("Connect"), 1u);
+    EXPECT_EQ(fake.commandPort, device.Port());
+    ASSERT_EQ(events.fired.size(), 1u);
+    EXPECT_EQ(events.fired[0].id, EventId::SvrType);
+}
+
+TEST_F(LinkTest, AnUnresolvableNameEndsInTheCannotConnectNotice) {
+    // The client library itself, on a window made again, as the control makes one.
+    core::ClientLibrary library;
+    ASSERT_TRUE(library);
+    link.Shutdown();
+    client = library.CreateClient();
+    ASSERT_TRUE(client);
+    closing = false;
+    link.Start(nullptr, {});
+    std::vector<PrivateMessage> posted;
+    auto heard = [&](PrivateMessage message) {
+        for (PrivateMessage m : poster.Messages())
+            posted.push_back(m);
+        return std::find(posted.begin(), posted.end(), message) != posted.end();
+    };
+
+    AllowProbedConnect(4550, L"no-such-host.invalid");
+    EXPECT_EQ(link.StartConnect(), 1);
+    // The notice thread shows the notice and has OnCntConnect fired.
+    EXPECT_TRUE(window.PumpUntil([&] { return heard(WM_OCX_CNT_CONNECT); }));
+    EXPECT_EQ(status.Code(), StatusCode::CannotConnect);
+    EXPECT_FALSE(link.IsPlay());
+    EXPECT_TRUE(events.fired.empty()) << "no SvrType";
+
+    const auto start = std::chrono::steady_clock::now();
+    link.Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
 }  // namespace

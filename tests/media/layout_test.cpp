@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "core/private_messages.h"
+
 #include "fake_site.h"
 
 namespace {
@@ -64,6 +69,37 @@ TEST(Layout, ImageSizesGrowTheControlAroundThePicture) {
     EXPECT_EQ(media::ImageSizePlacement({720, 480}, true).kind, media::ImageLayoutKind::None);
 }
 
+TEST(Layout, TheMegaPixelOptionHalvesLargePicturesInTheViewer) {
+    struct Case {
+        FrameSize image;
+        bool option, choice, stopping;
+        std::optional<RECT> window;  // nothing: the viewer is left as it is
+        std::optional<bool> halfSizeView;
+    };
+    const Case cases[] = {
+        {{1600, 1200}, false, true, false, RECT{0, 0, 1600, 1200}, {}},  // no option: the picture's own size
+        {{1600, 1200}, true, true, false, RECT{0, 0, 800, 600}, true},
+        {{2048, 1536}, true, true, false, RECT{0, 0, 800, 600}, true},  // half, but no more than 800 x 600
+        {{1280, 1024}, true, true, false, RECT{0, 0, 640, 512}, true},
+        {{801, 600}, true, true, false, RECT{0, 0, 400, 300}, true},
+        {{1600, 1200}, true, false, false, RECT{0, 0, 1600, 1200}, {}},  // the choice is off
+        {{1600, 1200}, true, true, true, std::nullopt, {}},              // stopping
+        {{1600, 1200}, true, false, true, RECT{0, 0, 1600, 1200}, {}},
+        {{800, 600}, true, true, false, RECT{0, 0, 800, 600}, false},  // fits: the view ends, the choice stays
+        {{640, 480}, true, true, true, RECT{0, 0, 640, 480}, {}},
+        {{640, 480}, true, false, false, RECT{0, 0, 640, 480}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.width << "x" << c.image.height << " option " << c.option
+                                        << " choice " << c.choice << " stopping " << c.stopping);
+        const auto layout = media::ViewerImagePlacement(c.image, c.option, c.choice, c.stopping);
+        ASSERT_EQ(layout.has_value(), c.window.has_value());
+        if (!layout) continue;
+        EXPECT_TRUE(Same(layout->window, *c.window));
+        EXPECT_EQ(layout->halfSizeView, c.halfSizeView);
+    }
+}
+
 TEST(Layout, TheNearestReceiveWidthWinsAndTheLaterOfEqualsIsTaken) {
     const FrameSize three[] = {{352, 240}, {704, 480}, {720, 480}};
     EXPECT_EQ(media::NearestReceiveSize({352, 240}, 700, three), (FrameSize{704, 480}));
@@ -72,6 +108,21 @@ TEST(Layout, TheNearestReceiveWidthWinsAndTheLaterOfEqualsIsTaken) {
     const FrameSize distant[] = {{1280, 960}};
     EXPECT_EQ(media::NearestReceiveSize({352, 240}, 300, distant), (FrameSize{352, 240}));
 }
+
+// A window that the layout posts its messages to.
+struct Window {
+    Window() : hwnd(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr)) {}
+    ~Window() { ::DestroyWindow(hwnd); }
+    // The wParams of the WM_OCX_HALF_SIZE messages posted since the last call.
+    std::vector<WPARAM> HalfSizePosts() {
+        std::vector<WPARAM> posted;
+        MSG msg;
+        while (::PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE))
+            if (msg.message == ombrix::WM_OCX_HALF_SIZE) posted.push_back(msg.wParam);
+        return posted;
+    }
+    HWND hwnd;
+};
 
 class LayoutTest : public ::testing::Test {
   protected:
@@ -133,6 +184,42 @@ TEST_F(LayoutTest, ChangeSizeXNeedsFixSize) {
     EXPECT_EQ(site_.fixed.cx, 640);
     ASSERT_EQ(site_.sizeRequests.size(), 1u);
     EXPECT_EQ(site_.sizeRequests[0].cy, 480);
+}
+
+// The zoom menu's mega-pixel view in the control's own display: on, the control is laid out for a
+// 720 x 480 picture; off, for the picture's own size. The mark and the half-size message follow.
+TEST_F(LayoutTest, MegaPixelViewItemTurnsTheViewOverAndLaysThePictureOut) {
+    Window owner;
+    site_.window = owner.hwnd;
+    layout_.EnableAutoScreenSize(true);
+    image_.Update({352, 240});
+    layout_.SetMegaPixelOption(1);
+    EXPECT_TRUE(layout_.MegaPixelOption());
+
+    layout_.OnMenuMegaPixelView();
+    EXPECT_TRUE(site_.megaPixelMarked);
+    EXPECT_TRUE(layout_.HalfSizeChoice());
+    layout_.OnMenuMegaPixelView();
+    EXPECT_FALSE(site_.megaPixelMarked);
+    EXPECT_FALSE(layout_.HalfSizeChoice());
+    ASSERT_EQ(site_.sizeRequests.size(), 2u);
+    EXPECT_EQ(site_.sizeRequests[0].cx, 760);
+    EXPECT_EQ(site_.sizeRequests[0].cy, 560);
+    EXPECT_EQ(site_.sizeRequests[1].cx, 392);
+    EXPECT_EQ(site_.sizeRequests[1].cy, 320);
+    EXPECT_EQ(owner.HalfSizePosts(), (std::vector<WPARAM>{1, 0}));
+
+    // A camera switch ends the view but keeps the choice; a switch to the first list turns it on.
+    layout_.OnMenuMegaPixelView();
+    layout_.MegaPixelViewOff();
+    EXPECT_FALSE(site_.megaPixelMarked);
+    EXPECT_TRUE(layout_.HalfSizeChoice());
+    layout_.OnMenuMegaPixelView();
+    layout_.OnMenuMegaPixelView();
+    EXPECT_FALSE(layout_.HalfSizeChoice());
+    layout_.ResetHalfSizeChoice();
+    EXPECT_TRUE(layout_.HalfSizeChoice());
+    EXPECT_EQ(owner.HalfSizePosts(), (std::vector<WPARAM>{1, 0, 1, 0}));
 }
 
 TEST_F(LayoutTest, ResetSizeForgetsTheImageSize) {

@@ -148,6 +148,24 @@ TEST_F(StreamSwitchTest, SwitchingToTheCurrentCameraSendsNothingUnlessFromTheSec
     EXPECT_EQ(connection_.Lock()->camera, 1);
 }
 
+// A camera switch ends the mega-pixel view and keeps the half-size choice, which only a switch
+// within the first list turns on again.
+TEST_F(StreamSwitchTest, CameraSwitchesEndTheMegaPixelView) {
+    layout_.OnMenuMegaPixelView();
+    ASSERT_TRUE(site_.megaPixelMarked);
+    switch_.OnMsgChangeSubCamera(1, 0);
+    EXPECT_FALSE(site_.megaPixelMarked);
+    EXPECT_TRUE(layout_.HalfSizeChoice());
+
+    layout_.OnMenuMegaPixelView();
+    layout_.OnMenuMegaPixelView();
+    ASSERT_FALSE(layout_.HalfSizeChoice());
+    switch_.OnMsgChangeSubCamera(2, 0);
+    EXPECT_FALSE(layout_.HalfSizeChoice());
+    switch_.OnMsgChangeCamera(2, 0);
+    EXPECT_TRUE(layout_.HalfSizeChoice());
+}
+
 TEST_F(StreamSwitchTest, QualityAndSizeRequests) {
     EXPECT_TRUE(switch_.ChangeQualityX(131));
     EXPECT_TRUE(switch_.ChangeQualityX(1));

@@ -3,6 +3,7 @@
 // mode with the probe, a server that is killed and restarted, and closing at awkward moments.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -216,9 +217,14 @@ TEST_F(LiveViewTest, TheProbeTellsADeviceFromARecorder) {
         Put(*container, L"SvrType", int32_t{6000});
         Call(*container, L"Connect");
         ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << device;
-        ASSERT_FALSE(recorder.heard.empty());
-        EXPECT_EQ(recorder.heard.front().text, device ? L"SvrType(Type=1, Version=8300, DeviceID=4001, Reserve=0)"
-                                                      : L"SvrType(Type=0, Version=8300, DeviceID=0, Reserve=0)");
+        // The probe's answer comes before anything of the connection it leads to.
+        const std::vector<std::wstring> names = recorder.Names();
+        const auto svrType = std::find(names.begin(), names.end(), L"SvrType");
+        ASSERT_NE(svrType, names.end());
+        EXPECT_LT(svrType, std::find(names.begin(), names.end(), L"OnConnect"));
+        EXPECT_EQ(recorder.heard[static_cast<size_t>(svrType - names.begin())].text,
+                  device ? L"SvrType(Type=1, Version=8300, DeviceID=4001, Reserve=0)"
+                         : L"SvrType(Type=0, Version=8300, DeviceID=0, Reserve=0)");
         EXPECT_EQ(Call(*container, L"GetSVRType"), device ? 0 : -1);
         EXPECT_EQ(container->Close(), 0u);
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "win/socket.h"
@@ -245,6 +247,79 @@ TEST_F(Hostile, WhatIsNoServerCannotBeConnected) {
         EXPECT_EQ(sink.StatusCount(ClientStatus::CannotConnect), 1) << c.what;
         client_->RegisterCallBack(nullptr);
     }
+}
+
+// A server that reads every request but answers none until `answer` is set; then it answers
+// those it kept and every later one. Keep-alives go on all the while.
+class LateAnswers {
+  public:
+    LateAnswers() : answer_(win::MakeEvent()) {}
+    void Serve(win::Connection& c, HANDLE stop) {
+        wire::FrameAssembler frames;
+        std::vector<std::uint32_t> kept;
+        bool answering = false;
+        auto reply = [&](std::uint32_t sequence) {
+            wire::Reply r;
+            r.sequence = sequence;
+            return c.Send(wire::Frame(r), 2000, stop) == Io::Done;
+        };
+        for (;;) {
+            if (!answering && ::WaitForSingleObject(answer_.Get(), 0) == WAIT_OBJECT_0) {
+                answering = true;
+                for (std::uint32_t sequence : kept)
+                    if (!reply(sequence)) return;
+            }
+            wire::FrameView frame;
+            if (frames.Next(frame) == wire::FrameAssembler::Result::Frame) {
+                const std::optional<wire::Request> request = wire::DecodeRequest(frame.payload);
+                if (!request) continue;
+                if (request->op == wire::Op::Command) ++commands;
+                if (!answering)
+                    kept.push_back(request->sequence);
+                else if (!reply(request->sequence))
+                    return;
+                continue;
+            }
+            std::size_t n = 0;
+            const Io io = c.Receive(frames.Space(), n, 300, stop);
+            if (io == Io::TimedOut) {
+                if (c.Send(wire::EncodeFrame(wire::Kind::KeepAlive, {}), 2000, stop) != Io::Done) return;
+                continue;
+            }
+            if (io != Io::Done) return;
+            frames.Commit(n);
+        }
+    }
+    void AnswerFromNowOn() { ::SetEvent(answer_.Get()); }
+
+    std::atomic<int> commands{0};  // generic commands that reached the server
+
+  private:
+    win::UniqueHandle answer_;
+};
+
+TEST_F(Hostile, AServerThatStopsAnsweringHoldsUpOneCommandNotEveryOne) {
+    constexpr int kCommand = 43;  // a command that carries only its parameter
+    LateAnswers answers;
+    ScriptedServer server([&](win::Connection& c, HANDLE stop) { answers.Serve(c, stop); }, ScriptedServer::KeepAlive);
+    Connect(server);
+    ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::CameraReady));
+
+    EXPECT_EQ(client_->SendCommand(-1, 0, kCommand, 1, nullptr), 0) << "no answer within the time-out";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client_->SendCommand(-1, 0, kCommand, 2, nullptr), 0);
+    EXPECT_EQ(client_->PTZ(-1, 0, 1, 1, 0, 0, 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "the later ones are refused at once";
+
+    // Once the server answers the one it kept, commands wait for their answers again.
+    answers.AnswerFromNowOn();
+    bool answered = false;
+    for (auto end = std::chrono::steady_clock::now() + kWait; !answered && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(100ms))
+        answered = client_->SendCommand(-1, 0, kCommand, 3, nullptr) == 1;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answers.commands, 2) << "a refused command is not sent";
+    EXPECT_EQ(sink_.StatusCount(ClientStatus::ServerClosed), 0);
 }
 
 }  // namespace

@@ -298,15 +298,20 @@ TEST_F(Streaming, AServerResizeIsReportedBeforeItsPictures) {
     EXPECT_TRUE(Near(sink_.LastFrame().topBand, devserver::CameraColour(0)));
 }
 
-TEST_F(Streaming, AClosedPortCannotBeConnected) {
+TEST_F(Streaming, AClosedPortOrAnUnknownNameCannotBeConnected) {
     Server server;
     const int port = server.CommandPort();
     server->Stop();
     const streamclient::LoginGuid guid{};
-    client_->Connect(kHost, port, port, 0, L"admin", L"s3cret", &guid);
-    ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::StreamStopped));
-    EXPECT_EQ(sink_.Statuses(), (std::vector<int>{Code(ClientStatus::Connecting), Code(ClientStatus::CannotConnect),
-                                                  Code(ClientStatus::StreamStopped)}));
+    for (const wchar_t* host : {kHost, L"no-such-host.invalid"}) {
+        RecordingSink sink;
+        client_->RegisterCallBack(&sink);
+        client_->Connect(host, port, port, 0, L"admin", L"s3cret", &guid);
+        ASSERT_TRUE(sink.WaitForStatus(ClientStatus::StreamStopped));
+        EXPECT_EQ(sink.Statuses(), (std::vector<int>{Code(ClientStatus::Connecting), Code(ClientStatus::CannotConnect),
+                                                     Code(ClientStatus::StreamStopped)}));
+        client_->RegisterCallBack(nullptr);
+    }
 }
 
 TEST_F(Streaming, ASilentServerTimesOut) {
