@@ -136,7 +136,7 @@ class LinkTest : public testing::Test {
     link::ServerLink link{
         {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
          notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
-        {}};
+        {.logIn = [this] { return logIn && logIn(); }}};
     LinkWindow window{link};
 };
 
