@@ -77,6 +77,13 @@ class ControlProperties {
         observer_.OnPropertyChanged();
     }
 
+    // Stores a value as the control's own choice, not the page's: neither the connection settings
+    // nor the host hear of it (the server list's switch to another server).
+    template <auto Field>
+    void Store(std::remove_cvref_t<decltype(PropertyValues{}.*Field)> value) {
+        values_.*Field = std::move(value);
+    }
+
     // Puts that do more.
     void PutCommandPort(int32_t port);
     void PutDataPort(int32_t port);

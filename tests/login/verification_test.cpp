@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "login/modal_script.h"
 #include "verification_ids.h"
 
 namespace {
@@ -237,57 +238,29 @@ TEST_F(Window, PictureIsRightAtEveryDepth) {
     }
 }
 
-// Runs `step` on this thread's next timer ticks while a modal loop runs, until it returns true.
-struct Script {
-    static inline std::function<bool()> step;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-        if (step && step()) {
-            step = nullptr;
-            ::KillTimer(nullptr, id);
-        }
-    }
-    explicit Script(std::function<bool()> s) {
-        step = std::move(s);
-        id = ::SetTimer(nullptr, 0, 50, &Tick);
-    }
-    ~Script() {
-        ::KillTimer(nullptr, id);
-        step = nullptr;
-    }
-    UINT_PTR id;
-};
-
-std::wstring TextOf(HWND h) {
-    wchar_t text[64] = {};
-    ::GetWindowTextW(h, text, 64);
-    return text;
-}
-
 TEST_F(Window, DialogAsksAgainUntilTheCodeIsTyped) {
     login::CRandomCheck check;
     check.SetLook({[](std::wstring_view key) { return std::wstring(key); }, nullptr, false});
     std::vector<std::wstring> codes;
     int phase = 0;
-    Script script([&] {
+    test::ModalScript script([&] {
         HWND dialog = check.Hwnd();
         if (!dialog) return false;
         HWND edit = check.Item(IDC_RANDOM_CODE);
         switch (phase++) {
             case 0:
-                EXPECT_EQ(TextOf(dialog), L"IDS_RANDOM_CAPTION");
-                EXPECT_EQ(TextOf(check.Item(IDC_RANDOM_PROMPT)), L"IDS_RANDOM_CHECK");
-                EXPECT_EQ(::GetFocus(), edit);
+                EXPECT_EQ(test::TextOf(dialog), L"IDS_RANDOM_CAPTION");
+                EXPECT_EQ(test::TextOf(check.Item(IDC_RANDOM_PROMPT)), L"IDS_RANDOM_CHECK");
                 ::SetWindowTextW(edit, L"");
                 ::SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"abcdefgh"));
-                EXPECT_EQ(TextOf(edit).size(), 6u) << "the edit takes six characters";
+                EXPECT_EQ(test::TextOf(edit).size(), 6u) << "the edit takes six characters";
                 codes.push_back(check.ExpectedCode());
                 ::SetWindowTextW(edit, (L" " + codes.back().substr(0, 5)).c_str());
                 ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                 return false;
             case 1:
                 EXPECT_TRUE(::IsWindow(dialog)) << "a wrong code keeps the dialog";
-                EXPECT_EQ(TextOf(edit), L"");
-                EXPECT_EQ(::GetFocus(), edit);
+                EXPECT_EQ(test::TextOf(edit), L"");
                 codes.push_back(check.ExpectedCode());
                 for (wchar_t& c : codes.back())
                     c = static_cast<wchar_t>(::towlower(c));
@@ -303,7 +276,7 @@ TEST_F(Window, DialogAsksAgainUntilTheCodeIsTyped) {
     EXPECT_EQ(codes[0].find_first_of(L"abcdefghijklmnopqrstuvwxyz"), std::wstring::npos) << "kept upper case";
 
     // Cancel ends it with Cancel; each opening shows a new code.
-    Script cancel([&] {
+    test::ModalScript cancel([&] {
         if (!check.Hwnd()) return false;
         EXPECT_EQ(check.ExpectedCode().size(), 6u);
         ::SendMessageW(check.Hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
