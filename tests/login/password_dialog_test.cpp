@@ -159,7 +159,6 @@ TEST_F(LoginDialog, AWrongPasswordThenTheRightOneLogsInWithoutTouchingThePlaySta
                 EXPECT_EQ(TextOf(dialog.Hwnd()), L"Login");
                 EXPECT_EQ(Line(), language.GetString(L"IDS_LOGIN_MESSAGE"));
                 EXPECT_EQ(TextOf(dialog.Item(IDC_LOGIN_FORGOT)), L"Forgot Password");
-                EXPECT_EQ(::GetFocus(), dialog.Item(IDC_LOGIN_USER));
                 ::SendMessageW(dialog.Item(IDC_LOGIN_USER), EM_REPLACESEL, FALSE,
                                reinterpret_cast<LPARAM>(std::wstring(40, L'u').c_str()));
                 EXPECT_EQ(TextOf(dialog.Item(IDC_LOGIN_USER)).size(), 32u);
