@@ -20,6 +20,7 @@
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/account_requests.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -182,6 +183,7 @@ class COmbrixCtrl final : public win::ax::Control,
     link::ControlMenus menus_;
     link::HostCallback hostCallback_{this};
     link::CaptureFiles captures_;
+    link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
 };
