@@ -113,10 +113,13 @@ COmbrixCtrl::COmbrixCtrl()
                     .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
                               .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                               .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
-                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
-      queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
-                    return IsUntrustedCaller();
-                }}) {
+                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }},
+                    .accounts = &accounts_}),
+      queries_({.client = client_,
+                .busy = busy_,
+                .link = linkView_,
+                .untrustedCaller = [this] { return IsUntrustedCaller(); },
+                .accounts = &accounts_}) {
     menus_.SetActions({.connect = [this] { link_.Connect(); },
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
@@ -166,6 +169,7 @@ void COmbrixCtrl::OnClose() {
     // timer and joins the status-notice thread.
     link_.Shutdown();
     sharedLogin_.Stop();
+    accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
     busy_.Close();
     poster_.Detach();

@@ -20,6 +20,7 @@
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/account_requests.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -184,6 +185,7 @@ class COmbrixCtrl final : public win::ax::Control,
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
+    link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
 };
