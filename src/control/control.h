@@ -27,6 +27,7 @@
 #include "link/link_view.h"
 #include "link/server_link.h"
 #include "link/server_queries.h"
+#include "login/server_list.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -177,6 +178,9 @@ class COmbrixCtrl final : public win::ax::Control,
     link::CaptureFiles captures_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
+
+    // The server list, shown by its menu command and dispatch methods.
+    login::ReConnect serverList_;
 };
 
 }  // namespace ombrix
