@@ -88,7 +88,7 @@ Bytes ExtendedMessage(uint8_t flags, std::span<const uint8_t> payload) {
 
 CClientBase::CClientBase(std::wstring_view dottedAddress, uint16_t commandPort, uint16_t dataPort)
     : commandPort_(commandPort), dataPort_(dataPort), stop_(win::MakeEvent()) {
-    SetAddress(dottedAddress, commandPort, dataPort);
+    CClientBase::SetAddress(dottedAddress, commandPort, dataPort);
 }
 
 CClientBase::~CClientBase() {
@@ -115,13 +115,16 @@ void CClientBase::Close() noexcept {
     connections->data.Close();
 }
 
+// A closed object's sockets are gone: that is a stop, not a failed transfer.
 Io CClientBase::SendOn(win::Connection Connections::*which, std::span<const uint8_t> bytes) {
     auto connections = connections_.Lock();
+    if (Stopped()) return Io::Stopped;
     return ((*connections).*which).Send(bytes, timeLimitMs_, stop_.Get());
 }
 
 Io CClientBase::ReceiveOn(win::Connection Connections::*which, std::span<uint8_t> bytes, DWORD timeoutMs) {
     auto connections = connections_.Lock();
+    if (Stopped()) return Io::Stopped;
     return ((*connections).*which).ReceiveAll(bytes, timeoutMs, stop_.Get());
 }
 

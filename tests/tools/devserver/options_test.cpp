@@ -49,6 +49,16 @@ TEST(DevServerOptions, EveryOptionIsTaken) {
     EXPECT_EQ(o.maxUsers, 2);
     EXPECT_EQ(o.listen, "0.0.0.0");
 
+    EXPECT_FALSE(o.encrypt || o.verify || o.mustChange);
+
+    const devserver::ParsedOptions side =
+        ParseOptions({"--encrypt", "--hint", "a hint", "--verify", "--must-change", "--version", "8032"});
+    ASSERT_TRUE(side.options) << side.error;
+    EXPECT_TRUE(side.options->encrypt && side.options->verify && side.options->mustChange);
+    EXPECT_EQ(side.options->hint, "a hint");
+    EXPECT_EQ(side.options->version, 8032u);
+    EXPECT_FALSE(ParseOptions({"--hint", std::string(65, 'h')}).options);
+
     EXPECT_TRUE(ParseOptions({"--device", "device"}).options->deviceMode);
     EXPECT_FALSE(ParseOptions({"--device", "server"}).options->deviceMode);
 }

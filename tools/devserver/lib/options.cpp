@@ -9,6 +9,14 @@ const char kUsage[] =
     "usage: ombrix-devserver [--command-port N] [--data-port N] [--audio-port N] [--user U --password P]\n"
     "                        [--device server|device|ID] [--version N] [--size WxH] [--fps N] [--rights MASK]\n"
     "                        [--guest-limit S] [--max-users N] [--listen ADDRESS]\n"
+    "                        [--encrypt] [--verify] [--hint TEXT] [--must-change]\n"
+    "The command port also serves the login side channel (connection type 1), by --version:\n"
+    "  every version: logout 0x03, verification query 0x13 (yes with --verify), login 0x07;\n"
+    "  from 6900: public key 0x41, encryption mode 0x43 (1 with --encrypt), encrypted login 0x42;\n"
+    "  from 8032: extended login and account change 0x44, password hint 0x45 (--hint);\n"
+    "  --must-change: an extended login answers 65518 until the password is changed.\n"
+    "  A request the version does not know is answered with status 0 and the connection closed.\n"
+    "  Changed passwords and hints are kept while the server runs and count for every login.\n"
     "Lines on standard input: size WxH, stall on|off, video-lost CAM on|off, quit.\n";
 
 namespace {
@@ -67,6 +75,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (name == "--help" || name == "-h") {
             parsed.help = true;
             return parsed;
+        }
+        if (name == "--encrypt" || name == "--verify" || name == "--must-change") {
+            (name == "--encrypt" ? o.encrypt : name == "--verify" ? o.verify : o.mustChange) = true;
+            continue;
         }
         if (i + 1 >= args.size()) {
             parsed.error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
@@ -127,6 +139,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             const auto n = ParseNumber<int>(value, 0, 1000);
             ok = n.has_value();
             if (ok) o.maxUsers = *n;
+        } else if (name == "--hint") {
+            ok = value.size() <= 64;  // what a client's hint buffer holds
+            o.hint = value;
         } else if (name == "--listen") {
             ok = !value.empty() && value.size() < 64;
             o.listen = value;

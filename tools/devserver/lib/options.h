@@ -32,6 +32,13 @@ struct Options {
     std::uint32_t rights = 0xFFFFFFFF;
     int guestLimit = -255;  // seconds a login may watch; -255: no limit
     int maxUsers = 16;      // stream links logged in at once
+    // The login side channel: the login must be encrypted (mode 1; from version 6900 on), the
+    // server wants word verification before a login (and then the check byte in it), the
+    // account's password hint, and whether its password must be changed before an extended login.
+    bool encrypt = false;
+    bool verify = false;
+    std::string hint;
+    bool mustChange = false;
     std::string listen = "127.0.0.1";
 };
 

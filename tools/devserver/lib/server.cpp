@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "server_key.h"
+#include "side_channel.h"
 #include "win/random.h"
 #include "win/text.h"
 #include "wire/commands.h"
@@ -211,7 +213,10 @@ class DevServer::Peer {
         std::array<std::uint8_t, 4> type;
         if (command_.ReceiveAll(type, kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return;
         const std::uint32_t linkType = ReadU32(type.data());
-        // The login side channel shares the port; it is not spoken here yet.
+        if (linkType == static_cast<std::uint32_t>(wire::LinkType::LoginChannel)) {
+            if (!o.deviceMode) server_.ServeSide(command_, stop_.Get());  // a device greets with its magic only
+            return;
+        }
         if (linkType != static_cast<std::uint32_t>(wire::LinkType::Stream) &&
             linkType != static_cast<std::uint32_t>(wire::LinkType::Control))
             return;
@@ -257,9 +262,11 @@ class DevServer::Peer {
         const std::optional<wire::Proof> proof = wire::DecodeProof(frame.payload);
         if (!proof) return false;
 
-        // Unknown user and wrong password are answered alike.
-        bool accepted = o.user && o.password && hello->user == *o.user;
-        const wire::Digest expected = wire::LoginProof(o.password ? *o.password : std::string(), type_,
+        // Unknown user and wrong password are answered alike. The password may have been changed
+        // over the side channel.
+        DevServer::Account account = server_.state_.Lock()->account;
+        bool accepted = account.user && account.password && hello->user == *account.user;
+        const wire::Digest expected = wire::LoginProof(account.password ? *account.password : std::string(), type_,
                                                        challenge.serverNonce, hello->clientNonce, hello->user);
         accepted = wire::SameDigest(expected, proof->mac) && accepted;
         if (!accepted) {
@@ -557,6 +564,7 @@ DevServer::DevServer(Options options, Output output)
       running_(win::MakeEvent()) {
     ::SetEvent(running_.Get());
     auto state = state_.Lock();
+    state->account = Account{options_.user, options_.password, options_.hint, options_.mustChange};
     state->size = options_.size;
     for (auto& image : state->image)
         std::memcpy(image, kDefaultImage, sizeof kDefaultImage);
@@ -584,6 +592,9 @@ int DevServer::Start() {
         }
         ports_[i] = listeners_[i].Port();
     }
+    // A login that must be encrypted should not wait for the key to be made (seconds when emulated);
+    // otherwise it is made when first asked for.
+    if (options_.encrypt) ServerKey::Shared();
     acceptor_ = std::thread([this] { Accept(); });
     Print("ready");
     return 0;
@@ -681,7 +692,15 @@ void DevServer::Accept() noexcept {
 
 void DevServer::AttachData(win::Connection connection) noexcept {
     try {
+        // A side channel's data connection starts with its session id, which no frame can start with.
+        std::array<std::uint8_t, 4> first{};
+        if (connection.ReceiveAll(first, kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return;
+        if (ReadU32(first.data()) >= side::kFirstSessionId) {
+            TakeSideData(ReadU32(first.data()), connection);
+            return;
+        }
         wire::FrameAssembler frames;
+        frames.Append(first);
         wire::FrameView frame;
         for (;;) {
             const auto result = frames.Next(frame);

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,9 +56,20 @@ class DevServer {
   private:
     class Peer;
     friend class Peer;
+    class SideSession;
+    friend class SideSession;
+
+    // The one account; its password and hint change through the side channel.
+    struct Account {
+        std::optional<std::string> user;
+        std::optional<std::string> password;  // UTF-8, like the user name
+        std::string hint;
+        bool mustChange = false;
+    };
 
     // What the server keeps; shared by all connections.
     struct State {
+        Account account;
         Size size;  // of the pictures a new stream starts with
         bool videoLost[kCameras] = {};
         std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
@@ -75,6 +88,10 @@ class DevServer {
     void Print(const std::string& line);
     void Accept() noexcept;
     void AttachData(win::Connection connection) noexcept;
+    // The login side channel on a command connection that said it is one.
+    void ServeSide(win::Connection& command, HANDLE stop);
+    // Hands a data connection to the side channel whose session id it named; false when none waits.
+    bool TakeSideData(std::uint32_t session, win::Connection& connection);
     // Waits while the server is stalled; false when `stop` ends the wait.
     bool WaitRunning(HANDLE stop) const noexcept;
     std::vector<std::shared_ptr<Peer>> Peers();
@@ -100,6 +117,14 @@ class DevServer {
     std::mutex peersMutex_;
     std::vector<std::shared_ptr<Peer>> peers_;
     std::vector<Attacher> attachers_;
+
+    // Side channels waiting for their data connection, by session id.
+    struct DataSlot {
+        win::UniqueHandle arrived;
+        win::Connection connection;
+    };
+    std::mutex slotsMutex_;
+    std::map<std::uint32_t, std::shared_ptr<DataSlot>> slots_;
 };
 
 }  // namespace devserver
