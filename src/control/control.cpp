@@ -76,7 +76,8 @@ COmbrixCtrl::COmbrixCtrl()
                  [this] {
                      streams_.ResetStream();
                      menus_.ResetCameraName();
-                 }}),
+                 },
+             .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
               .window = [this] { return Hwnd(); }},
@@ -143,15 +144,20 @@ int COmbrixCtrl::OnCreate() {
     link_.SetFixSize(properties_.Values().fixSize);
     link_.Start(Hwnd(), link::LoadNoticeTexts([this](std::wstring_view key) { return language_.GetString(key); },
                                               statusTexts_));
+    // The event reset, the waiter started, and with DisablePWD the properties published.
+    sharedLogin_.Start();
     return 0;
 }
 
 void COmbrixCtrl::OnClose() {
     // A server list still open ends first: its OK would connect again.
     serverList_.Close();
+    // A login dialog still open ends, and its worker with it.
+    loginDialog_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    sharedLogin_.Stop();
     menus_.Destroy();
     busy_.Close();
     poster_.Detach();

@@ -27,7 +27,10 @@
 #include "link/link_view.h"
 #include "link/server_link.h"
 #include "link/server_queries.h"
+#include "login/encryption.h"
+#include "login/password_dialog.h"
 #include "login/server_list.h"
+#include "login/shared_login_waiter.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -171,6 +174,10 @@ class COmbrixCtrl final : public win::ax::Control,
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
     link::ServerLink link_;
+
+    // The login dialog, owned for the control's life, and the shared-login waiter.
+    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt}};
+    login::SharedLoginWaiter sharedLogin_{{properties_, connection_, poster_, link_.Site()}};
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;

@@ -7,8 +7,10 @@
 #include "core/private_messages.h"
 #include "core/shared_login.h"
 #include "login/connect_error.h"
+#include "login/scramble.h"
 #include "login/shared_login_waiter.h"
 #include "login_ids.h"
+#include "win/text.h"
 
 namespace login {
 
@@ -79,11 +81,9 @@ void Password::Close() noexcept {
 bool Password::OnInitDialog() {
     for (int id : {IDC_LOGIN_USER, IDC_LOGIN_PASSWORD})
         ::SendDlgItemMessageW(Hwnd(), id, EM_LIMITTEXT, kMaxInput, 0);
-    // The account requests come with their own dialogs; until then their buttons show, disabled.
-    for (int id : {IDC_LOGIN_FORGOT, IDC_LOGIN_CHANGE}) {
+    for (int id : {IDC_LOGIN_FORGOT, IDC_LOGIN_CHANGE})
         ::ShowWindow(Item(id), SW_SHOW);
-        ::EnableWindow(Item(id), FALSE);
-    }
+    account_ = std::make_unique<CPwdProcess>();
     ::SetFocus(Item(IDC_LOGIN_USER));
     return false;
 }
@@ -97,11 +97,25 @@ bool Password::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
                 OnOK();
                 return true;
             }
-            if (LOWORD(wp) == IDCANCEL) {  // also the dialog's close box and Escape
-                OnCancel();
-                return true;
+            switch (LOWORD(wp)) {
+                case IDCANCEL:  // also the dialog's close box and Escape
+                    OnCancel();
+                    return true;
+                case IDC_LOGIN_FORGOT:
+                    OnForgotPassword();
+                    return true;
+                case IDC_LOGIN_CHANGE:
+                    OnChangePassword();
+                    return true;
+                default:
+                    return false;
             }
-            return false;
+        case WM_PWD_RESULT:
+            OnPwdProcessResult(wp);
+            return true;
+        case WM_PWD_HINT_RESULT:
+            OnHintResult(wp);
+            return true;
         case WM_TIMER:
             if (wp != kVerificationTimer) return false;
             ::KillTimer(Hwnd(), kVerificationTimer);
@@ -119,6 +133,7 @@ bool Password::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
             return true;
         case WM_DESTROY:
             ::KillTimer(Hwnd(), kVerificationTimer);
+            account_.reset();  // stops and joins its runs
             StopWork(kWorkerWaitMs);
             return false;
         default:
@@ -159,7 +174,8 @@ void Password::OnVerificationAnswer(bool wanted) {
     StopWork(kWorkerWaitMs);  // it has answered and is ending
     s_.connection.Lock()->verificationRequired = wanted;
     if (wanted) {
-        INT_PTR result = s_.verify ? s_.verify(Hwnd()) : -1;
+        check_.SetLook(Look());
+        INT_PTR result = check_.DoModal(Hwnd());
         if (!IsWindow() || s_.site.IsClosing()) return;  // the control closed meanwhile
         switch (result) {
             case IDOK:
@@ -170,8 +186,7 @@ void Password::OnVerificationAnswer(bool wanted) {
                 OnCancel();
                 return;
             case -1:
-                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", Text(L"IDS_LOGIN_CAPTION"), MB_OK,
-                                     false);
+                ::MessageBoxW(Hwnd(), L"Dialog box could not be created!", Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
                 if (!IsWindow() || s_.site.IsClosing()) return;
                 break;
             default:
@@ -200,6 +215,82 @@ void Password::StartLogin() {
         work.Post(WM_LOGIN_DONE);
     });
     if (!started) Conclude(notStarted);
+}
+
+bool Password::AccountRequestsPossible() {
+    if (s_.canEncrypt && s_.canEncrypt()) return true;
+    for (int id : {IDC_LOGIN_FORGOT, IDC_LOGIN_CHANGE})
+        ::EnableWindow(Item(id), FALSE);
+    Message(Text(L"IDS_RSA_FAILE"), Text(L"IDS_VS_HINT"), MB_OK);
+    return false;
+}
+
+void Password::OnForgotPassword() {
+    const std::wstring user = ItemText(IDC_LOGIN_USER);
+    if (user.empty()) {
+        Message(Text(L"IDS_VS_PLEASE_INPUT_USER_NAME"), Text(L"IDS_VS_HINT"), MB_OK);
+        return;
+    }
+    if (!AccountRequestsPossible() || !account_) return;
+    std::wstring host;
+    uint16_t commandPort = 0, dataPort = 0;
+    if (!Server(host, commandPort, dataPort)) {
+        OnPwdProcessResult(static_cast<WPARAM>(AccountResult::ConnectFailed));
+        return;
+    }
+    account_->SetServer(host, commandPort, dataPort, Hwnd(), nullptr);
+    EnableAccountButtons(false);
+    account_->StartQuery(win::ToAnsi(ScrambleCredential(user)));
+}
+
+void Password::OnChangePassword() {
+    if (!AccountRequestsPossible()) return;
+    std::wstring host;
+    uint16_t commandPort = 0, dataPort = 0;
+    Server(host, commandPort, dataPort);  // ports that can't be reached make the change fail to connect
+    change_.SetLook(Look());
+    change_.SetServer(host, commandPort, dataPort);
+    change_.DoModal(Hwnd());
+}
+
+void Password::OnPwdProcessResult(WPARAM result) {
+    HintShown shown;
+    switch (static_cast<AccountResult>(result)) {
+        case AccountResult::NotSupported:
+            shown = HintShown::NotSupported;
+            break;
+        case AccountResult::ConnectFailed:
+            shown = HintShown::CannotConnect;
+            break;
+        case AccountResult::Hint:
+            shown = HintShown::Hint;
+            break;
+        default:
+            return;
+    }
+    ::PostMessageW(Hwnd(), WM_PWD_HINT_RESULT, static_cast<WPARAM>(shown), 0);
+    EnableAccountButtons(true);
+}
+
+void Password::OnHintResult(WPARAM shown) {
+    std::wstring text;
+    switch (static_cast<HintShown>(shown)) {
+        case HintShown::Hint: {
+            HintText hint{};
+            if (account_) hint = account_->Hint();
+            text = Text(L"IDS_VS_HINT") + L" : " + win::FromAnsi(hint);
+            break;
+        }
+        case HintShown::CannotConnect:
+            text = Text(L"IDS_CANTCNTSERVER");
+            break;
+        case HintShown::NotSupported:
+            text = Text(L"IDS_VS_SERVER_NOT_SUPPORT");
+            break;
+        default:
+            return;
+    }
+    Message(text, Text(L"IDS_VS_HINT"), MB_OK | MB_ICONINFORMATION);
 }
 
 void Password::OnProgress(LoginStage stage) {
@@ -238,7 +329,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
         }
         case Kind::Refused: {
             if (outcome.encryptionMissing) {
-                core::ShowMessageBox(Hwnd(), Text(L"IDS_RSA_FAILE"), Text(L"IDS_LOGIN_CAPTION"), MB_OK, false);
+                ::MessageBoxW(Hwnd(), Text(L"IDS_RSA_FAILE").c_str(), Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
                 if (!IsWindow() || s_.site.IsClosing()) return;
             }
             ShowMessage(Text(outcome.MustChangePassword() ? L"IDS_VS_NEW_PWD_NEED_CHANGE" : L"IDS_LOGINERR"));
@@ -283,6 +374,15 @@ void Password::DisableInputs() {
 void Password::EnableInputs() {
     for (int id : {IDC_LOGIN_USER, IDC_LOGIN_PASSWORD, IDOK, IDCANCEL})
         ::EnableWindow(Item(id), TRUE);
+}
+
+void Password::EnableAccountButtons(bool enable) {
+    for (int id : {IDOK, IDC_LOGIN_FORGOT, IDC_LOGIN_CHANGE})
+        ::EnableWindow(Item(id), enable);
+}
+
+int Password::Message(std::wstring_view text, std::wstring_view caption, UINT type) {
+    return core::ShowMessageBox(Hwnd(), text, caption, type, s_.language.IsRightToLeft());
 }
 
 void Password::ShowMessage(std::wstring_view text) {

@@ -19,8 +19,11 @@
 #include "core/poster.h"
 #include "core/properties.h"
 #include "lang/language.h"
+#include "login/account_worker.h"
 #include "login/login_site.h"
 #include "login/login_thread.h"
+#include "login/password_change.h"
+#include "login/verification.h"
 #include "win/dialog.h"
 #include "win/guarded.h"
 #include "win/thread.h"
@@ -37,10 +40,11 @@ class Password final : public win::Dialog {
         core::MessagePoster& poster;  // the control's window
         // Whether the encryption library can encrypt; none counts as no.
         std::function<bool()> canEncrypt;
-        // The verification dialog, modal over `owner`: IDOK when the code was right, IDCANCEL, or
-        // -1 when it can't be made. None counts as -1.
-        std::function<INT_PTR(HWND owner)> verify;
     };
+
+    // Posted to itself after an account worker's result: what the message box tells.
+    static constexpr UINT WM_PWD_HINT_RESULT = 7024;
+    enum class HintShown : WPARAM { Hint = 1, CannotConnect = 2, NotSupported = 3 };
 
     // The longest user name and password the edits take, in characters.
     static constexpr int kMaxInput = 32;
@@ -67,6 +71,12 @@ class Password final : public win::Dialog {
 
     void OnOK();
     void OnCancel();
+    void OnForgotPassword();
+    void OnChangePassword();
+    void OnPwdProcessResult(WPARAM result);
+    void OnHintResult(WPARAM shown);
+    // False, with the buttons disabled and the user told, when the library can't encrypt.
+    bool AccountRequestsPossible();
     void OnVerificationAnswer(bool wanted);
     void OnProgress(LoginStage stage);
     void OnLoginDone();
@@ -78,6 +88,8 @@ class Password final : public win::Dialog {
 
     void DisableInputs();
     void EnableInputs();
+    void EnableAccountButtons(bool enable);
+    int Message(std::wstring_view text, std::wstring_view caption, UINT type);
     void ShowMessage(std::wstring_view text);
     std::wstring Text(std::wstring_view key) const { return s_.language.GetString(key); }
     std::wstring ItemText(int id) const;
@@ -86,6 +98,9 @@ class Password final : public win::Dialog {
     bool Server(std::wstring& host, uint16_t& commandPort, uint16_t& dataPort);
 
     Setup s_;
+    CRandomCheck check_;
+    CChgPwdDlg change_;
+    std::unique_ptr<CPwdProcess> account_;  // from the initialisation to WM_DESTROY
     std::shared_ptr<Work> work_;
     win::Thread thread_;
     std::wstring typedUser_;
