@@ -94,7 +94,8 @@ COmbrixCtrl::COmbrixCtrl()
                      streams_.ResetStream();
                      menus_.ResetCameraName();
                      layout_.MegaPixelViewOff();
-                 }}),
+                 },
+             .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
               .window = [this] { return Hwnd(); }},
@@ -112,16 +113,28 @@ COmbrixCtrl::COmbrixCtrl()
                     .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
                               .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                               .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
-                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }}}),
-      queries_({.client = client_, .busy = busy_, .link = linkView_, .untrustedCaller = [this] {
-                    return IsUntrustedCaller();
-                }}) {
+                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }},
+                    .accounts = &accounts_}),
+      queries_({.client = client_,
+                .busy = busy_,
+                .link = linkView_,
+                .untrustedCaller = [this] { return IsUntrustedCaller(); },
+                .accounts = &accounts_}),
+      serverList_({.site = link_.Site(),
+                   .connection = connection_,
+                   .properties = properties_,
+                   .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                            .font = language_.GetFont(),
+                            .rightToLeft = rightToLeft_},
+                   .window = [this] { return Hwnd(); },
+                   .disconnect = [this] { link_.DisconnectCore(); }}) {
     menus_.SetActions({.connect = [this] { link_.Connect(); },
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
+    commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -153,13 +166,21 @@ int COmbrixCtrl::OnCreate() {
     link_.SetFixSize(properties_.Values().fixSize);
     link_.Start(Hwnd(), link::LoadNoticeTexts([this](std::wstring_view key) { return language_.GetString(key); },
                                               statusTexts_));
+    // The event reset, the waiter started, and with DisablePWD the properties published.
+    sharedLogin_.Start();
     return 0;
 }
 
 void COmbrixCtrl::OnClose() {
+    // A server list still open ends first: its OK would connect again.
+    serverList_.Close();
+    // A login dialog still open ends, and its worker with it.
+    loginDialog_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    sharedLogin_.Stop();
+    accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
     busy_.Close();
     poster_.Detach();

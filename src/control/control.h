@@ -20,6 +20,7 @@
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
 #include "lang/language.h"
+#include "link/account_requests.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -27,6 +28,10 @@
 #include "link/link_view.h"
 #include "link/server_link.h"
 #include "link/server_queries.h"
+#include "login/encryption.h"
+#include "login/password_dialog.h"
+#include "login/server_list.h"
+#include "login/shared_login_waiter.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -174,11 +179,19 @@ class COmbrixCtrl final : public win::ax::Control,
     link::HostCallback hostCallback_{this};
     link::ServerLink link_;
 
+    // The login dialog, owned for the control's life, and the shared-login waiter.
+    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt}};
+    login::SharedLoginWaiter sharedLogin_{{properties_, connection_, poster_, link_.Site()}};
+
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
+    link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
+
+    // The server list, shown by its menu command and dispatch methods.
+    login::ReConnect serverList_;
 };
 
 }  // namespace ombrix

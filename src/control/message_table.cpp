@@ -36,6 +36,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto link = &COmbrixCtrl::link_;
     using L = link::ServerLink;
     constexpr auto menus = &COmbrixCtrl::menus_;
+    constexpr auto sharedLogin = &COmbrixCtrl::sharedLogin_;
+    using S = login::SharedLoginWaiter;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -79,6 +81,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_RELAYED_DATA, &Feature<link, &L::OnRelayedData>},
         {WM_OCX_PROBE_DONE, &Feature<link, &L::OnProbeDone>},
         {WM_OCX_SVR_NOT_SUPPORT, &Feature<link, &L::OnSvrNotSupport>},
+        {WM_OCX_OLD_SERVER, &Feature<link, &L::OnOldServer>},
         // The server link: disconnecting
         {WM_OCX_DISCONNECT_REQUEST, &Feature<link, &L::OnDisconnectRequest>},
         {WM_OCX_CLIENT_DISCONNECT, &Feature<link, &L::OnClientDisconnect>},
@@ -86,6 +89,10 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_CAMERA_NOT_READY, &Feature<link, &L::OnCameraNotReady>},
         {WM_OCX_NETWORK_CHANGED, &Feature<link, &L::OnNetworkChanged>},
         {WM_OCX_SERVER_CHANGE, &Feature<link, &L::OnServerChange>},
+
+        // The shared login
+        {WM_OCX_SHARED_LOGIN, &Feature<sharedLogin, &S::OnSharedLogin>},
+        {WM_OCX_SHARED_LOGIN_CONNECT, &Feature<sharedLogin, &S::OnSharedLoginConnect>},
 
         // The live picture
         {WM_OCX_REFRESH_CAPTION, &COmbrixCtrl::OnRefreshCaption},

@@ -100,6 +100,12 @@ enum PrivateMessage : uint32_t {
     WM_OCX_PROBE_DONE = 0x2452,
     // The server refused a request as not supported: fire SvrNotSupport.
     WM_OCX_SVR_NOT_SUPPORT = 0x2453,
+    // The login found the server too old (wParam: its version): fire OnInvalidVersion.
+    WM_OCX_OLD_SERVER = 0x2454,
+    // A login made elsewhere may be adopted (the shared-login waiter woke); then, with AutoLogin,
+    // the adopting control connects.
+    WM_OCX_SHARED_LOGIN = 0x2455,
+    WM_OCX_SHARED_LOGIN_CONNECT = 0x2456,
     WM_OCX_ACTIVATE_PTZ = 0x25E4,
     WM_OCX_PTZ_PANEL_ACTION = 0x25E6,
     WM_OCX_PTZ_PANEL_VALUE = 0x25E7,
@@ -197,6 +203,9 @@ constexpr PrivateMessage kAllPrivateMessages[] = {
     WM_OCX_RELAYED_DATA,
     WM_OCX_PROBE_DONE,
     WM_OCX_SVR_NOT_SUPPORT,
+    WM_OCX_OLD_SERVER,
+    WM_OCX_SHARED_LOGIN,
+    WM_OCX_SHARED_LOGIN_CONNECT,
     WM_OCX_ACTIVATE_PTZ,
     WM_OCX_PTZ_PANEL_ACTION,
     WM_OCX_PTZ_PANEL_VALUE,

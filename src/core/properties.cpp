@@ -114,4 +114,9 @@ void ControlProperties::PutDefaultCam(int16_t camera) {
     observer_.OnPropertyChanged();
 }
 
+void ControlProperties::StoreAccount(std::wstring userName, std::wstring password) {
+    values_.userName = std::move(userName);
+    values_.password = std::move(password);
+}
+
 }  // namespace core

@@ -77,6 +77,13 @@ class ControlProperties {
         observer_.OnPropertyChanged();
     }
 
+    // Stores a value as the control's own choice, not the page's: neither the connection settings
+    // nor the host hear of it (the server list's switch to another server).
+    template <auto Field>
+    void Store(std::remove_cvref_t<decltype(PropertyValues{}.*Field)> value) {
+        values_.*Field = std::move(value);
+    }
+
     // Puts that do more.
     void PutCommandPort(int32_t port);
     void PutDataPort(int32_t port);
@@ -89,6 +96,10 @@ class ControlProperties {
     void PutPassword(std::wstring password);
     void PutUserName(std::wstring userName);
     void PutDefaultCam(int16_t camera);
+
+    // A login's account becomes the UserName and Password values, without the puts' effects: the
+    // login sets the connection settings itself, and the host is not told of a change to save.
+    void StoreAccount(std::wstring userName, std::wstring password);
 
   private:
     void ApplyToConnection();

@@ -6,6 +6,7 @@
 #include "core/menu_items.h"
 #include "core/private_messages.h"
 #include "platform/info_blocks.h"
+#include "login/scramble.h"
 #include "platform/server_info.h"
 #include "win/text.h"
 
@@ -36,6 +37,8 @@ win::Variant CommandMultiplexer::SetInfo(int32_t code, int32_t index, int32_t ca
         if (row->TakesAddress() && Untrusted()) return Failure(row->result);
         return Forwarded(*row, index, camera, text, *v.value.Get());
     }
+    if (Contains(kSetInfoLocalAddressCodes, code) && Untrusted())
+        return Failure(SetInfoLocalResult(static_cast<InfoCode>(code)));
     return Local(static_cast<InfoCode>(code), index, camera, text, *v.value.Get());
 }
 
@@ -165,11 +168,17 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::StreamMenu:
             run(hooks.showStreamMenu);
             break;
+        case InfoCode::ChangePassword:
+            RunAccountRequest(AccountRequests::Mode::Change, v);
+            break;
+        case InfoCode::AccountQuery:
+            RunAccountRequest(AccountRequests::Mode::Hint, v);
+            break;
         case InfoCode::HostCallback:
-            if (!Untrusted()) s_.hostCallback.Register(static_cast<HostLoginCallback*>(AddressOf(v)));
+            s_.hostCallback.Register(static_cast<HostLoginCallback*>(AddressOf(v)));
             break;
         case InfoCode::HardwareAddress:
-            if (!Untrusted()) CopyHardwareAddress(v);
+            CopyHardwareAddress(v);
             break;
         case InfoCode::ServerWord:
             return ServerWord();
@@ -213,12 +222,17 @@ void CommandMultiplexer::CopyHardwareAddress(const VARIANT& v) {
         if (!info) return false;
         size_t at = 0;
         for (uint8_t byte : info->hardwareAddress) {
-            text[at++] = static_cast<char>(NibbleToHexChar(byte >> 4u));
-            text[at++] = static_cast<char>(NibbleToHexChar(byte));
+            text[at++] = static_cast<char>(login::NibbleToHexChar(byte >> 4u));
+            text[at++] = static_cast<char>(login::NibbleToHexChar(byte));
         }
         return true;
     });
     if (known) std::copy(text.begin(), text.end(), out);
+}
+
+void CommandMultiplexer::RunAccountRequest(AccountRequests::Mode mode, const VARIANT& v) {
+    const auto* record = static_cast<const AccountRequestRecord*>(AddressOf(v));
+    if (record && s_.accounts) s_.accounts->RunPasswordProcess(mode, *record);
 }
 
 win::Variant CommandMultiplexer::ServerWord() {

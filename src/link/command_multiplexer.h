@@ -18,6 +18,7 @@
 #include "core/busy_notice.h"
 #include "core/client_library.h"
 #include "core/properties.h"
+#include "link/account_requests.h"
 #include "link/capture_files.h"
 #include "link/control_menus.h"
 #include "link/host_callback.h"
@@ -52,6 +53,7 @@ class CommandMultiplexer {
         std::function<HWND()> window;           // the control's window
         std::function<bool()> untrustedCaller;  // the container asked for a control safe for untrusted callers
         Hooks hooks;
+        AccountRequests* accounts = nullptr;  // the account worker's requests (84, 85)
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}
@@ -74,6 +76,7 @@ class CommandMultiplexer {
               void* data, bool busy);
     bool Untrusted() const { return s_.untrustedCaller && s_.untrustedCaller(); }
     void CopyHardwareAddress(const VARIANT& v);
+    void RunAccountRequest(AccountRequests::Mode mode, const VARIANT& v);
     win::Variant ServerWord();
     win::Variant QueryWord(InfoCode code, int32_t index, int32_t camera);
     win::Variant SwitchCamera(InfoCode code, int32_t index, int32_t camera);

@@ -1,11 +1,11 @@
 #include "link/credentials.h"
 
 #include <array>
-#include <cwchar>
 #include <span>
 
 #include "win/text.h"
 #include "login/blowfish.h"
+#include "login/scramble.h"
 
 namespace link {
 
@@ -16,30 +16,6 @@ constexpr size_t kCipherBytes = 32;
 constexpr size_t kBufferBytes = 128;
 
 }  // namespace
-
-int HexCharToValue(wchar_t c) noexcept {
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    return c - L'0';
-}
-
-wchar_t NibbleToHexChar(unsigned value) noexcept {
-    return L"0123456789ABCDEF"[value & 0xF];
-}
-
-std::wstring ScrambleCredential(std::wstring_view text) {
-    std::string bytes = win::ToAnsi(text);
-    const size_t n = bytes.size();
-    std::wstring out;
-    out.reserve(2 * n);
-    for (size_t i = 0; i < n; ++i) {
-        unsigned value = (static_cast<unsigned char>(bytes[i]) + n - i) & 0xFF;
-        wchar_t digits[3];
-        std::swprintf(digits, 3, L"%x", value);
-        out += digits;
-    }
-    return out;
-}
 
 bool CredentialKey::Set(std::wstring_view key) {
     key = key.substr(0, key.find(L'\0'));  // the key is the text up to its end
@@ -76,7 +52,8 @@ std::optional<std::wstring> CredentialKey::Decode(std::wstring_view credential) 
     std::array<uint8_t, kBufferBytes> bytes{};
     for (size_t i = 0; i < credential.size(); i += 2) {
         wchar_t low = i + 1 < credential.size() ? credential[i + 1] : L'\0';
-        bytes[i / 2] = static_cast<uint8_t>(HexCharToValue(credential[i]) * 16 + (HexCharToValue(low) & 15));
+        bytes[i / 2] =
+            static_cast<uint8_t>(login::HexCharToValue(credential[i]) * 16 + (login::HexCharToValue(low) & 15));
     }
 
     login::Blowfish cipher;

@@ -1,6 +1,5 @@
-// The credential routines that the connect sequence, the login and the audio start share: the
-// keyless scramble the server undoes, and the Blowfish decoding of credentials that the page
-// hands over enciphered under a key of its own.
+// The Blowfish decoding of credentials that the page hands over enciphered under a key of its
+// own. The keyless scramble that the login and the audio start share is in login/scramble.h.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +10,6 @@
 #include "win/guarded.h"
 
 namespace link {
-
-// "A".."F" and "a".."f" give 10..15; any other character its code minus that of "0", unchecked.
-int HexCharToValue(wchar_t c) noexcept;
-// The upper-case hex digit of the low four bits.
-wchar_t NibbleToHexChar(unsigned value) noexcept;
-
-// Byte c at index i of a text of n bytes becomes (c + n - i) mod 256 in lower-case hex without a
-// leading zero: "abc" gives "646464". The bytes are the text's ANSI bytes.
-std::wstring ScrambleCredential(std::wstring_view text);
 
 // The page's credential key (SetInfo 115). While one is set, user names and passwords handed to
 // the control are hex text of Blowfish-enciphered bytes.

@@ -222,8 +222,6 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::AudioMode,                // listening
-    InfoCode::ChangePassword,           // account changes
-    InfoCode::AccountQuery,             //
     InfoCode::PTZPanelPower,            // PTZ
     InfoCode::DisplayOptions,           // stream settings
     InfoCode::PTZMenu,                  //
@@ -258,9 +256,13 @@ inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::ListenLevel,              //
     InfoCode::ListenLevel2,             //
 };
-inline constexpr InfoCode kGetInfoNotYetBuilt[] = {
-    InfoCode::AccountQuery,  // account changes
+// Codes the control answers itself that read or write the caller's memory through the VARIANT's
+// address: for a caller the container marked untrusted they do nothing.
+inline constexpr InfoCode kSetInfoLocalAddressCodes[] = {
+    InfoCode::ChangePassword,  InfoCode::AccountQuery, InfoCode::HostCallback, InfoCode::HardwareAddress,
+    InfoCode::MicrophoneLevel, InfoCode::ListenLevel,  InfoCode::ListenLevel2,
 };
+inline constexpr InfoCode kGetInfoLocalAddressCodes[] = {InfoCode::AccountQuery};
 
 // The row of `code` in `table`, if it has one.
 constexpr const Forward* FindForward(std::span<const Forward> table, int32_t code) noexcept {

@@ -155,11 +155,16 @@ int ServerLink::StartConnect() {
     core::ServerAccount account;
     bool verified = false;
     core::BandwidthMode bandwidth;
+    bool mustLogIn;
     {
         auto settings = p_.connection.Lock();
-        // The login dialog comes with the login feature; until then a control that has not logged
-        // in connects only with DisablePWD set.
-        if (!settings->loggedIn && !properties.disablePwd) return 0;
+        mustLogIn = !settings->loggedIn && !properties.disablePwd;
+    }
+    // The login dialog, modal on this thread. A login there goes on with the connection at once;
+    // the host may have closed the control while the dialog was open.
+    if (mustLogIn && (!hooks_.logIn || !hooks_.logIn() || p_.closing)) return 0;
+    {
+        auto settings = p_.connection.Lock();
         account = settings->current;
         verified = settings->verifiedLogin;
         bandwidth = settings->bandwidth;
@@ -231,6 +236,32 @@ LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
     }
     OpenLinks();
     return 0;
+}
+
+// What the login dialogs drive
+
+std::wstring ServerLink::ResolveHost(std::wstring_view address) {
+    return link::ResolveHost(address);
+}
+
+bool ServerLink::CheckServerVersion(int32_t version) {
+    state_.serverVersion = version;
+    if (version >= login::kMinimumServerVersion) return true;
+    // Fired from the control's own message, never inside the dialog that asked.
+    p_.poster.Post(m::WM_OCX_OLD_SERVER, static_cast<WPARAM>(version));
+    return false;
+}
+
+void ServerLink::SetPlayState(bool playing) {
+    p_.status.SetPlayState(playing ? core::PlayState::Playing : core::PlayState::Idle);
+}
+
+void ServerLink::DisconnectForSwitch(DWORD timeoutMs) {
+    if (p_.streamStopped) ::ResetEvent(p_.streamStopped.Get());
+    DisconnectCore();
+    state_.guestCountDown = core::kNoGuestLimit;
+    if (p_.streamStopped) ::WaitForSingleObject(p_.streamStopped.Get(), timeoutMs);
+    p_.connection.Lock()->current.guid = {};
 }
 
 // Stopping
@@ -596,6 +627,11 @@ LRESULT ServerLink::OnNetworkChanged(WPARAM, LPARAM) {
     core::SetStatusText(p_.statusLines, std::move(lines));
     p_.poster.Repaint();
     Fire(EventId::NetworkSettingChange);
+    return 0;
+}
+
+LRESULT ServerLink::OnOldServer(WPARAM wp, LPARAM) {
+    Fire(EventId::OnInvalidVersion, kControlVersion, static_cast<int32_t>(wp));
     return 0;
 }
 

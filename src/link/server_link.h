@@ -28,6 +28,7 @@
 #include "link/probe.h"
 #include "link/status_notice.h"
 #include "link/watchdog.h"
+#include "login/login_site.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
 #include "media/presenter.h"
@@ -50,7 +51,7 @@ inline constexpr UINT_PTR kTimerId = 1;
 // The version the control reports to the page beside the server's, when they do not match.
 inline constexpr int32_t kControlVersion = 8330;
 
-class ServerLink final : private TimerActions {
+class ServerLink final : private TimerActions, private login::LoginSite {
   public:
     struct Parts {
         core::ClientObject& client;
@@ -82,6 +83,8 @@ class ServerLink final : private TimerActions {
         std::function<void(int, int)> resizeControl;
         std::function<int()> currentQuality;    // on the library's thread
         std::function<void()> afterDisconnect;  // the stream switches and menus start over
+        // Shows the login dialog modally; true when the user logged the control in through it.
+        std::function<bool()> logIn;
     };
 
     ServerLink(Parts parts, Hooks hooks);
@@ -99,6 +102,8 @@ class ServerLink final : private TimerActions {
     void SetFixSize(bool fixSize) noexcept { fixSize_ = fixSize; }
 
     LinkState& State() noexcept { return state_; }
+    // What the login dialogs are handed.
+    login::LoginSite& Site() noexcept { return *this; }
     WebCallBack& Sink() noexcept { return sink_; }
 
     // Connecting (dispatch).
@@ -107,7 +112,7 @@ class ServerLink final : private TimerActions {
     bool SetMagicNum(int32_t magic);
     bool LoginByGuid(const std::wstring& guid, int32_t reserved1, int32_t reserved2);
     // 0: the user must log in first and nothing was started; 1: a connection was started.
-    int StartConnect();
+    int StartConnect() override;
 
     // Stopping (dispatch).
     bool Disconnect();
@@ -130,7 +135,7 @@ class ServerLink final : private TimerActions {
     int32_t GetCameraDeviceType(int32_t index, int32_t camera, int32_t reserved);
 
     // Device mode (dispatch).
-    bool SetCntDeviceType(int16_t iType);
+    bool SetCntDeviceType(int16_t iType) override;
     int32_t GetSVRType();
 
     // The one-second timer.
@@ -174,8 +179,16 @@ class ServerLink final : private TimerActions {
     LRESULT OnCameraNotReady(WPARAM, LPARAM);
     LRESULT OnNetworkChanged(WPARAM, LPARAM);
     LRESULT OnServerChange(WPARAM, LPARAM);
+    LRESULT OnOldServer(WPARAM, LPARAM);
 
   private:
+    // login::LoginSite
+    std::wstring ResolveHost(std::wstring_view address) override;
+    bool CheckServerVersion(int32_t version) override;
+    void SetPlayState(bool playing) override;
+    void DisconnectForSwitch(DWORD timeoutMs) override;
+    bool IsClosing() const noexcept override { return p_.closing; }
+
     // TimerActions
     // A page's handler of the count-down may have closed the control meanwhile.
     void DropStream() override {

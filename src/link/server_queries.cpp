@@ -49,13 +49,18 @@ win::Variant ServerQueries::GetInfo(int32_t code, int32_t index, const std::wstr
         int32_t camera = row->camera == CameraArg::Current ? s_.link.CurrentCamera() : 0;
         return BoolResult(row->result, Send(index, camera, row->code, reply, row->busy));
     }
+    if (Contains(kGetInfoLocalAddressCodes, code) && Untrusted()) return {};
     switch (static_cast<InfoCode>(code)) {
         case InfoCode::RsaFailure:
             return BoolResult(ResultForm::Bool, s_.link.RsaFailed());
         case InfoCode::RefusalCode:
             return I4Result(s_.link.RefusalCode());
+        case InfoCode::AccountQuery:
+            // Nothing is written before the first account request.
+            if (s_.accounts) s_.accounts->CopyHint(AddressOf(v));
+            return {};
         default:
-            // The account worker's reply, and codes without a meaning: nothing.
+            // Codes without a meaning: nothing.
             return {};
     }
 }

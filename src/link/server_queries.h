@@ -10,6 +10,7 @@
 
 #include "core/busy_notice.h"
 #include "core/client_library.h"
+#include "link/account_requests.h"
 #include "link/info_table.h"
 #include "link/link_view.h"
 #include "win/com.h"
@@ -23,7 +24,8 @@ class ServerQueries {
         const core::ClientObject& client;
         core::BusyNotice& busy;
         const LinkView& link;
-        std::function<bool()> untrustedCaller;  // the container asked for a control safe for untrusted callers
+        std::function<bool()> untrustedCaller;      // the container asked for a control safe for untrusted callers
+        const AccountRequests* accounts = nullptr;  // the account worker's hint (85)
     };
 
     explicit ServerQueries(Setup setup) : s_(std::move(setup)) {}

@@ -2,6 +2,8 @@
 // owner: the connect sequence and the few operations of the server link they drive. The state
 // they read and write besides (properties, connection settings, the shared login) is core's and
 // reached directly.
+//
+// Every member is called on the user-interface thread; a worker reaches the control by posting.
 #pragma once
 
 #include <windows.h>
@@ -12,14 +14,19 @@
 
 namespace login {
 
+// Servers below this version do not speak the login side channel as the control does.
+inline constexpr int32_t kMinimumServerVersion = 5300;
+
 class LoginSite {
   public:
     // The address reduced to a host and, for a name, looked up (dotted IPv4 text).
     virtual std::wstring ResolveHost(std::wstring_view address) = 0;
-    // The connect sequence with the connection settings as they stand; runs on the calling thread.
+    // The connect sequence with the connection settings as they stand: 1 when a connection was
+    // started, 0 when the control is not logged in (a dialog that is already open is not opened
+    // again) or is closing.
     virtual int StartConnect() = 0;
-    // Stores the server's version; true when it is supported, otherwise the page is told (on the
-    // user-interface thread) and false.
+    // Stores the server's version; true when it is at least kMinimumServerVersion, otherwise the
+    // page is told (by a posted message, so no handler of the page runs inside the caller) and false.
     virtual bool CheckServerVersion(int32_t version) = 0;
     // The control's play state.
     virtual void SetPlayState(bool playing) = 0;
@@ -28,6 +35,8 @@ class LoginSite {
     virtual void DisconnectForSwitch(DWORD timeoutMs) = 0;
     // Device (1) or server (0) mode for the next connection.
     virtual bool SetCntDeviceType(int16_t type) = 0;
+    // The control has begun to close: nothing new is started for it.
+    virtual bool IsClosing() const noexcept = 0;
 
   protected:
     ~LoginSite() = default;

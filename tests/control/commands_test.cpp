@@ -6,10 +6,14 @@
 #include <objsafe.h>
 #include <ocidl.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "control/control.h"
+#include "link/account_requests.h"
+#include "support/fake_side_server.h"
 #include "win/com.h"
 #include "win/handle.h"
 #include "win/module.h"
@@ -158,6 +162,55 @@ TEST_F(Commands, ASafeContainersPageWritesCapturesOnlyToPlainFiles) {
     SetInfo(control.Get(), 227, L"\\\\.\\pipe\\ombrix_taken");
     EXPECT_TRUE(connected(taken));
     SetInfo(control.Get(), 229);
+}
+
+// A host in the control's process asks for a password hint with a record, is told on its own window,
+// and fetches the hint; once the container asks for safety, neither code runs.
+TEST_F(Commands, AccountRequestsAnswerTheHostsWindowAndNotAnUntrustedCaller) {
+    win::Winsock winsock;
+    support::SideScript script;
+    script.replies[0x45] = support::Cat({{1, 4}, support::Text("blue")});
+    support::FakeSideServer server(script);
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    link::AccountRequestRecord record{};
+    record.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+    std::strcpy(record.address, "127.0.0.1");
+    record.commandPort = server.CommandPort();
+    record.dataPort = server.DataPort();
+    std::strcpy(record.user, "admin");
+    auto at = [](void* p) { return Long(static_cast<long>(reinterpret_cast<uintptr_t>(p))); };
+    auto result = [window](DWORD waitMs) -> std::optional<WPARAM> {
+        const DWORD end = ::GetTickCount() + waitMs;
+        MSG msg;
+        while (!::PeekMessageW(&msg, window, login::WM_PWD_RESULT, login::WM_PWD_RESULT, PM_REMOVE)) {
+            const auto left = static_cast<int32_t>(end - ::GetTickCount());
+            if (left <= 0) return std::nullopt;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left), QS_POSTMESSAGE);
+        }
+        return msg.wParam;
+    };
+
+    EXPECT_EQ(SetInfo(control.Get(), 85, {}, at(&record)), L"EMPTY");
+    EXPECT_EQ(result(10000), static_cast<WPARAM>(login::AccountResult::Hint));
+    char hint[65] = {};
+    EXPECT_EQ(GetInfo(control.Get(), 85, at(hint)), L"EMPTY");
+    EXPECT_STREQ(hint, "blue");
+
+    ComPtr<IObjectSafety> safety;
+    ASSERT_EQ(control->QueryInterface(IID_IObjectSafety, safety.PutVoid()), S_OK);
+    ASSERT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                INTERFACESAFE_FOR_UNTRUSTED_CALLER),
+              S_OK);
+    char refused[65] = {};
+    EXPECT_EQ(GetInfo(control.Get(), 85, at(refused)), L"EMPTY");
+    EXPECT_EQ(refused[0], '\0');
+    EXPECT_EQ(SetInfo(control.Get(), 85, {}, at(&record)), L"EMPTY");
+    EXPECT_EQ(SetInfo(control.Get(), 84, {}, at(&record)), L"EMPTY");
+    EXPECT_FALSE(result(500));
+    safety.Reset();
+    control.Reset();  // the control's worker ends with it
+    EXPECT_EQ(server.Sessions().size(), 1u);
+    ::DestroyWindow(window);
 }
 
 }  // namespace

@@ -234,8 +234,8 @@ TEST_F(SetInfo, AbsentArgumentsAreNotDereferenced) {
     for (const auto& absent : {test::Empty(), test::Null(), Word(0)}) {
         for (const link::Forward& row : link::kSetInfoForwards)
             if (row.TakesAddress()) Set(streamclient::ToCommand(row.code), 0, 0, {}, absent);
-        Set(220, 0, 0, {}, absent);
-        Set(213, 0, 0, {}, absent);
+        for (int code : {84, 85, 213, 220})
+            Set(code, 0, 0, {}, absent);
     }
     for (const auto& absent : {test::Empty(), test::Null()})
         for (int code : {18, 19, 20, 21, 82, 112, 118})

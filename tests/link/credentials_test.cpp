@@ -34,23 +34,6 @@ std::wstring Encipher(const std::string& key, const std::string& text) {
     return hex;
 }
 
-TEST(Credentials, ScrambleShiftsEachByteByItsDistanceFromTheEnd) {
-    EXPECT_EQ(link::ScrambleCredential(L"abc"), L"646464");
-    EXPECT_EQ(link::ScrambleCredential(L""), L"");
-    // 0x01 + 2 = 3: below 16, one digit; 0xFF + 1 wraps to 0.
-    EXPECT_EQ(link::ScrambleCredential(std::wstring{L'\x01', L'\xFF'}).substr(0, 1), L"3");
-    EXPECT_EQ(link::ScrambleCredential(L"\x0E"), L"f");
-}
-
-TEST(Credentials, HexDigits) {
-    EXPECT_EQ(link::HexCharToValue(L'0'), 0);
-    EXPECT_EQ(link::HexCharToValue(L'9'), 9);
-    EXPECT_EQ(link::HexCharToValue(L'a'), 10);
-    EXPECT_EQ(link::HexCharToValue(L'F'), 15);
-    EXPECT_EQ(link::HexCharToValue(L'G'), L'G' - L'0');  // unchecked, as peers expect
-    EXPECT_EQ(link::NibbleToHexChar(0x1B), L'B');
-}
-
 TEST(Credentials, WithoutAKeyCredentialsPassUnchanged) {
     CredentialKey key;
     EXPECT_EQ(key.Decode(L"admin"), L"admin");

@@ -14,6 +14,7 @@
 #include "core/properties.h"
 #include "core/server_information.h"
 #include "fake_client.h"
+#include "link/account_requests.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -87,8 +88,13 @@ class LinkFixture : public ::testing::Test {
                     .hostCallback = host,
                     .captures = captures,
                     .window = [this] { return window; },
-                    .untrustedCaller = [this] { return untrusted; }}),
-          queries({.client = client, .busy = busy, .link = view, .untrustedCaller = [this] { return untrusted; }}) {}
+                    .untrustedCaller = [this] { return untrusted; },
+                    .accounts = &accounts}),
+          queries({.client = client,
+                   .busy = busy,
+                   .link = view,
+                   .untrustedCaller = [this] { return untrusted; },
+                   .accounts = &accounts}) {}
 
     ~LinkFixture() override { serverInfo.Clear(); }
 
@@ -124,6 +130,7 @@ class LinkFixture : public ::testing::Test {
     link::ControlMenus menus;
     link::HostCallback host;
     link::CaptureFiles captures;
+    link::AccountRequests accounts;
     bool untrusted = false;
     link::CommandMultiplexer commands;
     link::ServerQueries queries;

@@ -132,10 +132,11 @@ class LinkTest : public testing::Test {
     media::ImageSize imageSize;
     media::VideoFormat videoFormat;
     std::atomic<bool> closing{false};
+    std::function<bool()> logIn;  // the login dialog
     link::ServerLink link{
         {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
          notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
-        {}};
+        {.logIn = [this] { return logIn && logIn(); }}};
     LinkWindow window{link};
 };
 
@@ -144,6 +145,55 @@ TEST_F(LinkTest, ConnectWaitsForALoginUnlessPasswordsAreDisabled) {
     EXPECT_TRUE(link.Connect());
     EXPECT_EQ(Count("Connect"), 0u);
     EXPECT_EQ(link.StartConnect(), 0);
+}
+
+TEST_F(LinkTest, WithoutALoginTheDialogDecidesWhetherTheConnectGoesOn) {
+    connection.Lock()->current = {L"10.0.0.1", 4550, 5550, L"", L""};
+    int shown = 0;
+    logIn = [&] {
+        ++shown;
+        return false;  // cancelled
+    };
+    EXPECT_EQ(link.StartConnect(), 0);
+    EXPECT_EQ(Count("Connect"), 0u);
+
+    logIn = [&] {
+        ++shown;
+        auto settings = connection.Lock();
+        settings->loggedIn = true;
+        settings->current.userName = L"typed";
+        return true;
+    };
+    EXPECT_EQ(link.StartConnect(), 1);
+    EXPECT_EQ(fake.user, L"typed");  // what the login left
+
+    // A host that closed the control while the dialog was open gets no connection.
+    connection.Lock()->loggedIn = false;
+    logIn = [&] {
+        closing = true;
+        return true;
+    };
+    fake.calls.clear();
+    EXPECT_EQ(link.StartConnect(), 0);
+    EXPECT_EQ(Count("Connect"), 0u);
+    EXPECT_EQ(shown, 2);
+    closing = false;
+}
+
+TEST_F(LinkTest, TheLoginsVersionCheckTellsThePageByAPostedMessage) {
+    login::LoginSite& site = link.Site();
+    EXPECT_TRUE(site.CheckServerVersion(5300));
+    EXPECT_TRUE(poster.Take().empty());
+    EXPECT_FALSE(site.CheckServerVersion(5299));
+    EXPECT_EQ(link.State().serverVersion, 5299);
+    auto posted = poster.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_OCX_OLD_SERVER);
+    EXPECT_TRUE(events.fired.empty());
+    link.OnOldServer(posted[0].wp, 0);
+    ASSERT_EQ(events.fired.size(), 1u);
+    EXPECT_EQ(events.fired[0].id, EventId::OnInvalidVersion);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"8330", L"5299"}));
 }
 
 TEST_F(LinkTest, ConnectSequencePreparesTheClientAndOpensBothLinks) {

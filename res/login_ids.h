@@ -1,0 +1,14 @@
+/* Resource ids of the login dialog. */
+#ifndef OMBRIX_LOGIN_IDS_H
+#define OMBRIX_LOGIN_IDS_H
+
+#define IDD_LOGIN 247
+#define IDC_LOGIN_PASSWORD 208
+#define IDC_LOGIN_MESSAGE 209
+#define IDC_LOGIN_USER 223
+#define IDC_LOGIN_USER_LABEL 278
+#define IDC_LOGIN_PASSWORD_LABEL 279
+#define IDC_LOGIN_FORGOT 300
+#define IDC_LOGIN_CHANGE 450
+
+#endif
