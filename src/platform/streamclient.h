@@ -221,8 +221,11 @@ class WebCamClient {
     /* 53 */ virtual BOOL IOOutputEnable(std::int16_t index) noexcept = 0;
     /* 54 */ virtual void ReservedSlot54() noexcept {}
     /* 55 */ virtual void ReservedSlot55() noexcept {}
-    // The generic command: `command` is an InfoCode; `data` is the command's block, filled before the
-    // call returns when the command answers.
+    // The generic command: `command` is an InfoCode; `data` is the command's block, carried whole and
+    // filled before the call returns when the command answers. The library knows each block's size
+    // by its command; a "PageCommand" or "PageQuery" block starts with a u32 count of the bytes that
+    // follow (the room for the answer, for a query). A block of a command the library does not know
+    // is not sent: the call fails, as it does when the server refuses.
     /* 56 */ virtual std::uint8_t SendCommand(int index, int camera, int command, std::uint32_t param,
                                               void* data) noexcept = 0;
     /* 57 */ virtual void ReservedSlot57() noexcept {}

@@ -113,6 +113,39 @@ class Screen {
     std::unique_ptr<test::Canvas> canvas_;
 };
 
+enum class Info { Set, Get };
+
+// SetInfo (code, 0, camera, "", block) or GetInfo (code, 0, "", block), as a host in the control's
+// process calls them with its block's address in the VARIANT; the result as "VT:value".
+std::wstring CallInfo(host::ControlContainer& c, Info method, int32_t code, int32_t camera, const void* block) {
+    std::vector<win::Variant> held(method == Info::Set ? 5 : 4);
+    auto i4 = [](win::Variant& v, int32_t value) {
+        V_VT(v.Get()) = VT_I4;
+        V_I4(v.Get()) = value;
+    };
+    size_t at = 0;
+    i4(held[at++], code);
+    i4(held[at++], 0);
+    if (method == Info::Set) i4(held[at++], camera);
+    V_VT(held[at].Get()) = VT_BSTR;
+    V_BSTR(held[at++].Get()) = ::SysAllocString(L"");
+    i4(held[at], static_cast<int32_t>(reinterpret_cast<uintptr_t>(block)));
+    std::vector<VARIANT> args;
+    for (const win::Variant& v : held)
+        args.push_back(*v.Get());
+    win::Variant result;
+    if (FAILED(c.Invoke(method == Info::Set ? L"SetInfo" : L"GetInfo", DISPATCH_METHOD, args, result.Get())))
+        return L"failed";
+    switch (V_VT(result.Get())) {
+        case VT_EMPTY:
+            return L"EMPTY";
+        case VT_BOOL:
+            return L"BOOL:" + std::to_wstring(V_BOOL(result.Get()));
+        default:
+            return L"VT" + std::to_wstring(V_VT(result.Get()));
+    }
+}
+
 class LiveViewTest : public SystemTest {
   protected:
     // Embeds a control set up for `server`, without a login dialog. The window to embed it in is
@@ -363,6 +396,57 @@ TEST_F(LiveViewTest, DeviceModeIsSetByThePage) {
     EXPECT_EQ(Call(*container, L"GetSVRType"), 1);
     Call(*container, L"Connect");
     EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// A host's blocks reach the server whole through SetInfo, GetInfo fills the caller's buffer with
+// what the server keeps (and never more than the block), and what the server refuses, or the
+// library cannot carry, is reported as failure.
+TEST_F(LiveViewTest, CommandBlocksReachTheServerAndComeBackIntoTheCallersBuffer) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+
+    // A page's own blocks: a count word, then the bytes.
+    struct PageBlock {
+        uint32_t count;
+        uint8_t bytes[16];
+    };
+    uint32_t volume = 77, volumeRead = 0xEEEEEEEE;
+    uint8_t image[6] = {1, 10, 20, 30, 40, 0}, imageRead[7] = {1, 0, 0, 0, 0, 0, 0xEE};
+    uint8_t noSuchCamera[6] = {9, 10, 20, 30, 40, 0};
+    PageBlock sent{16, {1, 2, 3}}, query{8, {}}, tooLong{0x10000, {}};
+    std::fill(std::begin(query.bytes), std::end(query.bytes), uint8_t{0xEE});
+    struct Case {
+        Info method;
+        int32_t code, camera;
+        const void* block;
+        const wchar_t* result;
+    };
+    const Case cases[] = {
+        {Info::Set, 98, 0, &volume, L"EMPTY"},        // speaker volume ...
+        {Info::Get, 99, 0, &volumeRead, L"EMPTY"},    // ... read back
+        {Info::Set, 17, 0, image, L"BOOL:1"},         // camera image of camera 1 ...
+        {Info::Get, 12, 0, imageRead, L"EMPTY"},      // ... read back
+        {Info::Set, 56, 0, &sent, L"BOOL:-1"},        // a page's block, passed through
+        {Info::Get, 121, 0, &query, L"BOOL:-1"},      // a page's query: zeros, nothing kept for it
+        {Info::Set, 201, 2, nullptr, L"BOOL:1"},      // the camera switch block
+        {Info::Set, 201, 9, nullptr, L"BOOL:0"},      // refused: a camera the server has not
+        {Info::Set, 17, 0, noSuchCamera, L"BOOL:0"},  // refused likewise
+        {Info::Set, 56, 0, &tooLong, L"BOOL:0"},      // beyond any block: not sent
+        {Info::Set, 45, 0, &volume, L"BOOL:0"},       // a block of no known size: not sent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CallInfo(*container, c.method, c.code, c.camera, c.block), c.result)
+            << (c.method == Info::Set ? "SetInfo " : "GetInfo ") << c.code << " camera " << c.camera;
+
+    EXPECT_EQ(volumeRead, 77u);
+    EXPECT_EQ(std::vector<uint8_t>(imageRead, imageRead + 7), (std::vector<uint8_t>{1, 10, 20, 30, 40, 0, 0xEE}));
+    EXPECT_EQ(query.count, 8u);
+    EXPECT_EQ(query.bytes[7], 0);
+    EXPECT_EQ(query.bytes[8], 0xEE) << "written beyond the room the caller gave";
     EXPECT_EQ(container->Close(), 0u);
 }
 
