@@ -106,6 +106,9 @@ bool ServerLink::Shutdown() {
     p_.closing = true;
 
     DisconnectCore();
+    // The library frees the server description when the client object goes, and may drop the
+    // stream-stopped report that would have let go of it: it is let go of here, first.
+    p_.serverInfo.Clear();
     // Releasing the client object ends its links; no slot of the sink runs after it returns.
     p_.client.reset();
     sink_.Attach(nullptr);

@@ -20,9 +20,12 @@ using core::StatusCode;
 using namespace ombrix;
 
 std::vector<std::string>* g_log = nullptr;
+// The control's server information, as the library's release finds it.
+core::ServerInformation* g_serverInfo = nullptr;
 
 void __cdecl ReleaseFake(streamclient::WebCamClient*) noexcept {
-    if (g_log) g_log->push_back("Release");
+    if (!g_log) return;
+    g_log->push_back(g_serverInfo && g_serverInfo->HasRecord() ? "Release with the record held" : "Release");
 }
 
 struct NoObserver final : core::PropertyObserver {
@@ -82,6 +85,7 @@ class LinkTest : public testing::Test {
   protected:
     LinkTest() {
         g_log = &fake.calls;
+        g_serverInfo = &serverInfo;
         link.Start(nullptr, {});
         poster.onPost = [hwnd = window.Hwnd()](const test::Posted& posted) {
             if (posted.message == WM_OCX_PROBE_DONE) ::PostMessageW(hwnd, posted.message, posted.wp, posted.lp);
@@ -90,6 +94,7 @@ class LinkTest : public testing::Test {
     ~LinkTest() override {
         link.Shutdown();
         g_log = nullptr;
+        g_serverInfo = nullptr;
     }
 
     // The page's settings for a connection that needs no login dialog.
@@ -322,6 +327,25 @@ TEST_F(LinkTest, TeardownDisconnectsThenReleasesOnce) {
     link.OnTimer();
     link.Connect();
     EXPECT_TRUE(fake.calls.empty());
+}
+
+// The library frees the server description with the client object and need not report the
+// stream's end first: nothing may read the record from the release on.
+TEST_F(LinkTest, TeardownLetsGoOfTheServerRecordBeforeTheLibraryFreesIt) {
+    test::TestServer server(2);
+    server.cameras[1].audioPresent = 1;
+    server.cameras[1].deviceType = 51;
+    serverInfo.Attach([&](core::ServerInformation::Record& record) { record = &server.info; });
+    connection.Lock()->loggedIn = true;
+    ASSERT_EQ(link.GetCamName(1), L"Camera 2");
+
+    fake.calls.clear();
+    link.Shutdown();  // the fake's Disconnect reports nothing, as a dropped report would leave it
+    EXPECT_EQ(fake.calls.back(), "Release");
+    EXPECT_EQ(link.GetCamName(1), L"");
+    EXPECT_EQ(link.GetCamCount(), 0);
+    EXPECT_EQ(link.GetValidAudio(), 0);
+    EXPECT_EQ(link.GetCameraDeviceType(0, 1, 0), 0);
 }
 
 TEST_F(LinkTest, TheWatchdogReconnectsAStalledStream) {
