@@ -64,9 +64,15 @@ void WebCallBack::ResetRates() noexcept {
     p_.rates.ResetFrameRate(0.0f);
 }
 
-void WebCallBack::LoseLogin(bool rsaFailure) noexcept {
-    p_.connection.Lock()->loggedIn = false;
+WPARAM WebCallBack::LoseLogin(bool rsaFailure) noexcept {
+    bool switched = false;
+    {
+        auto settings = p_.connection.Lock();
+        settings->loggedIn = false;
+        switched = settings->serverSwitched;
+    }
     p_.state.rsaFailure = rsaFailure;
+    return switched ? kLoginFailAfterSwitch : 0;
 }
 
 void WebCallBack::OnStatus(int code) noexcept {
@@ -99,9 +105,8 @@ void WebCallBack::OnStatus(int code) noexcept {
                     break;
                 }
                 Show(S::LoginRefused);
-                LoseLogin(false);
                 p_.state.refusalCode = 0;
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, LoseLogin(false));
                 break;
             case C::LoggedIn:
                 OnLoggedIn();
@@ -160,8 +165,7 @@ void WebCallBack::OnStatus(int code) noexcept {
                 break;
             case C::RsaFailure:
                 Show(S::RsaFailure);
-                LoseLogin(true);
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, LoseLogin(true));
                 break;
             case C::NetworkCongestion:
                 p_.statusLineNotice.Show(core::NoticeKind::NetworkCongestion, 20);
@@ -170,13 +174,14 @@ void WebCallBack::OnStatus(int code) noexcept {
                 Post(m::WM_OCX_DISK_FULL);
                 p_.statusLineNotice.Show(core::NoticeKind::DiskFull, 60);
                 break;
-            case C::NewPasswordNeeded:
-                LoseLogin(false);
+            case C::NewPasswordNeeded: {
+                const WPARAM lost = LoseLogin(false);
                 p_.state.refusalCode = kRefusalNewPassword;
                 Show(S::NewPasswordNeeded);
                 Post(m::WM_OCX_NEW_PASSWORD_NEEDED);
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, lost);
                 break;
+            }
             default:  // the library's own codes, and those of later features
                 break;
         }

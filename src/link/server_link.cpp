@@ -541,7 +541,9 @@ LRESULT ServerLink::OnLoginOk(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT ServerLink::OnLoginFail(WPARAM, LPARAM) {
+LRESULT ServerLink::OnLoginFail(WPARAM wp, LPARAM) {
+    // The control's own choice undone, as the server list made it: the host is not told.
+    if (wp == kLoginFailAfterSwitch) p_.properties.Store<&core::PropertyValues::disablePwd>(false);
     Fire(EventId::v82ExtraEvent, state_.serverIndex.load(), int32_t{1}, int32_t{0}, Empty(), int32_t{0}, int32_t{0});
     Fire(EventId::OnLoginFail);
     return 0;

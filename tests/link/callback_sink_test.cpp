@@ -151,6 +151,23 @@ TEST_F(SinkTest, RefusalsRecordWhyAndEndTheLogin) {
     EXPECT_FALSE(state.rsaFailure);
     EXPECT_EQ(state.refusalCode, link::kRefusalNewPassword);
 
+    // A login lost after a switch through the server list has the page's DisablePWD undone.
+    for (bool switched : {false, true}) {
+        connection.Lock()->serverSwitched = switched;
+        for (ClientStatus code :
+             {ClientStatus::LoginRefused, ClientStatus::RsaFailure, ClientStatus::NewPasswordNeeded}) {
+            connection.Lock()->loggedIn = true;
+            poster.Take();
+            sink.OnStatus(static_cast<int>(code));
+            std::vector<test::Posted> posted = poster.Take();
+            SCOPED_TRACE(static_cast<int>(code));
+            ASSERT_FALSE(posted.empty());
+            EXPECT_EQ(posted.back().message, WM_OCX_LOGIN_FAIL);
+            EXPECT_EQ(posted.back().wp, switched ? link::kLoginFailAfterSwitch : 0u);
+            EXPECT_FALSE(connection.Lock()->loggedIn);
+        }
+    }
+
     client.serverVersion = 7100;
     poster.Take();
     sink.OnStatus(static_cast<int>(ClientStatus::VersionReport));

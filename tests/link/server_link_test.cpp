@@ -378,6 +378,13 @@ TEST_F(LinkTest, LoginFailureFiresTheExtraEventFirstAndStopsWhenTheHandlerCloses
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"4", L"1", L"0", L"", L"0", L"0"}));
     EXPECT_EQ(events.fired[1].id, EventId::OnLoginFail);
 
+    // After a switch through the server list the next connect asks for a login again.
+    properties.Store<&PropertyValues::disablePwd>(true);
+    link.OnLoginFail(0, 0);
+    EXPECT_TRUE(properties.Values().disablePwd);
+    link.OnLoginFail(link::kLoginFailAfterSwitch, 0);
+    EXPECT_FALSE(properties.Values().disablePwd);
+
     // A page that releases the control from the first handler gets no second event.
     events.fired.clear();
     events.onFire = [&](const test::Fired&) { link.Shutdown(); };
