@@ -267,15 +267,16 @@ void WebCallBack::OnLoggedIn() noexcept {
 
 void WebCallBack::OnCameraReady() noexcept {
     const int camera = p_.connection.Lock()->camera;
-    if (!p_.serverInfo.HasAnyValidCamera()) {
-        Show(S::NoValidCamera);
+    if (camera < 0 || !p_.serverInfo.IsCameraValid(camera)) {
+        Show(S::CameraAccessFailed);
+        Post(m::WM_OCX_CHANGE_CAM_ERR);
         Post(m::WM_OCX_DISCONNECT);
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
     }
-    if (camera < 0 || !p_.serverInfo.IsCameraValid(camera)) {
-        Show(S::CameraAccessFailed);
-        Post(m::WM_OCX_CHANGE_CAM_ERR);
+    // Read again: the stream may have stopped since, and taken the server's description with it.
+    if (!p_.serverInfo.HasAnyValidCamera()) {
+        Show(S::NoValidCamera);
         Post(m::WM_OCX_DISCONNECT);
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -317,12 +318,17 @@ TEST_F(SinkTest, CameraReadyPlaysOnlyAValidCamera) {
               (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
     EXPECT_EQ(status.Code(), StatusCode::CameraAccessFailed);
 
+    // A server without a valid camera at all refuses the current one like any other.
     for (auto& camera : server.cameras)
         camera.valid = 0;
     connection.Lock()->camera = 0;
     EXPECT_EQ(Report(ClientStatus::CameraReady),
-              (std::vector<PrivateMessage>{WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
-    EXPECT_EQ(status.Code(), StatusCode::NoValidCamera);
+              (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(status.Code(), StatusCode::CameraAccessFailed);
+    connection.Lock()->camera = -1;
+    EXPECT_EQ(Report(ClientStatus::CameraReady),
+              (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(std::count(client.calls.begin(), client.calls.end(), "Play"), 1);
 }
 
 TEST_F(SinkTest, VideoFormatIsReadUnderItsLock) {
