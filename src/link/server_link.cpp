@@ -232,10 +232,10 @@ LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
     if (!result || p_.closing) return 0;
     const uint32_t attempt = connectAttempt_;
     if (result->kind != ProbeKind::Failed) {
-        SetCntDeviceType(static_cast<int16_t>(result->kind));
         Fire(EventId::SvrType, static_cast<int32_t>(result->kind), result->version, result->deviceId, int32_t{0});
         // The page may have closed the control, disconnected or connected again from SvrType.
         if (p_.closing || attempt != connectAttempt_) return 0;
+        SetCntDeviceType(static_cast<int16_t>(result->kind));
     }
     OpenLinks();
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -457,8 +458,11 @@ class ProbedDevice {
 TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
     ProbedDevice device;
     AllowProbedConnect(device.Port());
+    std::optional<core::DeviceMode> modeInHandler;
+    events.onFire = [&](const test::Fired&) { modeInHandler = connection.Lock()->device.mode; };
     EXPECT_EQ(link.StartConnect(), 1);
     ASSERT_TRUE(window.PumpUntil([&] { return Count("Connect") == 1; }));
+    EXPECT_EQ(modeInHandler, core::DeviceMode::Server) << "the page hears of the answer before it is applied";
 
     EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);  // a device answered
     ASSERT_FALSE(events.fired.empty());
