@@ -214,6 +214,7 @@ void WebCallBack::OnServerClosed() noexcept {
     }
     p_.status.SetPlayState(core::PlayState::Idle);
     Post(m::WM_OCX_VISUAL_IO_OFF);
+    Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_DELETE_PTZ_PANEL_2);
 }
 

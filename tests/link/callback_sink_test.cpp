@@ -80,7 +80,8 @@ TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
         {ClientStatus::ServerClosed,
          StatusCode::ServerClosed,
          true,
-         {WM_OCX_SERVER_CLOSE, WM_OCX_DISCONNECT, WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}},
+         {WM_OCX_SERVER_CLOSE, WM_OCX_DISCONNECT, WM_OCX_VISUAL_IO_OFF, WM_OCX_VISUAL_IO_OFF,
+          WM_OCX_DELETE_PTZ_PANEL_2}},
         {ClientStatus::VersionReport, {}, false, {WM_OCX_INVALID_VERSION}},
         {ClientStatus::TooManyUsers, StatusCode::TooManyUsers, true, {WM_OCX_TOO_MANY_USERS}},
         {ClientStatus::CameraChanging, StatusCode::ChangingCamera, true, {}},
@@ -134,7 +135,7 @@ TEST_F(SinkTest, FailuresWhileStoppingOnlySayTheServerCantBeReached) {
     // A server that closes while stopping posts no events of its own.
     status.Set(StatusCode::Stopped, 0);
     EXPECT_EQ(Report(ClientStatus::ServerClosed),
-              (std::vector<PrivateMessage>{WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}));
+              (std::vector<PrivateMessage>{WM_OCX_VISUAL_IO_OFF, WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}));
     EXPECT_EQ(status.Code(), StatusCode::Stopped);
 }
 
