@@ -66,6 +66,9 @@ win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, in
             param = 2;
             break;
         case ParamArg::Value: {
+            // An empty or null argument's data word is 0; one that holds no number is refused.
+            const VARTYPE type = V_VT(&v);
+            if (type == VT_EMPTY || type == VT_NULL) break;
             std::optional<uint32_t> value = ValueOf(v);
             if (!value) return Failure(row.result);
             param = *value;

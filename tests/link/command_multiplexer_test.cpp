@@ -246,13 +246,31 @@ TEST_F(SetInfo, AbsentArgumentsAreNotDereferenced) {
         for (int code : {84, 85, 213, 220})
             Set(code, 0, 0, {}, absent);
     }
-    for (const auto& absent : {test::Empty(), test::Null()})
-        for (int code : {18, 19, 20, 21, 82, 112, 118})
-            Set(code, 0, 0, {}, absent);
     EXPECT_TRUE(fake.commands.empty());
     host.NotifyLogin(0, nullptr);  // nothing registered
 }
 
+// The value codes send an empty or null argument's data word, 0; an argument that holds no
+// number sends nothing.
+TEST_F(SetInfo, ValueCodesTakeAnAbsentValueAsZero) {
+    for (int code : {18, 19, 20, 21, 82, 112, 118}) {
+        for (const auto& absent : {test::Empty(), test::Null()}) {
+            fake.commands.clear();
+            win::Variant result = Set(code, 0, 0, {}, absent);
+            ASSERT_EQ(fake.commands.size(), 1u) << code;
+            EXPECT_EQ(fake.commands[0].param, 0u);
+            if (code == 112 || code == 118) {
+                EXPECT_EQ(BoolOf(result), 1) << code;
+            }
+        }
+        fake.commands.clear();
+        win::Variant result = Set(code, 0, 0, {}, test::Text(L"abc"));
+        EXPECT_TRUE(fake.commands.empty()) << code;
+        if (code == 112 || code == 118) {
+            EXPECT_EQ(BoolOf(result), 0) << code;
+        }
+    }
+}
 
 TEST_F(SetInfo, ByReferenceArgumentKeepsTheCallersAddress) {
     LONG value = 5;
