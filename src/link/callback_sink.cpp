@@ -1,6 +1,7 @@
 #include "link/callback_sink.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "win/text.h"
 
@@ -365,13 +366,36 @@ void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, cons
     }
 }
 
-void WebCallBack::OnServerData(int, streamclient::ServerDataKind, const void*, int) noexcept {
-    // The I/O status records, configuration replies and log answers belong to features of their own.
+void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, const void* data, int) noexcept {
+    // What the I/O model, the remote configuration and the log query make of their records belongs
+    // to them; the page is handed a copy of each I/O status record and configuration reply.
+    if (!data) return;
+    switch (kind) {
+        case streamclient::ServerDataKind::IOStatus:
+            p_.relay.QueueIOStatus(source, data, streamclient::kIOStatusRecordBytes);
+            break;
+        case streamclient::ServerDataKind::RemoteConfigReply: {
+            const auto& reply = *static_cast<const streamclient::RemoteConfigReply*>(data);
+            const auto& payloads = streamclient::kRemoteConfigPayloadBytes;
+            // A reply of a kind whose payload the control does not know is handed on without it.
+            const size_t payloadBytes =
+                reply.kind >= 0 && static_cast<size_t>(reply.kind) < std::size(payloads) ? payloads[reply.kind] : 0;
+            p_.relay.QueueConfigReply(source, reply, payloadBytes);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept {}
 
-void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void*) noexcept {
+void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept {
+    if (code == streamclient::kExtendedViewerInfo) {
+        const auto* event = static_cast<const streamclient::ViewerInfoEvent*>(data);
+        if (event && event->block) Post(m::WM_OCX_VIEWER_INFO_60, event->block->value);
+        return;
+    }
     for (const ExtendedRow& row : kExtendedRows) {
         if (row.code != code) continue;
         if (row.wpFromP1)

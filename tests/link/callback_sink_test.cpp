@@ -437,6 +437,74 @@ TEST_F(SinkTest, ExtendedEventsPostTheirMessages) {
     EXPECT_EQ(posted[1].wp, 6u);
     EXPECT_EQ(posted[1].lp, 7);
     EXPECT_EQ(posted[2].message, WM_OCX_DISCONNECT_NOTICE);
+
+    // 117 carries its value in the block that its data names; without one nothing is read.
+    streamclient::ViewerInfoBlock block{};
+    block.value = 0xBEEF;
+    streamclient::ViewerInfoEvent event{};
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, nullptr);
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, &event);
+    event.block = &block;
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, &event);
+    posted = poster.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_OCX_VIEWER_INFO_60);
+    EXPECT_EQ(posted[0].wp, 0xBEEFu);
+}
+
+template <typename T>
+const T* At(const std::wstring& address) {
+    return reinterpret_cast<const T*>(static_cast<intptr_t>(std::stol(address)));
+}
+
+// I/O status records and configuration replies reach the page through DataCallback, as copies
+// that outlive the library's buffers.
+TEST_F(SinkTest, ServerDataIsHandedToThePage) {
+    using Kind = streamclient::ServerDataKind;
+    std::vector<uint8_t> io(streamclient::kIOStatusRecordBytes, 0);
+    io.front() = 16;
+    io.back() = 0x5A;
+    uint8_t payload[20] = {};
+    payload[16] = 20;
+    streamclient::RemoteConfigReply reply{};
+    reply.kind = 1;
+    reply.payload = payload;
+    streamclient::RemoteConfigReply unknown = reply;
+    unknown.kind = 7;
+    sink.OnServerData(3, Kind::IOStatus, io.data(), 0);
+    sink.OnServerData(4, Kind::RemoteConfigReply, &reply, 0);
+    sink.OnServerData(5, Kind::RemoteConfigReply, &unknown, 0);
+    sink.OnServerData(6, Kind::LogQueryReply, io.data(), 0);  // the log query's own
+    sink.OnServerData(7, Kind::IOStatus, nullptr, 0);
+    std::fill(io.begin(), io.end(), 0);  // the library reuses its buffers
+    payload[16] = 0;
+
+    test::RecordingEvents events;
+    std::vector<std::vector<std::wstring>> args;
+    std::vector<int> seen;
+    events.onFire = [&](const test::Fired& f) {
+        args.push_back(f.args);
+        if (f.args[0] == L"1") {
+            const uint8_t* record = At<uint8_t>(f.args[2]);
+            seen.push_back(record[0]);
+            seen.push_back(record[streamclient::kIOStatusRecordBytes - 1]);
+        } else {
+            const auto* copy = At<streamclient::RemoteConfigReply>(f.args[2]);
+            seen.push_back(copy->kind);
+            seen.push_back(copy->payload ? static_cast<const uint8_t*>(copy->payload)[16] : -1);
+        }
+    };
+    std::atomic<bool> closing{false};
+    relay.Drain(events, closing);
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(events.Ids(), std::vector<core::EventId>(3, core::EventId::DataCallback));
+    const std::wstring firsts[][2] = {{L"1", L"3"}, {L"2", L"4"}, {L"2", L"5"}};
+    for (size_t i = 0; i < args.size(); ++i) {
+        EXPECT_EQ(args[i][0], firsts[i][0]);
+        EXPECT_EQ(args[i][1], firsts[i][1]);
+        EXPECT_EQ(args[i][3], L"0");
+    }
+    EXPECT_EQ(seen, (std::vector<int>{16, 0x5A, 1, 20, 7, -1}));
 }
 
 }  // namespace
