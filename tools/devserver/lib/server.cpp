@@ -160,7 +160,11 @@ class DevServer::Peer {
         Leave();
         ::SetEvent(stop_.Get());
         if (streamer_.joinable()) streamer_.join();
-        command_.Close();
+        {
+            // An incident's notice may be writing from another thread.
+            std::lock_guard lock(writeMutex_);
+            command_.Close();
+        }
         data_.Close();
         done_ = true;
     }
