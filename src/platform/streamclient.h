@@ -97,8 +97,37 @@ inline constexpr int kRemoteVideoBack = 56;
 // The `code` of OnExtendedEvent when the stream's codec changed: p1 the codec, p2 the camera.
 inline constexpr int kExtendedVideoCodecChanged = 105;
 
+// The `code` of OnExtendedEvent that carries a value for the viewer: `data` is a ViewerInfoEvent.
+inline constexpr int kExtendedViewerInfo = 117;
+struct ViewerInfoBlock {
+    std::uint8_t reserved[28];  // the library's
+    std::uint16_t value;
+};
+struct ViewerInfoEvent {
+    std::uint8_t reserved[12];  // the library's
+    const ViewerInfoBlock* block;
+};
+static_assert(offsetof(ViewerInfoBlock, value) == 28);
+static_assert(offsetof(ViewerInfoEvent, block) == 12);
+
 // The `type` of OnServerData.
 enum class ServerDataKind : std::int32_t { IOStatus = 0, RemoteConfigReply = 1, LogQueryReply = 2 };
+
+// OnServerData's record of kind IOStatus: a 32-bit type, the report's SYSTEMTIME and a payload by
+// type, of which the largest is two nine-word pin masks of 16 bits.
+inline constexpr std::size_t kIOStatusRecordBytes = 56;
+
+// OnServerData's record of kind RemoteConfigReply, and the payloads of the reply kinds the control
+// reads: 0, the server's status (8 bytes); 1, a change of the server, its word at 16.
+struct RemoteConfigReply {
+    std::uint8_t reserved[8];  // the library's
+    std::int32_t kind;
+    const void* payload;
+};
+static_assert(sizeof(RemoteConfigReply) == 16);
+static_assert(offsetof(RemoteConfigReply, kind) == 8);
+static_assert(offsetof(RemoteConfigReply, payload) == 12);
+inline constexpr std::size_t kRemoteConfigPayloadBytes[] = {8, 20};
 
 // The login GUID of Connect and ConnectControl: a NUL-terminated text, all zero when none was given.
 struct LoginGuid {
