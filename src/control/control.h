@@ -94,6 +94,10 @@ class COmbrixCtrl final : public win::ax::Control,
     // media::MediaSite
     HWND ControlWindow() noexcept override { return Hwnd(); }
     core::DeviceMode DeviceMode() noexcept override { return connection_.Lock()->device.mode; }
+    std::optional<core::DeviceMode> TryDeviceMode() noexcept override {
+        if (auto settings = connection_.TryLock()) return (*settings)->device.mode;
+        return std::nullopt;
+    }
     bool IsPlaying() noexcept override { return connectionStatus_.IsPlay(); }
     bool IsLoggedIn() noexcept override { return connection_.Lock()->loggedIn; }
     bool FixSize() noexcept override { return properties_.Values().fixSize; }

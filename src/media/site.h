@@ -22,6 +22,9 @@ class MediaSite {
     virtual HWND ControlWindow() noexcept = 0;
     // Server mode or device mode, as the link found it.
     virtual core::DeviceMode DeviceMode() noexcept = 0;
+    // The same for the presenting thread, which only tries the connection settings' lock: nothing
+    // while another thread holds it.
+    virtual std::optional<core::DeviceMode> TryDeviceMode() noexcept = 0;
     // A stream was asked for or runs (the play state), and the login was accepted.
     virtual bool IsPlaying() noexcept = 0;
     virtual bool IsLoggedIn() noexcept = 0;

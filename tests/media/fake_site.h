@@ -1,6 +1,7 @@
 // A media site of plain fields, for features tested without the control.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <utility>
 
@@ -13,6 +14,7 @@ class FakeSite final : public media::MediaSite {
   public:
     HWND window = nullptr;
     core::DeviceMode mode = core::DeviceMode::Server;
+    std::atomic<bool> connectionBusy{false};  // another thread holds the connection settings
     bool playing = true;
     bool loggedIn = true;
     bool fixSize = false;
@@ -26,6 +28,9 @@ class FakeSite final : public media::MediaSite {
 
     HWND ControlWindow() noexcept override { return window; }
     core::DeviceMode DeviceMode() noexcept override { return mode; }
+    std::optional<core::DeviceMode> TryDeviceMode() noexcept override {
+        return connectionBusy ? std::nullopt : std::optional(mode);
+    }
     bool IsPlaying() noexcept override { return playing; }
     bool IsLoggedIn() noexcept override { return loggedIn; }
     bool FixSize() noexcept override { return fixSize; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "fake_site.h"
@@ -133,7 +134,7 @@ TEST_F(VideoWindowTest, AFrameFillsTheWindowInsideItsBorderWithoutItsOuterPixels
     EXPECT_EQ(queue.Lock().GetCount(), 1);
 }
 
-TEST_F(VideoWindowTest, ABusyFormatOrAHiddenWindowDrawsNothing) {
+TEST_F(VideoWindowTest, ABusyFormatOrConnectionOrAHiddenWindowDrawsNothing) {
     Picture picture(8, 8);
     media::CBufferControl queue;
     queue.Lock().AddBuffer(8, 8, picture.bytes.data(), SYSTEMTIME{});
@@ -146,10 +147,82 @@ TEST_F(VideoWindowTest, ABusyFormatOrAHiddenWindowDrawsNothing) {
         presenter.OnFrameReady();
     }
     EXPECT_FALSE(state_.videoShown);
+    site_.connectionBusy = true;  // the user-interface thread holding the connection settings
+    presenter.OnFrameReady();
+    EXPECT_FALSE(state_.videoShown);
+    site_.connectionBusy = false;
     ::PostMessageW(window_.Hwnd(), media::WM_VIDEO_SHOW, FALSE, 0);
     Pump();
     auto q = queue.Lock();
     EXPECT_FALSE(window_.DrawFrame(q.GetAt(0)->Header(), q.GetAt(0)->GetData()));
+}
+
+std::atomic<bool>* presenterDone = nullptr;
+media::FullScreen* fullScreenShown = nullptr;
+
+void CALLBACK EndFullScreenWhenDone(HWND, UINT, UINT_PTR, DWORD) {
+    if (*presenterDone && fullScreenShown->IsWindow())
+        ::PostMessageW(fullScreenShown->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// In device mode the presenting thread draws each new frame over the screen itself, holding the
+// format's lock as it does.
+TEST_F(VideoWindowTest, InDeviceModeFullScreenShowsEachNewFrameFromThePresenter) {
+    site_.mode = core::DeviceMode::Device;
+    Picture first(64, 48), second(32, 24);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            first.Set(x, y, kRing);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            second.Set(x, y, kInside);
+    media::CBufferControl queue;
+    queue.Lock().AddBuffer(64, 48, first.bytes.data(), SYSTEMTIME{});
+    state_.videoShown = true;
+    core::StatusStore status;
+    core::ColorStatic label;
+    media::FullScreen fullScreen(queue, state_, site_);
+    media::FramePresenter presenter(queue, state_, window_, fullScreen, status, label, site_);
+
+    const POINT centre{::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2};
+    auto screenPixel = [&] {
+        HDC dc = ::GetDC(nullptr);
+        const COLORREF c = ::GetPixel(dc, centre.x, centre.y);
+        ::ReleaseDC(nullptr, dc);
+        return c;
+    };
+    std::atomic<bool> done{false};
+    bool drawnByPresenter = false;
+    std::thread presenting([&] {
+        // Until full screen runs, the presenter draws into the video window (and refreshes the
+        // status line); then full screen takes the frames.
+        for (int i = 0; i < 500; ++i) {
+            const int before = site_.statusRefreshes;
+            presenter.OnFrameReady();
+            if (site_.statusRefreshes == before) break;
+            ::Sleep(10);
+        }
+        queue.Lock().AddBuffer(32, 24, second.bytes.data(), SYSTEMTIME{});
+        for (int i = 0; i < 100 && !drawnByPresenter; ++i) {
+            const int before = site_.statusRefreshes;
+            presenter.OnFrameReady();
+            drawnByPresenter = site_.statusRefreshes == before && screenPixel() == kInside;
+            ::Sleep(10);
+        }
+        done = true;
+    });
+    // The user-interface thread ends full screen by a key press once the presenter is through.
+    presenterDone = &done;
+    fullScreenShown = &fullScreen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EndFullScreenWhenDone);
+    EXPECT_TRUE(fullScreen.FullScreenX());
+    ::KillTimer(nullptr, timer);
+    presenting.join();
+
+    EXPECT_TRUE(drawnByPresenter);
+    const BITMAPINFOHEADER format = *state_.format.Lock();
+    EXPECT_EQ(format.biWidth, 32);
+    EXPECT_EQ(format.biHeight, 24);
 }
 
 TEST_F(VideoWindowTest, WithoutAPictureTheBackgroundShowsTheCaptionAndTheBorderItsColour) {

@@ -96,6 +96,7 @@ class BenchSite final : public media::MediaSite {
 
     HWND ControlWindow() noexcept override { return window_; }
     core::DeviceMode DeviceMode() noexcept override { return core::DeviceMode::Server; }
+    std::optional<core::DeviceMode> TryDeviceMode() noexcept override { return core::DeviceMode::Server; }
     bool IsPlaying() noexcept override { return true; }
     bool IsLoggedIn() noexcept override { return true; }
     bool FixSize() noexcept override { return false; }
