@@ -185,7 +185,25 @@ void COmbrixCtrl::SetDefaultCam(int16_t camera) {
     properties_.Put<&core::PropertyValues::defaultCam>(camera);
 }
 
+bool COmbrixCtrl::TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept {
+    int index = -1;
+    if (auto settings = connection_.TryLock())
+        index = (*settings)->camera;
+    else
+        return false;
+    try {
+        if (index >= 0 && serverInfo_.HasRecord())
+            camera = media::NamedCamera{index, serverInfo_.GetCamName(index)};
+        else
+            camera.reset();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
+    videoOptions_.UpdateCameraCaption(view_.recording);
     core::StatusInputs in;
     in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
     in.recording = view_.recording;

@@ -114,6 +114,7 @@ class COmbrixCtrl final : public win::ax::Control,
     }
     std::wstring Text(std::wstring_view key) override { return language_.GetString(key); }
     void SetDefaultCam(int16_t camera) override;
+    bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override;
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
 

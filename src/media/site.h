@@ -16,6 +16,12 @@
 
 namespace media {
 
+// The current camera as the camera tip names it.
+struct NamedCamera {
+    int index = 0;  // from 0
+    std::wstring name;
+};
+
 class MediaSite {
   public:
     // The control's own window (null before it exists): private messages are posted to it.
@@ -45,6 +51,11 @@ class MediaSite {
     virtual std::wstring Text(std::wstring_view key) = 0;
     // The DefaultCam property (1-based), which a camera switch moves along.
     virtual void SetDefaultCam(int16_t camera) = 0;
+
+    // Presenting thread: the current camera and its name, nothing without server information or a
+    // current camera. False, and `camera` untouched, while another thread holds the connection
+    // settings, which are only tried here.
+    virtual bool TryCurrentCamera(std::optional<NamedCamera>& camera) noexcept = 0;
 
     // Once per presented frame, on the presenting thread: the camera tip and the status line
     // follow the frame, from what the link and the recorder know.

@@ -34,6 +34,28 @@ bool VideoOptions::ShowTipMessage(bool show) {
     return true;
 }
 
+void VideoOptions::UpdateCameraCaption(bool recording) noexcept {
+    try {
+        std::optional<NamedCamera> camera;
+        if (!site_.TryCurrentCamera(camera)) return;
+        auto tip = tip_.TryLock();
+        if (!tip) return;
+        std::optional<core::TipCamera> current;
+        if (camera) current = core::TipCamera{camera->index, camera->name};
+        const core::TipChange change = core::UpdateCameraCaption(**tip, current, recording);
+        if (!change.text && !change.colours) return;
+        const std::wstring text = (*tip)->lastText;
+        const COLORREF textColour = (*tip)->textColour, backColour = (*tip)->backColour;
+        tip.reset();  // the video window takes locks of its own
+        if (change.text)
+            window_.SetTipText(text, textColour, backColour);
+        else
+            window_.SetTipColours(textColour, backColour);
+    } catch (...) {
+        // Out of memory: the tip shows what it showed.
+    }
+}
+
 int32_t VideoOptions::ShowCameraName(bool show) {
     ShowTipMessage(show);
     cameraName_ = show;

@@ -33,8 +33,10 @@ class VideoOptions {
     void OnMenuCameraName() { ShowCameraName(!cameraName_); }
     bool CameraNameShown() const noexcept { return cameraName_; }
 
-    // The camera tip's settings and what it shows; the status line's refresh composes it.
-    win::Guarded<core::CameraTip>& Tip() noexcept { return tip_; }
+    // First step of the status line's refresh, once per presented frame on the presenting thread:
+    // the camera tip follows the current camera and the recording. The video window is told only
+    // what changed; a busy lock leaves the tip as it is until the next frame.
+    void UpdateCameraCaption(bool recording) noexcept;
 
   private:
     CCurWnd& window_;

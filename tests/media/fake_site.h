@@ -25,6 +25,7 @@ class FakeSite final : public media::MediaSite {
     std::vector<SIZE> sizeRequests;
     int statusRefreshes = 0;
     int16_t defaultCam = 0;
+    std::optional<media::NamedCamera> currentCamera;
 
     HWND ControlWindow() noexcept override { return window; }
     core::DeviceMode DeviceMode() noexcept override { return mode; }
@@ -45,6 +46,11 @@ class FakeSite final : public media::MediaSite {
     }
     std::wstring Text(std::wstring_view key) override { return key == L"IDS_VS_HW_ENCODE" ? L"HW" : L""; }
     void SetDefaultCam(int16_t camera) override { defaultCam = camera; }
+    bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override {
+        if (connectionBusy) return false;
+        camera = currentCamera;
+        return true;
+    }
     void RefreshStatusLine(const SYSTEMTIME&) noexcept override { ++statusRefreshes; }
     void RequestControlSize(int width, int height) override { sizeRequests.push_back(SIZE{width, height}); }
     void MarkCamera(core::CameraList list, int camera) noexcept override { marked = {list, camera}; }

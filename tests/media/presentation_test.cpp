@@ -9,6 +9,7 @@
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/presenter.h"
+#include "media/video_options.h"
 #include "media/video_window.h"
 #include "support/canvas.h"
 
@@ -237,6 +238,39 @@ TEST_F(VideoWindowTest, WithoutAPictureTheBackgroundShowsTheCaptionAndTheBorderI
     EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 255, 0));
     EXPECT_EQ(canvas.Pixel(5, 5), RGB(0, 0, 128));
     EXPECT_GT(canvas.Count(RGB(255, 255, 255), RECT{100, 100, 222, 142}), 10);  // the caption's text
+}
+
+TEST_F(VideoWindowTest, TheCameraTipFollowsTheCurrentCameraAndTheRecording) {
+    constexpr COLORREF kText = RGB(255, 255, 255), kBack = RGB(0, 0, 160);
+    media::VideoOptions options(window_, site_);
+    options.SetTipFormat(0, static_cast<int32_t>(kText), static_cast<int32_t>(kBack));  // 0: number and name
+    options.ShowCameraName(true);
+    auto tipBack = [this] {
+        Pump();
+        HDC dc = ::GetDC(window_.TipWindow());
+        const COLORREF c = ::GetPixel(dc, 0, 0);
+        ::ReleaseDC(window_.TipWindow(), dc);
+        return c;
+    };
+
+    site_.currentCamera = media::NamedCamera{1, L"Gate"};
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"02 Gate ");
+    EXPECT_EQ(tipBack(), kBack);
+    EXPECT_TRUE(::IsWindowVisible(window_.TipWindow()));
+    options.UpdateCameraCaption(true);
+    EXPECT_EQ(tipBack(), core::kRecordingTipBack);
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(tipBack(), kBack);
+
+    // Busy connection settings leave the tip as it is; without server information it is empty.
+    site_.currentCamera.reset();
+    site_.connectionBusy = true;
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"02 Gate ");
+    site_.connectionBusy = false;
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"");
 }
 
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {

@@ -107,6 +107,10 @@ class BenchSite final : public media::MediaSite {
     std::optional<media::CameraCaps> Camera(core::CameraList, int) override { return std::nullopt; }
     std::wstring Text(std::wstring_view) override { return {}; }
     void SetDefaultCam(int16_t) override {}
+    bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override {
+        camera = media::NamedCamera{0, L"Bench"};
+        return true;
+    }
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override {
         core::StatusInputs in;
         in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
