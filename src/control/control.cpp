@@ -92,13 +92,14 @@ COmbrixCtrl::COmbrixCtrl()
              .afterDisconnect =
                  [this] {
                      streams_.ResetStream();
-                     menus_.ResetCameraName();
+                     videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
-              .window = [this] { return Hwnd(); }},
+              .window = [this] { return Hwnd(); },
+              .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_({.client = client_,
                     .busy = busy_,

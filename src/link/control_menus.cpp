@@ -233,12 +233,11 @@ void ControlMenus::MarkCamera(core::CameraList list, int camera) noexcept {
 }
 
 void ControlMenus::MarkCameraName(bool shown) noexcept {
-    cameraNameShown_ = shown;
     if (option_) option_->Check(core::kShowCameraName, shown);
 }
 
 bool ControlMenus::IsCameraNameMarked() const noexcept {
-    return cameraNameShown_;
+    return option_ && option_->IsChecked(core::kShowCameraName);
 }
 
 void ControlMenus::MarkMegaPixelView(bool on) noexcept {
@@ -257,7 +256,7 @@ MenuFacts ControlMenus::Facts() const {
     facts.deviceMode = now.deviceMode;
     facts.serverVersion = link_.ServerVersion();
     facts.secondList = now.list == core::CameraList::Second;
-    facts.cameraNameShown = cameraNameShown_;
+    facts.cameraNameShown = setup_.cameraNameShown && setup_.cameraNameShown();
     // Local recording and the viewer display modes add their facts when they are built.
     return facts;
 }

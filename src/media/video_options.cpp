@@ -56,6 +56,11 @@ void VideoOptions::UpdateCameraCaption(bool recording) noexcept {
     }
 }
 
+void VideoOptions::ResetCameraName() noexcept {
+    cameraName_ = false;
+    site_.MarkCameraName(false);
+}
+
 int32_t VideoOptions::ShowCameraName(bool show) {
     ShowTipMessage(show);
     cameraName_ = show;

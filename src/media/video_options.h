@@ -31,6 +31,9 @@ class VideoOptions {
     int32_t ShowCameraName(bool show);
     // The option menu's "show camera name" item: the other state than now.
     void OnMenuCameraName() { ShowCameraName(!cameraName_); }
+    // The disconnect turns the camera-name switch off and unchecks its menu item.
+    void ResetCameraName() noexcept;
+    // The one camera-name switch; the option menu shows it.
     bool CameraNameShown() const noexcept { return cameraName_; }
 
     // First step of the status line's refresh, once per presented frame on the presenting thread:

@@ -273,6 +273,18 @@ TEST_F(VideoWindowTest, TheCameraTipFollowsTheCurrentCameraAndTheRecording) {
     EXPECT_EQ(window_.TipText(), L"");
 }
 
+TEST_F(VideoWindowTest, TheDisconnectTurnsTheCameraNameOffSoThatTheMenuItemTurnsItOnAgain) {
+    media::VideoOptions options(window_, site_);
+    EXPECT_EQ(options.ShowCameraName(true), 0);
+    EXPECT_TRUE(site_.cameraNameMarked);
+    options.ResetCameraName();
+    EXPECT_FALSE(options.CameraNameShown());
+    EXPECT_FALSE(site_.cameraNameMarked);
+    options.OnMenuCameraName();  // the unchecked item is clicked
+    EXPECT_TRUE(options.CameraNameShown());
+    EXPECT_TRUE(site_.cameraNameMarked);
+}
+
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));
