@@ -118,6 +118,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         // Stopping
         Method<link, &L::Disconnect>(L"Disconnect"),
         Method<link, &L::StopX>(L"StopX"),
+        Method<link, &L::SendVSRebootCMD>(L"SendVSRebootCMD"),
 
         // Device mode and device type
         Method<link, &L::SetCntDeviceType>(L"SetCntDeviceType"),

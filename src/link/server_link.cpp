@@ -21,6 +21,7 @@ enum class LinkCommand : int {
     DeviceMode = 41,  // device mode, with the device type's parameter
     ServerMode = 42,
     ReconnectDelay = 43,  // the server's reconnect delay in seconds, as the parameter
+    Reboot = 148,
     AccessPointReset = 173,
 };
 
@@ -277,6 +278,12 @@ bool ServerLink::StopX() {
     watchdog_.ResetStall();
     p_.imageSize.Reset();
     return true;
+}
+
+int32_t ServerLink::SendVSRebootCMD(int32_t index, int32_t) {
+    if (auto* client = Client()) client->SendCommand(index, 0, static_cast<int>(LinkCommand::Reboot), 0, nullptr);
+    StopX();
+    return 0;
 }
 
 bool ServerLink::DisconnectCore() {
