@@ -346,6 +346,8 @@ int16_t ServerLink::GetCurCam() {
 }
 
 int32_t ServerLink::SetDelayTick(int16_t tick) {
+    // The delay is the command's parameter. SetInfo 43 sends the block its VARIANT points at
+    // instead, and the tick is a value, not an address: it can't go that way.
     if (auto* client = Client())
         client->SendCommand(state_.serverIndex, GetCurCam(), static_cast<int>(LinkCommand::ReconnectDelay),
                             static_cast<uint32_t>(static_cast<int32_t>(tick)), nullptr);
