@@ -99,7 +99,8 @@ COmbrixCtrl::COmbrixCtrl()
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
               .window = [this] { return Hwnd(); },
-              .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); }},
+              .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); },
+              .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_({.client = client_,
                     .busy = busy_,
@@ -126,6 +127,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
+    commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());

@@ -106,6 +106,7 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE InitialControlSize() noexcept override { return clientSize_; }
     void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
     void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
+    void MarkDirectDraw(bool on) noexcept override { menus_.MarkDirectDraw(on); }
     void MarkMegaPixelView(bool on) noexcept override { menus_.MarkMegaPixelView(on); }
     bool IsMegaPixelViewMarked() noexcept override { return menus_.IsMegaPixelViewMarked(); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }

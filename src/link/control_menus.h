@@ -37,6 +37,8 @@ class ControlMenus final : public core::MenuMarks {
         std::function<HWND()> window;  // the owner of the popups and the target of their posts
         // The camera-name switch, which the video options own: the option menu's item shows it.
         std::function<bool()> cameraNameShown;
+        // The DirectDraw option, which the video options own (on when not given).
+        std::function<bool()> directDraw;
     };
 
     // Registers the update rules of the option menu and the commands of these menus.
@@ -73,6 +75,7 @@ class ControlMenus final : public core::MenuMarks {
     void MarkCamera(core::CameraList list, int camera) noexcept override;
     void MarkCameraName(bool shown) noexcept override;
     bool IsCameraNameMarked() const noexcept override;
+    void MarkDirectDraw(bool on) noexcept override;
     void MarkMegaPixelView(bool on) noexcept override;
     bool IsMegaPixelViewMarked() const noexcept override;
 

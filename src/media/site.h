@@ -67,6 +67,8 @@ class MediaSite {
     // item the camera-name switch (user-interface thread).
     virtual void MarkCamera(core::CameraList list, int camera) noexcept = 0;
     virtual void MarkCameraName(bool shown) noexcept = 0;
+    // The option menu's DirectDraw item follows the DirectDraw option (user-interface thread).
+    virtual void MarkDirectDraw(bool on) noexcept = 0;
     // The zoom menu's mega-pixel view item follows the layout's view (user-interface thread).
     virtual void MarkMegaPixelView(bool on) noexcept = 0;
     virtual bool IsMegaPixelViewMarked() noexcept = 0;

@@ -8,6 +8,15 @@ COLORREF BackColourOf(int32_t red, int32_t green, int32_t blue) noexcept {
     return RGB(std::clamp(red, 0, 255), green & 0xFF, blue & 0xFF);
 }
 
+std::wstring ServerListIniPath() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    return path + L"KorServerList.INI";
+}
+
 void VideoOptions::RePaint() const noexcept {
     if (HWND control = site_.ControlWindow()) ::InvalidateRect(control, nullptr, TRUE);
 }
@@ -54,6 +63,24 @@ void VideoOptions::UpdateCameraCaption(bool recording) noexcept {
     } catch (...) {
         // Out of memory: the tip shows what it showed.
     }
+}
+
+bool VideoOptions::EnableDirectDraw(bool enable) noexcept {
+    directDraw_ = enable;
+    site_.MarkDirectDraw(enable);
+    return enable;
+}
+
+void VideoOptions::OnMenuDirectDraw() noexcept {
+    const bool on = !directDraw_;
+    site_.MarkDirectDraw(on);
+    try {
+        if (const std::wstring path = ServerListIniPath(); !path.empty())
+            ::WritePrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", on ? L"1" : L"0", path.c_str());
+    } catch (...) {
+        // Out of memory: the note is not written, the option still changes.
+    }
+    directDraw_ = on;
 }
 
 void VideoOptions::ResetCameraName() noexcept {

@@ -248,6 +248,8 @@ TEST_F(Menus, MarksOfOtherFeatures) {
     menus.MarkCameraName(false);
     EXPECT_FALSE(menus.IsCameraNameMarked());
     EXPECT_FALSE(menus.OptionMenu()->IsChecked(186));
+    menus.MarkDirectDraw(false);
+    EXPECT_FALSE(menus.OptionMenu()->IsChecked(173));
 }
 
 TEST_F(Menus, TeardownWhileAPopupIsOpen) {

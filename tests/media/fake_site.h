@@ -55,11 +55,13 @@ class FakeSite final : public media::MediaSite {
     void RequestControlSize(int width, int height) override { sizeRequests.push_back(SIZE{width, height}); }
     void MarkCamera(core::CameraList list, int camera) noexcept override { marked = {list, camera}; }
     void MarkCameraName(bool shown) noexcept override { cameraNameMarked = shown; }
+    void MarkDirectDraw(bool on) noexcept override { directDrawMarked = on; }
     void MarkMegaPixelView(bool on) noexcept override { megaPixelMarked = on; }
     bool IsMegaPixelViewMarked() noexcept override { return megaPixelMarked; }
 
     std::pair<core::CameraList, int> marked{core::CameraList::First, -1};
     bool cameraNameMarked = false;
+    bool directDrawMarked = true;
     bool megaPixelMarked = false;
 };
 

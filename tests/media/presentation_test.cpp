@@ -285,6 +285,30 @@ TEST_F(VideoWindowTest, TheDisconnectTurnsTheCameraNameOffSoThatTheMenuItemTurns
     EXPECT_TRUE(site_.cameraNameMarked);
 }
 
+TEST_F(VideoWindowTest, TheDirectDrawOptionAndItsMenuItem) {
+    media::VideoOptions options(window_, site_);
+    EXPECT_TRUE(options.DirectDrawEnabled());  // on from the start
+    EXPECT_FALSE(options.EnableDirectDraw(false));
+    EXPECT_FALSE(site_.directDrawMarked);
+
+    // The menu item turns it over and notes the new state in the server list's settings file.
+    const std::wstring ini = media::ServerListIniPath();
+    ASSERT_FALSE(ini.empty());
+    auto noted = [&] {
+        wchar_t value[8] = {};
+        ::GetPrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", L"", value, 8, ini.c_str());
+        return std::wstring(value);
+    };
+    options.OnMenuDirectDraw();
+    EXPECT_TRUE(options.DirectDrawEnabled());
+    EXPECT_TRUE(site_.directDrawMarked);
+    EXPECT_EQ(noted(), L"1");
+    options.OnMenuDirectDraw();
+    EXPECT_FALSE(options.DirectDrawEnabled());
+    EXPECT_EQ(noted(), L"0");
+    ::WritePrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", nullptr, ini.c_str());
+}
+
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));

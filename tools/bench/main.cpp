@@ -123,6 +123,7 @@ class BenchSite final : public media::MediaSite {
     void RequestControlSize(int, int) override {}
     void MarkCamera(core::CameraList, int) noexcept override {}  // the bench has no menus
     void MarkCameraName(bool) noexcept override {}
+    void MarkDirectDraw(bool) noexcept override {}
     void MarkMegaPixelView(bool) noexcept override {}
     bool IsMegaPixelViewMarked() noexcept override { return false; }
 
