@@ -23,7 +23,7 @@ constexpr LPARAM kLayoutHeight = 240;
 constexpr SIZE kNaturalSize{360, 300};
 
 // Child window ids of the control's window. The video window is 5000.
-constexpr int kCaptionLabelId = 5001;
+constexpr int kCaptionLabelId = 115;
 
 win::UniqueHandle NewEvent(bool manualReset) {
     return win::UniqueHandle(::CreateEventW(nullptr, manualReset, FALSE, nullptr));
