@@ -174,6 +174,7 @@ void COmbrixCtrl::OnClose() {
     sharedLogin_.Stop();
     accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
+    streams_.DestroyMenus();
     busy_.Close();
     poster_.Detach();
 }
