@@ -288,23 +288,25 @@ std::uint8_t Client::SetMonitor(int index, int, std::uint32_t flags, BOOL on, in
 }
 
 std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32_t param, void* data) noexcept {
+    const wire::CommandBlock* block = wire::FindBlock(command);
+    // A block whose size this library does not know cannot be carried: the call fails rather than
+    // send the command without it and report success.
+    if (!block && data) return 0;
     const std::shared_ptr<Link> link = CommandLink(index);
     if (!link) return 0;
     try {
-        const wire::CommandBlock* block = wire::FindBlock(command);
         wire::Request request;
         request.op = wire::Op::Command;
         request.camera = camera;
         request.args = {command, static_cast<std::int32_t>(param)};
-        if (block && block->requestBytes > 0) {
-            request.data.assign(block->requestBytes, 0);  // no block given: zeros
-            if (data) std::memcpy(request.data.data(), data, block->requestBytes);
+        if (block) {
+            std::optional<wire::Bytes> bytes = wire::RequestBlock(*block, data);
+            if (!bytes) return 0;
+            request.data = std::move(*bytes);
         }
         const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
         if (!reply || reply->status != wire::ReplyStatus::Ok) return 0;
-        // Never more than the command's block, whatever the server sent.
-        if (block && data)
-            std::memcpy(data, reply->data.data(), std::min<std::size_t>(reply->data.size(), block->replyBytes));
+        if (block) wire::WriteReply(*block, reply->data, data);
         return 1;
     } catch (...) {
         return 0;

@@ -1,10 +1,23 @@
-// The generic commands that carry a block, by command id, and the rights the server checks. A
-// command's block has a fixed size: the client sends `requestBytes` from the caller's block and
-// writes at most `replyBytes` of the answer back into it, so a caller's buffer is never overrun
-// whatever the server answers. A command that is not listed carries its parameter only.
+// The generic commands that carry a block, by command id, and the rights the server checks. The
+// table is the one place where both ends learn how big a command's block is, so that the client
+// carries the caller's block whole, the server can refuse one of the wrong size, and a caller's
+// buffer is never overrun whatever the server answers:
+// - a fixed block: the request carries exactly `requestBytes` of the caller's block, and at most
+//   `replyBytes` of the answer are written back into it;
+// - a text: the caller's NUL-terminated text, at most `requestBytes` with its terminator;
+// - a sized block (the commands that pages send and the control passes through): the caller's
+//   block begins with a u32 count of the bytes that follow, at most kMaxSizedBlockBytes. The
+//   request carries those bytes; for a command that answers, the count is also the room for the
+//   answer, which is written after it, and the count becomes the number of bytes written.
+// A command that is not listed carries its parameter only: the client refuses to send it with a
+// block, since it cannot know the block's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "wire/bytes.h"
 
 namespace wire {
 
@@ -24,47 +37,100 @@ inline constexpr std::uint32_t kAll = 0xFFFFFFFF;
 }  // namespace right
 
 enum class CommandId : std::uint16_t {
-    UserRights = 10,        // reply: the rights word, then 12 zero bytes
-    RightsGuard = 11,       // two guard words; a server that grants by the rights word alone leaves it unanswered
-    CameraImage = 12,       // request and reply: camera, brightness, contrast, saturation, hue, 0
-    RecordStatus = 13,      // reply: u8 on, 3 reserved, u32 camera mask
-    MonitorStatus = 14,     // reply: u32 1 while monitoring
-    ScheduleStatus = 15,    // reply: u32 1 while the schedule runs
-    SetCameraImage = 17,    // request: as CameraImage; byte 5 = 1 asks for the defaults, written back
-    SetRecordStatus = 22,   // request: as RecordStatus
-    SetMonitor = 23,        // request: u8 1 start, 2 stop
-    SetSchedule = 24,       // request: u8 1 start, 2 stop
+    UserRights = 10,           // reply: the rights word, then 12 zero bytes
+    RightsGuard = 11,          // two guard words; a server that grants by the rights word alone leaves it unanswered
+    CameraImage = 12,          // request and reply: camera, brightness, contrast, saturation, hue, 0
+    RecordStatus = 13,         // reply: u8 on, 3 reserved, u32 camera mask
+    MonitorStatus = 14,        // reply: u32 1 while monitoring
+    ScheduleStatus = 15,       // reply: u32 1 while the schedule runs
+    PageQuery16 = 16,          // the "PageQuery" and "PageCommand" ids: sized blocks that pages pass through
+    SetCameraImage = 17,       // request: as CameraImage; byte 5 = 1 asks for the defaults, written back
+    SetRecordStatus = 22,      // request: as RecordStatus
+    SetMonitor = 23,           // request: u8 1 start, 2 stop
+    SetSchedule = 24,          // request: u8 1 start, 2 stop
+    ReleaseRemoteConfig = 25,  // request: two zero words
+    PageCommand26 = 26,
+    PageCommand27 = 27,
+    PageCommand28 = 28,
+    PageCommand29 = 29,
+    PageQuery30 = 30,
+    PageCommand31 = 31,
     IOActiveMask = 32,      // reply: the 220-byte pin enable block
     SetMotionRegions = 35,  // request: the 100-byte region packet
     MotionRegions = 36,     // reply: the 100-byte region packet
     SetDeviceMode = 41,     // param: the device type word
     SetServerMode = 42,
+    ReconnectDelay = 43,  // param: the delay
+    PageQuery49 = 49,
     SaveCameraSettings = 50,
+    PageQuery51 = 51,
     SetIOActiveMask = 52,  // request: the 220-byte pin enable block
     OutputDown = 53,       // request: i32 module, i32 pin, i32 mode, i32 0
     OutputUp = 54,
     OutputReset = 55,
+    PageCommand56 = 56,
+    PageCommand57 = 57,
+    PageCommand58 = 58,
+    PageCommand59 = 59,
+    PageCommand60 = 60,
     OutputTrigger = 61,
-    RecordPage = 62,         // reply: 8 bytes
-    SetStreamOptions = 82,   // param: the stream option flags
-    ServerIndex = 83,        // reply: u32 the server's index
-    ExtraRights = 87,        // reply: u32 the extra rights word
-    MotionStatus = 117,      // reply: 192 bytes
-    LogText = 118,           // request: a 260-byte text
+    RecordPage = 62,  // reply: 8 bytes
+    PageQuery63 = 63,
+    PageCommand67 = 67,
+    PageText68 = 68,  // request: a text
+    PageCommand71 = 71,
+    SetStreamOptions = 82,  // param: the stream option flags
+    ServerIndex = 83,       // reply: u32 the server's index
+    ExtraRights = 87,       // reply: u32 the extra rights word
+    PageCommand96 = 96,
+    SetSpeakerVolume = 98,      // request: u32 the volume
+    SpeakerVolume = 99,         // reply: u32 the volume
+    SetMicrophoneVolume = 100,  // request: u32 the volume
+    MicrophoneVolume = 101,     // reply: u32 the volume
+    PageCommand109 = 109,
+    MotionStatus = 117,  // reply: 192 bytes
+    LogText = 118,       // request: a 260-byte text
+    PageQuery121 = 121,
+    PageQuery124 = 124,
+    PageQuery131 = 131,
     SetSettingsBlock = 139,  // request: the 536-byte settings block
     SettingsBlock = 140,     // reply: the 536-byte settings block
-    Query196 = 196,          // reply: u32
-    PTZCapability = 215,     // reply: u32
-    Query226 = 226,          // reply: u32
-    Query231 = 231,          // reply: 52 bytes
+    PageQuery167 = 167,
+    PageQuery178 = 178,
+    CameraSwitch = 194,  // request: i32 camera, i32 a, i32 b, 32 reserved bytes
+    PageCommand195 = 195,
+    Query196 = 196,  // reply: u32
+    PageCommand197 = 197,
+    CountRequest = 198,  // request: 92 zero bytes
+    PageCommand199 = 199,
+    PTZCapability = 215,  // reply: u32
+    Query226 = 226,       // reply: u32
+    Query231 = 231,       // reply: 52 bytes
 };
+
+enum class BlockShape : std::uint8_t { Fixed, Text, Sized };
+
+// The most a sized block carries after its count word.
+inline constexpr std::uint32_t kMaxSizedBlockBytes = 4096;
 
 struct CommandBlock {
     CommandId id;
-    std::uint32_t requestBytes;
-    std::uint32_t replyBytes;
-    std::uint32_t right;  // the right the server requires; 0 for none
+    std::uint32_t requestBytes;  // fixed: exactly; text and sized: at most
+    std::uint32_t replyBytes;    // at most; 0: nothing is written back
+    std::uint32_t right;         // the right the server requires; 0 for none
+    BlockShape shape = BlockShape::Fixed;
+    // For a command that stores a block: the command that reads it back (none: itself).
+    std::optional<CommandId> readBy = std::nullopt;
 };
+
+namespace detail {
+constexpr CommandBlock PageCommand(CommandId id) {
+    return {id, kMaxSizedBlockBytes, 0, 0, BlockShape::Sized};
+}
+constexpr CommandBlock PageQuery(CommandId id) {
+    return {id, kMaxSizedBlockBytes, kMaxSizedBlockBytes, 0, BlockShape::Sized};
+}
+}  // namespace detail
 
 inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::UserRights, 0, 16, 0},
@@ -73,37 +139,93 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::RecordStatus, 0, 8, 0},
     {CommandId::MonitorStatus, 0, 4, 0},
     {CommandId::ScheduleStatus, 0, 4, 0},
-    {CommandId::SetCameraImage, 6, 6, right::kCameraSettings},
-    {CommandId::SetRecordStatus, 8, 0, right::kRecordStart},
-    {CommandId::SetMonitor, 1, 0, right::kRecordStart},
-    {CommandId::SetSchedule, 1, 0, right::kScheduleStart},
+    {CommandId::SetCameraImage, 6, 6, right::kCameraSettings, BlockShape::Fixed, CommandId::CameraImage},
+    {CommandId::SetRecordStatus, 8, 0, right::kRecordStart, BlockShape::Fixed, CommandId::RecordStatus},
+    {CommandId::SetMonitor, 1, 0, right::kRecordStart, BlockShape::Fixed, CommandId::MonitorStatus},
+    {CommandId::SetSchedule, 1, 0, right::kScheduleStart, BlockShape::Fixed, CommandId::ScheduleStatus},
+    {CommandId::ReleaseRemoteConfig, 8, 0, 0},
     {CommandId::IOActiveMask, 0, 220, 0},
-    {CommandId::SetMotionRegions, 100, 0, right::kCameraSettings},
+    {CommandId::SetMotionRegions, 100, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::MotionRegions},
     {CommandId::MotionRegions, 0, 100, 0},
+    // The device mode and the delay travel in the parameter: a block given with them is not read.
+    {CommandId::SetDeviceMode, 0, 0, 0},
+    {CommandId::SetServerMode, 0, 0, 0},
+    {CommandId::ReconnectDelay, 0, 0, 0},
     {CommandId::SaveCameraSettings, 0, 0, right::kCameraSettings},
-    {CommandId::SetIOActiveMask, 220, 0, right::kIOControl},
+    {CommandId::SetIOActiveMask, 220, 0, right::kIOControl, BlockShape::Fixed, CommandId::IOActiveMask},
     {CommandId::OutputDown, 16, 0, right::kIOControl},
     {CommandId::OutputUp, 16, 0, right::kIOControl},
     {CommandId::OutputReset, 16, 0, right::kIOControl},
     {CommandId::OutputTrigger, 16, 0, right::kIOControl},
     {CommandId::RecordPage, 0, 8, 0},
+    {CommandId::PageText68, 260, 0, 0, BlockShape::Text},
     {CommandId::ServerIndex, 0, 4, 0},
     {CommandId::ExtraRights, 0, 4, 0},
+    {CommandId::SetSpeakerVolume, 4, 0, 0, BlockShape::Fixed, CommandId::SpeakerVolume},
+    {CommandId::SpeakerVolume, 0, 4, 0},
+    {CommandId::SetMicrophoneVolume, 4, 0, 0, BlockShape::Fixed, CommandId::MicrophoneVolume},
+    {CommandId::MicrophoneVolume, 0, 4, 0},
     {CommandId::MotionStatus, 0, 192, 0},
     {CommandId::LogText, 260, 0, 0},
-    {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings},
+    {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::SettingsBlock},
     {CommandId::SettingsBlock, 0, 536, 0},
+    {CommandId::CameraSwitch, 44, 0, 0},
     {CommandId::Query196, 0, 4, 0},
+    {CommandId::CountRequest, 92, 0, 0},
     {CommandId::PTZCapability, 0, 4, 0},
     {CommandId::Query226, 0, 4, 0},
     {CommandId::Query231, 0, 52, 0},
+
+    detail::PageQuery(CommandId::PageQuery16),
+    detail::PageCommand(CommandId::PageCommand26),
+    detail::PageCommand(CommandId::PageCommand27),
+    detail::PageCommand(CommandId::PageCommand28),
+    detail::PageCommand(CommandId::PageCommand29),
+    detail::PageQuery(CommandId::PageQuery30),
+    detail::PageCommand(CommandId::PageCommand31),
+    detail::PageQuery(CommandId::PageQuery49),
+    detail::PageQuery(CommandId::PageQuery51),
+    detail::PageCommand(CommandId::PageCommand56),
+    detail::PageCommand(CommandId::PageCommand57),
+    detail::PageCommand(CommandId::PageCommand58),
+    detail::PageCommand(CommandId::PageCommand59),
+    detail::PageCommand(CommandId::PageCommand60),
+    detail::PageQuery(CommandId::PageQuery63),
+    detail::PageCommand(CommandId::PageCommand67),
+    detail::PageCommand(CommandId::PageCommand71),
+    detail::PageCommand(CommandId::PageCommand96),
+    detail::PageCommand(CommandId::PageCommand109),
+    detail::PageQuery(CommandId::PageQuery121),
+    detail::PageQuery(CommandId::PageQuery124),
+    detail::PageQuery(CommandId::PageQuery131),
+    detail::PageQuery(CommandId::PageQuery167),
+    detail::PageQuery(CommandId::PageQuery178),
+    detail::PageCommand(CommandId::PageCommand195),
+    detail::PageCommand(CommandId::PageCommand197),
+    detail::PageCommand(CommandId::PageCommand199),
 };
 
-// The block of a command id, or null for a command that carries no block and needs no right.
+// The block of a command id, or null for a command that carries its parameter only and needs no right.
 constexpr const CommandBlock* FindBlock(std::int32_t id) noexcept {
     for (const CommandBlock& b : kCommandBlocks)
         if (static_cast<std::int32_t>(b.id) == id) return &b;
     return nullptr;
 }
+
+// The command whose state a block of `b` is kept as: the one that reads it back.
+constexpr CommandId StateOf(const CommandBlock& b) noexcept {
+    return b.readBy ? *b.readBy : b.id;
+}
+
+// The bytes a request carries for `block`, read from the caller's `data`. Without data a fixed
+// block goes out as zeros and the others as nothing. Empty when a sized block's count is beyond
+// its bound.
+std::optional<Bytes> RequestBlock(const CommandBlock& block, const void* data);
+
+// Whether a request's block has a size that `block` allows.
+bool FitsRequest(const CommandBlock& block, std::size_t bytes) noexcept;
+
+// Writes what the server answered into the caller's `data`, never more than the block holds.
+void WriteReply(const CommandBlock& block, ByteView reply, void* data) noexcept;
 
 }  // namespace wire

@@ -121,7 +121,15 @@ COmbrixCtrl::COmbrixCtrl()
                 .busy = busy_,
                 .link = linkView_,
                 .untrustedCaller = [this] { return IsUntrustedCaller(); },
-                .accounts = &accounts_}) {
+                .accounts = &accounts_}),
+      serverList_({.site = link_.Site(),
+                   .connection = connection_,
+                   .properties = properties_,
+                   .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                            .font = language_.GetFont(),
+                            .rightToLeft = rightToLeft_},
+                   .window = [this] { return Hwnd(); },
+                   .disconnect = [this] { link_.DisconnectCore(); }}) {
     menus_.SetActions({.connect = [this] { link_.Connect(); },
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
@@ -129,6 +137,7 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
+    commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -166,6 +175,8 @@ int COmbrixCtrl::OnCreate() {
 }
 
 void COmbrixCtrl::OnClose() {
+    // A server list still open ends first: its OK would connect again.
+    serverList_.Close();
     // A login dialog still open ends, and its worker with it.
     loginDialog_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the

@@ -30,6 +30,7 @@
 #include "link/server_queries.h"
 #include "login/encryption.h"
 #include "login/password_dialog.h"
+#include "login/server_list.h"
 #include "login/shared_login_waiter.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
@@ -194,6 +195,9 @@ class COmbrixCtrl final : public win::ax::Control,
     link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
+
+    // The server list, shown by its menu command and dispatch methods.
+    login::ReConnect serverList_;
 };
 
 }  // namespace ombrix

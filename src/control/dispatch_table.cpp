@@ -47,6 +47,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     using Menus = link::ControlMenus;
     constexpr auto multiplexer = &COmbrixCtrl::multiplexer_;
     constexpr auto queries = &COmbrixCtrl::queries_;
+    constexpr auto serverList = &COmbrixCtrl::serverList_;
+    using ServerList = login::ReConnect;
     using Q = link::ServerQueries;
 
     static constexpr Entry kEntries[] = {
@@ -78,6 +80,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<menus, &Menus::OptionX>(L"OptionX"),
         Method<menus, &Menus::ShowCamMenuX>(L"ShowCamMenuX"),
         Method<menus, &Menus::ShowSYSMenu>(L"ShowSYSMenu"),
+        Method<serverList, &ServerList::ReConnectX>(L"ReConnectX"),
+        Method<serverList, &ServerList::ShowChangeSVRDlg>(L"ShowChangeSVRDlg"),
         Method<menus, &Menus::ShowZoomMenu>(L"ShowZoomMenu"),
 
         // Server information

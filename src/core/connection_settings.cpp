@@ -86,12 +86,12 @@ void ConnectionSettings::ApplyAudioPort(int32_t port) {
 }
 
 void ConnectionSettings::ApplyUserName(std::wstring_view userName) {
-    if (userName != current.userName) verifiedLogin = false;
+    verifiedLogin = false;
     current.userName = alternate.userName = userName;
 }
 
 void ConnectionSettings::ApplyPassword(std::wstring_view password) {
-    if (password != current.password) verifiedLogin = false;
+    verifiedLogin = false;
     current.password = alternate.password = password;
     loggedIn = false;
 }

@@ -62,9 +62,9 @@ struct ConnectionSettings {
     void ApplyCommandPort(int32_t port);
     void ApplyDataPort(int32_t port);
     void ApplyAudioPort(int32_t port);
-    // A different account invalidates a login that went through word verification.
+    // Any put of the account, the same one too, ends what the word verification vouched for.
     void ApplyUserName(std::wstring_view userName);
-    // Any put of the password, the same one too, asks for a new login.
+    // Any put of the password also asks for a new login.
     void ApplyPassword(std::wstring_view password);
     // DefaultCam is 1-based; the camera opened is 0-based, from the first list.
     void SelectDefaultCamera(int16_t defaultCam);

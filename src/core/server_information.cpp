@@ -54,7 +54,7 @@ uint32_t ServerInformation::GetValidAudioMask() {
         uint32_t mask = 0;
         for (uint32_t i = 0; i < CameraCount(info); ++i) {
             const CameraEntry& entry = info->cameras[i];
-            if (entry.audioPresent && i < 31) mask |= 1u << i;
+            if (entry.audioPresent && i < 32) mask |= 1u << i;
             if (entry.microphonePresent) mask |= 1u << 31;
         }
         return mask;

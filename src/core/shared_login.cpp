@@ -14,4 +14,9 @@ HANDLE SharedLoginEvent() noexcept {
     return sharedLoginEvent.Get();
 }
 
+void WakeSharedLoginWaiters() noexcept {
+    ++SharedLoginState().Lock()->wakes;
+    if (HANDLE event = SharedLoginEvent()) ::SetEvent(event);
+}
+
 }  // namespace core

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "win/guarded.h"
@@ -14,6 +15,9 @@ struct SharedLogin {
     std::wstring userName;
     std::wstring password;
     bool valid = false;  // the texts may be adopted
+    // Counts the times this process set the event. A waiter that was not yet waiting when the
+    // event was set, and reset again, still sees that it was woken.
+    uint64_t wakes = 0;
 };
 
 inline constexpr wchar_t kSharedLoginEventName[] = L"WebCamPWD";
@@ -22,5 +26,7 @@ inline constexpr wchar_t kSharedLoginEventName[] = L"WebCamPWD";
 // valid; the event manual-reset and not set.
 win::Guarded<SharedLogin>& SharedLoginState() noexcept;
 HANDLE SharedLoginEvent() noexcept;
+// Sets the event, counted in SharedLogin::wakes, for every waiter of the user logon.
+void WakeSharedLoginWaiters() noexcept;
 
 }  // namespace core

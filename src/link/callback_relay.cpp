@@ -34,7 +34,7 @@ bool CallbackRelay::QueueCompressed(int32_t channel, bool keyFrame, const BITMAP
     if (!data || length < 0 || static_cast<size_t>(length) > kMaxPendingBytes) return false;
     try {
         auto record = std::make_unique<Record>();
-        record->compressed = true;
+        record->kind = Kind::Compressed;
         // Only the header is copied: the formats of compressed frames carry no colour table.
         if (format) record->format.bmiHeader = format->bmiHeader;
         record->format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -46,6 +46,36 @@ bool CallbackRelay::QueueCompressed(int32_t channel, bool keyFrame, const BITMAP
         r.length = length;
         r.reserved0 = 0;
         r.reserved1 = 1;
+        return Queue(std::move(record));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CallbackRelay::QueueIOStatus(int32_t source, const void* data, size_t bytes) noexcept {
+    if (!data) return false;
+    try {
+        auto record = std::make_unique<Record>();
+        record->kind = Kind::IOStatus;
+        record->source = source;
+        const auto* first = static_cast<const uint8_t*>(data);
+        record->bytes.assign(first, first + bytes);
+        return Queue(std::move(record));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CallbackRelay::QueueConfigReply(int32_t source, const streamclient::RemoteConfigReply& reply,
+                                     size_t payloadBytes) noexcept {
+    try {
+        auto record = std::make_unique<Record>();
+        record->kind = Kind::ConfigReply;
+        record->source = source;
+        record->configReply = reply;
+        record->configReply.payload = nullptr;
+        if (const auto* first = static_cast<const uint8_t*>(reply.payload))
+            record->bytes.assign(first, first + payloadBytes);
         return Queue(std::move(record));
     } catch (const std::bad_alloc&) {
         return false;
@@ -77,15 +107,28 @@ void CallbackRelay::Drain(core::EventFirer& events, const std::atomic<bool>& clo
             pending->bytes -= record->bytes.size();
         }
         // The addresses point into `record`, which lives until the handler has returned.
-        if (record->compressed) {
-            CompressDataRecord& r = record->compressRecord;
-            r.format = &record->format;
-            r.data = record->bytes.data();
-            r.time = &record->time;
-            events.Fire(core::EventId::CompressDataCallback, kCompressDataVideo, Address(&r), int32_t{0});
-        } else {
-            events.Fire(core::EventId::DataCallback, kDataCallbackFrame, Address(&record->format.bmiHeader),
-                        Address(record->bytes.data()), Address(&record->time));
+        switch (record->kind) {
+            case Kind::Frame:
+                events.Fire(core::EventId::DataCallback, kDataCallbackFrame, Address(&record->format.bmiHeader),
+                            Address(record->bytes.data()), Address(&record->time));
+                break;
+            case Kind::Compressed: {
+                CompressDataRecord& r = record->compressRecord;
+                r.format = &record->format;
+                r.data = record->bytes.data();
+                r.time = &record->time;
+                events.Fire(core::EventId::CompressDataCallback, kCompressDataVideo, Address(&r), int32_t{0});
+                break;
+            }
+            case Kind::IOStatus:
+                events.Fire(core::EventId::DataCallback, kDataCallbackIOStatus, record->source,
+                            Address(record->bytes.data()), int32_t{0});
+                break;
+            case Kind::ConfigReply:
+                record->configReply.payload = record->bytes.empty() ? nullptr : record->bytes.data();
+                events.Fire(core::EventId::DataCallback, kDataCallbackConfigReply, record->source,
+                            Address(&record->configReply), int32_t{0});
+                break;
         }
     }
 }

@@ -1,5 +1,5 @@
 // DataCallback and CompressDataCallback give the page addresses of buffers: a decoded frame, a
-// compressed one. The library's buffers live only during its callback, and the callback thread
+// compressed one, a record of server data. The library's buffers live only during its callback, and the callback thread
 // must not fire events (the page may call back, release the control, or block the teardown that
 // waits for that thread). So the callback copies what the event points at into a record of its
 // own and posts; the user-interface thread fires the event with the addresses of the copies, which
@@ -18,6 +18,7 @@
 
 #include "core/events.h"
 #include "core/poster.h"
+#include "platform/streamclient.h"
 #include "win/guarded.h"
 
 namespace link {
@@ -44,8 +45,11 @@ static_assert(offsetof(CompressDataRecord, time) == 20);
 static_assert(offsetof(CompressDataRecord, reserved0) == 24);
 static_assert(offsetof(CompressDataRecord, reserved1) == 28);
 
-// DataCallback's first argument for a decoded frame; CompressDataCallback's for a video frame.
+// DataCallback's first argument for a decoded frame, an I/O status record and a remote-configuration
+// reply; CompressDataCallback's for a video frame.
 inline constexpr int32_t kDataCallbackFrame = 0;
+inline constexpr int32_t kDataCallbackIOStatus = 1;
+inline constexpr int32_t kDataCallbackConfigReply = 2;
 inline constexpr int32_t kCompressDataVideo = 1;
 
 class CallbackRelay {
@@ -63,6 +67,11 @@ class CallbackRelay {
                     const SYSTEMTIME& time) noexcept;
     bool QueueCompressed(int32_t channel, bool keyFrame, const BITMAPINFO* format, const uint8_t* data, int32_t length,
                          const SYSTEMTIME& time) noexcept;
+    // DataCallback (kDataCallbackIOStatus, source, the copy's address, 0); `record` holds `bytes`.
+    bool QueueIOStatus(int32_t source, const void* record, size_t bytes) noexcept;
+    // DataCallback (kDataCallbackConfigReply, source, the copy's address, 0). `payloadBytes` of the
+    // reply's payload are copied with it, and the copy points at them; with none, at nothing.
+    bool QueueConfigReply(int32_t source, const streamclient::RemoteConfigReply& reply, size_t payloadBytes) noexcept;
 
     // On the user-interface thread: fires the waiting records' events, oldest first, until none
     // waits or `closing` is set (a handler may close the control).
@@ -73,12 +82,15 @@ class CallbackRelay {
     size_t PendingCount() { return pending_.Lock()->records.size(); }
 
   private:
+    enum class Kind : uint8_t { Frame, Compressed, IOStatus, ConfigReply };
     struct Record {
-        bool compressed = false;
+        Kind kind = Kind::Frame;
         BITMAPINFO format{};  // the frame's header; for a compressed frame, its format's header
         SYSTEMTIME time{};
         CompressDataRecord compressRecord{};
-        std::vector<uint8_t> bytes;  // pixels or compressed data
+        int32_t source = 0;  // the server data's
+        streamclient::RemoteConfigReply configReply{};
+        std::vector<uint8_t> bytes;  // pixels, compressed data, the I/O status record or the reply's payload
     };
     struct Pending {
         std::deque<std::unique_ptr<Record>> records;

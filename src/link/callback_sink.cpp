@@ -1,6 +1,7 @@
 #include "link/callback_sink.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "win/text.h"
 
@@ -64,9 +65,15 @@ void WebCallBack::ResetRates() noexcept {
     p_.rates.ResetFrameRate(0.0f);
 }
 
-void WebCallBack::LoseLogin(bool rsaFailure) noexcept {
-    p_.connection.Lock()->loggedIn = false;
+WPARAM WebCallBack::LoseLogin(bool rsaFailure) noexcept {
+    bool switched = false;
+    {
+        auto settings = p_.connection.Lock();
+        settings->loggedIn = false;
+        switched = settings->serverSwitched;
+    }
     p_.state.rsaFailure = rsaFailure;
+    return switched ? kLoginFailAfterSwitch : 0;
 }
 
 void WebCallBack::OnStatus(int code) noexcept {
@@ -99,9 +106,8 @@ void WebCallBack::OnStatus(int code) noexcept {
                     break;
                 }
                 Show(S::LoginRefused);
-                LoseLogin(false);
                 p_.state.refusalCode = 0;
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, LoseLogin(false));
                 break;
             case C::LoggedIn:
                 OnLoggedIn();
@@ -160,8 +166,7 @@ void WebCallBack::OnStatus(int code) noexcept {
                 break;
             case C::RsaFailure:
                 Show(S::RsaFailure);
-                LoseLogin(true);
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, LoseLogin(true));
                 break;
             case C::NetworkCongestion:
                 p_.statusLineNotice.Show(core::NoticeKind::NetworkCongestion, 20);
@@ -170,13 +175,14 @@ void WebCallBack::OnStatus(int code) noexcept {
                 Post(m::WM_OCX_DISK_FULL);
                 p_.statusLineNotice.Show(core::NoticeKind::DiskFull, 60);
                 break;
-            case C::NewPasswordNeeded:
-                LoseLogin(false);
+            case C::NewPasswordNeeded: {
+                const WPARAM lost = LoseLogin(false);
                 p_.state.refusalCode = kRefusalNewPassword;
                 Show(S::NewPasswordNeeded);
                 Post(m::WM_OCX_NEW_PASSWORD_NEEDED);
-                Post(m::WM_OCX_LOGIN_FAIL);
+                Post(m::WM_OCX_LOGIN_FAIL, lost);
                 break;
+            }
             default:  // the library's own codes, and those of later features
                 break;
         }
@@ -208,6 +214,7 @@ void WebCallBack::OnServerClosed() noexcept {
         Post(m::WM_OCX_DISCONNECT);
     }
     p_.status.SetPlayState(core::PlayState::Idle);
+    Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_DELETE_PTZ_PANEL_2);
 }
@@ -262,15 +269,16 @@ void WebCallBack::OnLoggedIn() noexcept {
 
 void WebCallBack::OnCameraReady() noexcept {
     const int camera = p_.connection.Lock()->camera;
-    if (!p_.serverInfo.HasAnyValidCamera()) {
-        Show(S::NoValidCamera);
+    if (camera < 0 || !p_.serverInfo.IsCameraValid(camera)) {
+        Show(S::CameraAccessFailed);
+        Post(m::WM_OCX_CHANGE_CAM_ERR);
         Post(m::WM_OCX_DISCONNECT);
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
     }
-    if (camera < 0 || !p_.serverInfo.IsCameraValid(camera)) {
-        Show(S::CameraAccessFailed);
-        Post(m::WM_OCX_CHANGE_CAM_ERR);
+    // Read again: the stream may have stopped since, and taken the server's description with it.
+    if (!p_.serverInfo.HasAnyValidCamera()) {
+        Show(S::NoValidCamera);
         Post(m::WM_OCX_DISCONNECT);
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
@@ -359,13 +367,36 @@ void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, cons
     }
 }
 
-void WebCallBack::OnServerData(int, streamclient::ServerDataKind, const void*, int) noexcept {
-    // The I/O status records, configuration replies and log answers belong to features of their own.
+void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, const void* data, int) noexcept {
+    // What the I/O model, the remote configuration and the log query make of their records belongs
+    // to them; the page is handed a copy of each I/O status record and configuration reply.
+    if (!data) return;
+    switch (kind) {
+        case streamclient::ServerDataKind::IOStatus:
+            p_.relay.QueueIOStatus(source, data, streamclient::kIOStatusRecordBytes);
+            break;
+        case streamclient::ServerDataKind::RemoteConfigReply: {
+            const auto& reply = *static_cast<const streamclient::RemoteConfigReply*>(data);
+            const auto& payloads = streamclient::kRemoteConfigPayloadBytes;
+            // A reply of a kind whose payload the control does not know is handed on without it.
+            const size_t payloadBytes =
+                reply.kind >= 0 && static_cast<size_t>(reply.kind) < std::size(payloads) ? payloads[reply.kind] : 0;
+            p_.relay.QueueConfigReply(source, reply, payloadBytes);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept {}
 
-void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void*) noexcept {
+void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept {
+    if (code == streamclient::kExtendedViewerInfo) {
+        const auto* event = static_cast<const streamclient::ViewerInfoEvent*>(data);
+        if (event && event->block) Post(m::WM_OCX_VIEWER_INFO_60, event->block->value);
+        return;
+    }
     for (const ExtendedRow& row : kExtendedRows) {
         if (row.code != code) continue;
         if (row.wpFromP1)

@@ -43,6 +43,11 @@ struct StatusRow {
 };
 std::optional<StatusRow> PlainStatusRow(ClientStatus client) noexcept;
 
+// WM_OCX_LOGIN_FAIL's wParam when the login that was lost was to a server chosen from the server
+// list: the page's DisablePWD, which the switch set, no longer holds, and the next connect asks
+// for a login.
+inline constexpr WPARAM kLoginFailAfterSwitch = 1;
+
 // The video-lost frames and camera-not-ready frames: the library marks them by their year.
 inline constexpr WORD kVideoLostYear = 0xFFFF;
 inline constexpr WORD kCameraNotReadyYear = 0;
@@ -94,7 +99,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
     void Post(ombrix::PrivateMessage m, WPARAM wp = 0, LPARAM lp = 0) noexcept { p_.poster.Post(m, wp, lp); }
     bool Stopping() const noexcept { return p_.state.stopping; }
     void ResetRates() noexcept;
-    void LoseLogin(bool rsaFailure) noexcept;
+    // The login is over; what WM_OCX_LOGIN_FAIL carries.
+    WPARAM LoseLogin(bool rsaFailure) noexcept;
 
     void OnStreamStopped() noexcept;
     void OnLoggedIn() noexcept;

@@ -66,6 +66,9 @@ win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, in
             param = 2;
             break;
         case ParamArg::Value: {
+            // An empty or null argument's data word is 0; one that holds no number is refused.
+            const VARTYPE type = V_VT(&v);
+            if (type == VT_EMPTY || type == VT_NULL) break;
             std::optional<uint32_t> value = ValueOf(v);
             if (!value) return Failure(row.result);
             param = *value;
@@ -106,7 +109,8 @@ win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, in
     int32_t server = row.server == ServerArg::Index ? index : 0;
     int32_t forCamera = row.camera == CameraArg::Argument ? camera : 0;
     bool ok = Send(*client, server, forCamera, row.code, param, data, row.busy);
-    if (row.data == DataArg::Reply52) return ok ? TextResult(win::FromAnsi(bytes)) : Failure(row.result);
+    // A reply the server did not write reads as the empty text it was preset to.
+    if (row.data == DataArg::Reply52) return TextResult(win::FromAnsi(bytes));
     return BoolResult(row.result, ok);
 }
 
@@ -243,10 +247,9 @@ win::Variant CommandMultiplexer::ServerWord() {
 }
 
 win::Variant CommandMultiplexer::QueryWord(InfoCode code, int32_t index, int32_t camera) {
-    streamclient::WebCamClient* client = s_.client.get();
-    if (!client) return {};
+    // Without a client object, or unanswered, the word stays as it was preset: 0.
     streamclient::StateWord reply{0};
-    if (!Send(*client, index, camera, code, 0, &reply, false)) return {};
+    if (streamclient::WebCamClient* client = s_.client.get()) Send(*client, index, camera, code, 0, &reply, false);
     return IntResult(static_cast<int32_t>(reply.value));
 }
 

@@ -107,6 +107,9 @@ bool ServerLink::Shutdown() {
     p_.closing = true;
 
     DisconnectCore();
+    // The library frees the server description when the client object goes, and may drop the
+    // stream-stopped report that would have let go of it: it is let go of here, first.
+    p_.serverInfo.Clear();
     // Releasing the client object ends its links; no slot of the sink runs after it returns.
     p_.client.reset();
     sink_.Attach(nullptr);
@@ -230,10 +233,10 @@ LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
     if (!result || p_.closing) return 0;
     const uint32_t attempt = connectAttempt_;
     if (result->kind != ProbeKind::Failed) {
-        SetCntDeviceType(static_cast<int16_t>(result->kind));
         Fire(EventId::SvrType, static_cast<int32_t>(result->kind), result->version, result->deviceId, int32_t{0});
         // The page may have closed the control, disconnected or connected again from SvrType.
         if (p_.closing || attempt != connectAttempt_) return 0;
+        SetCntDeviceType(static_cast<int16_t>(result->kind));
     }
     OpenLinks();
     return 0;
@@ -547,7 +550,9 @@ LRESULT ServerLink::OnLoginOk(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT ServerLink::OnLoginFail(WPARAM, LPARAM) {
+LRESULT ServerLink::OnLoginFail(WPARAM wp, LPARAM) {
+    // The control's own choice undone, as the server list made it: the host is not told.
+    if (wp == kLoginFailAfterSwitch) p_.properties.Store<&core::PropertyValues::disablePwd>(false);
     Fire(EventId::v82ExtraEvent, state_.serverIndex.load(), int32_t{1}, int32_t{0}, Empty(), int32_t{0}, int32_t{0});
     Fire(EventId::OnLoginFail);
     return 0;

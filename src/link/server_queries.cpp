@@ -123,7 +123,8 @@ int32_t ServerQueries::GetCamAttribute(int32_t iCmd, int32_t) {
     if (camera < 0) return kUnsupported;
     CameraImageBlock block{};
     block.camera = static_cast<uint8_t>(camera);
-    if (!Send(s_.link.ServerIndex(), 0, InfoCode::CameraImage, &block, false)) return kUnsupported;
+    // A server that does not answer leaves the attributes at 0.
+    Send(s_.link.ServerIndex(), 0, InfoCode::CameraImage, &block, false);
     return block.attributes[iCmd];
 }
 
@@ -131,6 +132,7 @@ int32_t ServerQueries::GetSVRRecordStatus(int32_t camera) {
     if (!HasControlLink() || s_.link.ServerVersion() < kCameraStateVersion) return kUnsupported;
     RecordMaskBlock block{};
     block.cameras = kRecordMaskPreset;
+    // Unanswered, the preset would say that cameras 0 to 15 record: the query failed instead.
     if (!Send(s_.link.ServerIndex(), 0, InfoCode::RecordMask, &block, false)) return kUnsupported;
     // Cameras are counted modulo 32, negative ones as well.
     return (block.cameras >> (static_cast<uint32_t>(camera) % 32)) & 1;
@@ -138,8 +140,9 @@ int32_t ServerQueries::GetSVRRecordStatus(int32_t camera) {
 
 int32_t ServerQueries::StateQuery(InfoCode code) {
     if (!HasControlLink() || s_.link.ServerVersion() < kServerStateVersion) return kUnsupported;
+    // Unanswered, the word stays 0: not active.
     StateWord state{0};
-    if (!Send(s_.link.ServerIndex(), 0, code, &state, false)) return kUnsupported;
+    Send(s_.link.ServerIndex(), 0, code, &state, false);
     return state.value == 1 ? 1 : 0;
 }
 

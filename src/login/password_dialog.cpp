@@ -320,7 +320,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
                 // A login that needed a verification code is not handed to other controls.
                 shared->valid = !verificationRequired;
             }
-            if (HANDLE event = core::SharedLoginEvent()) ::SetEvent(event);
+            core::WakeSharedLoginWaiters();
             EnableInputs();
             s_.poster.Post(ombrix::WM_OCX_LOGIN_OK);
             // Not the Cancel path: the play state stays as the page left it.

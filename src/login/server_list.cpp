@@ -256,7 +256,7 @@ void ReConnect::OnOK() {
             if (shown == IDOK) {
                 parts_.connection.Lock()->verifiedLogin = true;
             } else if (shown == -1) {
-                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", L"", MB_OK, false);
+                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", L"", MB_OK, parts_.look.rightToLeft);
             } else {
                 End(IDCANCEL);  // the control stays disconnected
                 return;

@@ -25,10 +25,17 @@ void SharedLoginWaiter::Start() {
 
     core::MessagePoster& poster = p_.poster;
     HANDLE stop = stop_.Get();
-    // One pass: the first set of the event after this ends the waiter for good.
-    thread_.Start([shared, stop, &poster] {
+    const uint64_t wakes = core::SharedLoginState().Lock()->wakes;
+    // One pass: the first set of the event after this ends the waiter for good. A set by this
+    // process that was reset before the thread began to wait is seen in the wake count.
+    thread_.Start([shared, stop, wakes, &poster] {
         HANDLE wake[] = {stop, shared};
-        if (::WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;
+        for (;;) {
+            const DWORD woken = ::WaitForMultipleObjects(2, wake, FALSE, kWakeCheckMs);
+            if (woken == WAIT_OBJECT_0 + 1) break;
+            if (woken != WAIT_TIMEOUT) return;
+            if (core::SharedLoginState().Lock()->wakes != wakes) break;
+        }
         poster.Post(ombrix::WM_OCX_SHARED_LOGIN);
         if (::WaitForSingleObject(stop, kAutoLoginDelayMs) != WAIT_TIMEOUT) return;
         poster.Post(ombrix::WM_OCX_SHARED_LOGIN_CONNECT);
@@ -47,8 +54,8 @@ void SharedLoginWaiter::Stop() noexcept {
     if (!thread_.Joinable()) return;
     core::SharedLoginState().Lock()->valid = false;
     ::SetEvent(stop_.Get());
+    core::WakeSharedLoginWaiters();
     HANDLE shared = core::SharedLoginEvent();
-    if (shared) ::SetEvent(shared);
     // The waiter waits for nothing but the two events, and only posts.
     thread_.Join();
     if (shared) ::ResetEvent(shared);

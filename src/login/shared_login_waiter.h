@@ -36,6 +36,8 @@ class SharedLoginWaiter {
     };
     // The pause between an adoption and the connect that AutoLogin asks for.
     static constexpr DWORD kAutoLoginDelayMs = 1000;
+    // How often a waiting thread also looks at this process's wake count.
+    static constexpr DWORD kWakeCheckMs = 100;
 
     explicit SharedLoginWaiter(Parts parts);
     ~SharedLoginWaiter() { Stop(); }

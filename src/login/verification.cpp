@@ -278,6 +278,7 @@ std::span<const uint8_t> CRandomCodeImage::Create() {
 }
 
 bool CRandomCodeImage::Generate() {
+    if (width_ <= 0 || height_ <= 0) return false;
     win::ClientDc reference(reference_);
     if (!reference) return false;
     win::UniqueDc memory(::CreateCompatibleDC(reference.Get()));
@@ -306,9 +307,9 @@ bool CRandomCodeImage::Generate() {
                         DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         }
         // A stroke across the code, a little above or below the middle.
+        const int eighth = std::max(height_ / 8, 1);
         const int x0 = random_() % width_;
-        const int y =
-            random_() % 2 == 0 ? height_ / 2 + random_() % (height_ / 8) : height_ / 2 - random_() % (height_ / 8);
+        const int y = random_() % 2 == 0 ? height_ / 2 + random_() % eighth : height_ / 2 - random_() % eighth;
         RECT stroke{x0, y, x0 + random_() % width_, y + 2};
         if (win::UniqueBrush brush = win::SolidBrush(colours.text)) ::FrameRect(memory.Get(), &stroke, brush.Get());
     }

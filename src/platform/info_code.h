@@ -5,7 +5,7 @@
 //
 // Naming: a noun asks the server for a block or a word, "Set..." writes one; "PageCommandN" and
 // "PageQueryN" are ids that pages send through the control without the control knowing their
-// meaning (the server's).
+// meaning (the server's); their blocks begin with a u32 count of the bytes that follow.
 #pragma once
 
 #include <cstdint>

@@ -97,8 +97,37 @@ inline constexpr int kRemoteVideoBack = 56;
 // The `code` of OnExtendedEvent when the stream's codec changed: p1 the codec, p2 the camera.
 inline constexpr int kExtendedVideoCodecChanged = 105;
 
+// The `code` of OnExtendedEvent that carries a value for the viewer: `data` is a ViewerInfoEvent.
+inline constexpr int kExtendedViewerInfo = 117;
+struct ViewerInfoBlock {
+    std::uint8_t reserved[28];  // the library's
+    std::uint16_t value;
+};
+struct ViewerInfoEvent {
+    std::uint8_t reserved[12];  // the library's
+    const ViewerInfoBlock* block;
+};
+static_assert(offsetof(ViewerInfoBlock, value) == 28);
+static_assert(offsetof(ViewerInfoEvent, block) == 12);
+
 // The `type` of OnServerData.
 enum class ServerDataKind : std::int32_t { IOStatus = 0, RemoteConfigReply = 1, LogQueryReply = 2 };
+
+// OnServerData's record of kind IOStatus: a 32-bit type, the report's SYSTEMTIME and a payload by
+// type, of which the largest is two nine-word pin masks of 16 bits.
+inline constexpr std::size_t kIOStatusRecordBytes = 56;
+
+// OnServerData's record of kind RemoteConfigReply, and the payloads of the reply kinds the control
+// reads: 0, the server's status (8 bytes); 1, a change of the server, its word at 16.
+struct RemoteConfigReply {
+    std::uint8_t reserved[8];  // the library's
+    std::int32_t kind;
+    const void* payload;
+};
+static_assert(sizeof(RemoteConfigReply) == 16);
+static_assert(offsetof(RemoteConfigReply, kind) == 8);
+static_assert(offsetof(RemoteConfigReply, payload) == 12);
+inline constexpr std::size_t kRemoteConfigPayloadBytes[] = {8, 20};
 
 // The login GUID of Connect and ConnectControl: a NUL-terminated text, all zero when none was given.
 struct LoginGuid {
@@ -221,8 +250,11 @@ class WebCamClient {
     /* 53 */ virtual BOOL IOOutputEnable(std::int16_t index) noexcept = 0;
     /* 54 */ virtual void ReservedSlot54() noexcept {}
     /* 55 */ virtual void ReservedSlot55() noexcept {}
-    // The generic command: `command` is an InfoCode; `data` is the command's block, filled before the
-    // call returns when the command answers.
+    // The generic command: `command` is an InfoCode; `data` is the command's block, carried whole and
+    // filled before the call returns when the command answers. The library knows each block's size
+    // by its command; a "PageCommand" or "PageQuery" block starts with a u32 count of the bytes that
+    // follow (the room for the answer, for a query). A block of a command the library does not know
+    // is not sent: the call fails, as it does when the server refuses.
     /* 56 */ virtual std::uint8_t SendCommand(int index, int camera, int command, std::uint32_t param,
                                               void* data) noexcept = 0;
     /* 57 */ virtual void ReservedSlot57() noexcept {}

@@ -204,35 +204,33 @@ TEST_F(PropertiesTest, WithoutAServerSwitchTheAddressReachesTheCopiesReduced) {
     EXPECT_EQ(c.alternate.commandPort, 9000);
 }
 
-TEST_F(PropertiesTest, APasswordPutAsksForANewLoginAndADifferentOneDropsTheVerification) {
+TEST_F(PropertiesTest, APasswordPutAsksForANewLoginAndDropsTheVerification) {
     properties.PutPassword(L"one");
     {
         auto c = connection.Lock();
         c->loggedIn = true;
         c->verifiedLogin = true;
     }
-    properties.PutPassword(L"one");
+    properties.PutPassword(L"one");  // the same one too
     EXPECT_FALSE(Connection().loggedIn);
-    EXPECT_TRUE(Connection().verifiedLogin);
+    EXPECT_FALSE(Connection().verifiedLogin);
 
     properties.PutPassword(L"two");
-    EXPECT_FALSE(Connection().verifiedLogin);
     EXPECT_EQ(Connection().current.password, L"two");
     EXPECT_EQ(Connection().alternate.password, L"two");
 }
 
-TEST_F(PropertiesTest, ADifferentUserNameDropsTheVerificationButKeepsTheLogin) {
+TEST_F(PropertiesTest, AUserNamePutDropsTheVerificationButKeepsTheLogin) {
     properties.PutUserName(L"ann");
     {
         auto c = connection.Lock();
         c->loggedIn = true;
         c->verifiedLogin = true;
     }
-    properties.PutUserName(L"ann");
-    EXPECT_TRUE(Connection().verifiedLogin);
-    properties.PutUserName(L"bob");
+    properties.PutUserName(L"ann");  // the same one too
     EXPECT_FALSE(Connection().verifiedLogin);
     EXPECT_TRUE(Connection().loggedIn);
+    properties.PutUserName(L"bob");
     EXPECT_EQ(Connection().alternate.userName, L"bob");
 }
 

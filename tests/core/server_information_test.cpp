@@ -87,6 +87,17 @@ TEST(ServerInformation, ValidCameraMaskTakesAWordPer32Cameras) {
     EXPECT_EQ(s.GetCamCount(), 2);
 }
 
+// Bit 31 is both camera 31's audio and any camera's microphone; cameras beyond 31 have no bit.
+TEST(ServerInformation, AudioMaskGivesEveryCameraOfTheFirstWordItsBit) {
+    Server server(34);
+    server.cameras[31].audioPresent = 1;
+    server.cameras[33].audioPresent = 1;
+    server.cameras[0].audioPresent = 1;
+    ServerInformation s;
+    Attach(s, &server.info);
+    EXPECT_EQ(s.GetValidAudioMask(), (1u << 31) | 1u);
+}
+
 TEST(ServerInformation, DefaultCameraIndex) {
     Server server(4);
     server.cameras[1].valid = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -79,7 +80,8 @@ TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
         {ClientStatus::ServerClosed,
          StatusCode::ServerClosed,
          true,
-         {WM_OCX_SERVER_CLOSE, WM_OCX_DISCONNECT, WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}},
+         {WM_OCX_SERVER_CLOSE, WM_OCX_DISCONNECT, WM_OCX_VISUAL_IO_OFF, WM_OCX_VISUAL_IO_OFF,
+          WM_OCX_DELETE_PTZ_PANEL_2}},
         {ClientStatus::VersionReport, {}, false, {WM_OCX_INVALID_VERSION}},
         {ClientStatus::TooManyUsers, StatusCode::TooManyUsers, true, {WM_OCX_TOO_MANY_USERS}},
         {ClientStatus::CameraChanging, StatusCode::ChangingCamera, true, {}},
@@ -133,7 +135,7 @@ TEST_F(SinkTest, FailuresWhileStoppingOnlySayTheServerCantBeReached) {
     // A server that closes while stopping posts no events of its own.
     status.Set(StatusCode::Stopped, 0);
     EXPECT_EQ(Report(ClientStatus::ServerClosed),
-              (std::vector<PrivateMessage>{WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}));
+              (std::vector<PrivateMessage>{WM_OCX_VISUAL_IO_OFF, WM_OCX_VISUAL_IO_OFF, WM_OCX_DELETE_PTZ_PANEL_2}));
     EXPECT_EQ(status.Code(), StatusCode::Stopped);
 }
 
@@ -150,6 +152,23 @@ TEST_F(SinkTest, RefusalsRecordWhyAndEndTheLogin) {
     Report(ClientStatus::NewPasswordNeeded);
     EXPECT_FALSE(state.rsaFailure);
     EXPECT_EQ(state.refusalCode, link::kRefusalNewPassword);
+
+    // A login lost after a switch through the server list has the page's DisablePWD undone.
+    for (bool switched : {false, true}) {
+        connection.Lock()->serverSwitched = switched;
+        for (ClientStatus code :
+             {ClientStatus::LoginRefused, ClientStatus::RsaFailure, ClientStatus::NewPasswordNeeded}) {
+            connection.Lock()->loggedIn = true;
+            poster.Take();
+            sink.OnStatus(static_cast<int>(code));
+            std::vector<test::Posted> posted = poster.Take();
+            SCOPED_TRACE(static_cast<int>(code));
+            ASSERT_FALSE(posted.empty());
+            EXPECT_EQ(posted.back().message, WM_OCX_LOGIN_FAIL);
+            EXPECT_EQ(posted.back().wp, switched ? link::kLoginFailAfterSwitch : 0u);
+            EXPECT_FALSE(connection.Lock()->loggedIn);
+        }
+    }
 
     client.serverVersion = 7100;
     poster.Take();
@@ -300,12 +319,17 @@ TEST_F(SinkTest, CameraReadyPlaysOnlyAValidCamera) {
               (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
     EXPECT_EQ(status.Code(), StatusCode::CameraAccessFailed);
 
+    // A server without a valid camera at all refuses the current one like any other.
     for (auto& camera : server.cameras)
         camera.valid = 0;
     connection.Lock()->camera = 0;
     EXPECT_EQ(Report(ClientStatus::CameraReady),
-              (std::vector<PrivateMessage>{WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
-    EXPECT_EQ(status.Code(), StatusCode::NoValidCamera);
+              (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(status.Code(), StatusCode::CameraAccessFailed);
+    connection.Lock()->camera = -1;
+    EXPECT_EQ(Report(ClientStatus::CameraReady),
+              (std::vector<PrivateMessage>{WM_OCX_CHANGE_CAM_ERR, WM_OCX_DISCONNECT, WM_OCX_CLIENT_DISCONNECT}));
+    EXPECT_EQ(std::count(client.calls.begin(), client.calls.end(), "Play"), 1);
 }
 
 TEST_F(SinkTest, VideoFormatIsReadUnderItsLock) {
@@ -431,6 +455,74 @@ TEST_F(SinkTest, ExtendedEventsPostTheirMessages) {
     EXPECT_EQ(posted[1].wp, 6u);
     EXPECT_EQ(posted[1].lp, 7);
     EXPECT_EQ(posted[2].message, WM_OCX_DISCONNECT_NOTICE);
+
+    // 117 carries its value in the block that its data names; without one nothing is read.
+    streamclient::ViewerInfoBlock block{};
+    block.value = 0xBEEF;
+    streamclient::ViewerInfoEvent event{};
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, nullptr);
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, &event);
+    event.block = &block;
+    sink.OnExtendedEvent(streamclient::kExtendedViewerInfo, 0, 0, &event);
+    posted = poster.Take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_OCX_VIEWER_INFO_60);
+    EXPECT_EQ(posted[0].wp, 0xBEEFu);
+}
+
+template <typename T>
+const T* At(const std::wstring& address) {
+    return reinterpret_cast<const T*>(static_cast<intptr_t>(std::stol(address)));
+}
+
+// I/O status records and configuration replies reach the page through DataCallback, as copies
+// that outlive the library's buffers.
+TEST_F(SinkTest, ServerDataIsHandedToThePage) {
+    using Kind = streamclient::ServerDataKind;
+    std::vector<uint8_t> io(streamclient::kIOStatusRecordBytes, 0);
+    io.front() = 16;
+    io.back() = 0x5A;
+    uint8_t payload[20] = {};
+    payload[16] = 20;
+    streamclient::RemoteConfigReply reply{};
+    reply.kind = 1;
+    reply.payload = payload;
+    streamclient::RemoteConfigReply unknown = reply;
+    unknown.kind = 7;
+    sink.OnServerData(3, Kind::IOStatus, io.data(), 0);
+    sink.OnServerData(4, Kind::RemoteConfigReply, &reply, 0);
+    sink.OnServerData(5, Kind::RemoteConfigReply, &unknown, 0);
+    sink.OnServerData(6, Kind::LogQueryReply, io.data(), 0);  // the log query's own
+    sink.OnServerData(7, Kind::IOStatus, nullptr, 0);
+    std::fill(io.begin(), io.end(), 0);  // the library reuses its buffers
+    payload[16] = 0;
+
+    test::RecordingEvents events;
+    std::vector<std::vector<std::wstring>> args;
+    std::vector<int> seen;
+    events.onFire = [&](const test::Fired& f) {
+        args.push_back(f.args);
+        if (f.args[0] == L"1") {
+            const uint8_t* record = At<uint8_t>(f.args[2]);
+            seen.push_back(record[0]);
+            seen.push_back(record[streamclient::kIOStatusRecordBytes - 1]);
+        } else {
+            const auto* copy = At<streamclient::RemoteConfigReply>(f.args[2]);
+            seen.push_back(copy->kind);
+            seen.push_back(copy->payload ? static_cast<const uint8_t*>(copy->payload)[16] : -1);
+        }
+    };
+    std::atomic<bool> closing{false};
+    relay.Drain(events, closing);
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(events.Ids(), std::vector<core::EventId>(3, core::EventId::DataCallback));
+    const std::wstring firsts[][2] = {{L"1", L"3"}, {L"2", L"4"}, {L"2", L"5"}};
+    for (size_t i = 0; i < args.size(); ++i) {
+        EXPECT_EQ(args[i][0], firsts[i][0]);
+        EXPECT_EQ(args[i][1], firsts[i][1]);
+        EXPECT_EQ(args[i][3], L"0");
+    }
+    EXPECT_EQ(seen, (std::vector<int>{16, 0x5A, 1, 20, 7, -1}));
 }
 
 }  // namespace

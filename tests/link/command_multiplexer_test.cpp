@@ -108,8 +108,15 @@ TEST_F(SetInfo, ResultsComeInTheFormOfTheirCode) {
     EXPECT_EQ(BoolOf(Set(17, 0, 0, {}, AddressOf(block))), 0);
     EXPECT_EQ(BoolOf(Set(41, 0, 0, {}, AddressOf(block))), 0);
     EXPECT_EQ(BoolOf(Set(200)), 0);
-    EXPECT_TRUE(IsEmpty(Set(196)));
-    EXPECT_TRUE(IsEmpty(Set(231)));
+    // The replies keep the form of their code, read from the buffer as it was preset.
+    for (int code : {196, 226}) {
+        win::Variant word = Set(code);
+        ASSERT_EQ(V_VT(word.Get()), VT_INT) << code;
+        EXPECT_EQ(V_INT(word.Get()), 0);
+    }
+    win::Variant text = Set(231);
+    ASSERT_EQ(V_VT(text.Get()), VT_BSTR);
+    EXPECT_EQ(std::wstring(V_BSTR(text.Get())), L"");
 }
 
 TEST_F(SetInfo, RepliesAreReadBackBounded) {
@@ -189,7 +196,9 @@ TEST_F(SetInfo, WithoutClientObjectNothingIsSent) {
             EXPECT_TRUE(IsEmpty(result));
     }
     EXPECT_EQ(BoolOf(Set(203)), 0);
-    EXPECT_TRUE(IsEmpty(Set(196)));
+    win::Variant word = Set(196);
+    ASSERT_EQ(V_VT(word.Get()), VT_INT);
+    EXPECT_EQ(V_INT(word.Get()), 0);
 }
 
 // For a caller the container marked untrusted, nothing that reads or writes through the
@@ -237,11 +246,30 @@ TEST_F(SetInfo, AbsentArgumentsAreNotDereferenced) {
         for (int code : {84, 85, 213, 220})
             Set(code, 0, 0, {}, absent);
     }
-    for (const auto& absent : {test::Empty(), test::Null()})
-        for (int code : {18, 19, 20, 21, 82, 112, 118})
-            Set(code, 0, 0, {}, absent);
     EXPECT_TRUE(fake.commands.empty());
     host.NotifyLogin(0, nullptr);  // nothing registered
+}
+
+// The value codes send an empty or null argument's data word, 0; an argument that holds no
+// number sends nothing.
+TEST_F(SetInfo, ValueCodesTakeAnAbsentValueAsZero) {
+    for (int code : {18, 19, 20, 21, 82, 112, 118}) {
+        for (const auto& absent : {test::Empty(), test::Null()}) {
+            fake.commands.clear();
+            win::Variant result = Set(code, 0, 0, {}, absent);
+            ASSERT_EQ(fake.commands.size(), 1u) << code;
+            EXPECT_EQ(fake.commands[0].param, 0u);
+            if (code == 112 || code == 118) {
+                EXPECT_EQ(BoolOf(result), 1) << code;
+            }
+        }
+        fake.commands.clear();
+        win::Variant result = Set(code, 0, 0, {}, test::Text(L"abc"));
+        EXPECT_TRUE(fake.commands.empty()) << code;
+        if (code == 112 || code == 118) {
+            EXPECT_EQ(BoolOf(result), 0) << code;
+        }
+    }
 }
 
 TEST_F(SetInfo, ByReferenceArgumentKeepsTheCallersAddress) {

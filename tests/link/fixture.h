@@ -49,6 +49,12 @@ inline win::dispatch::RawVariant Word(uint32_t word) {
     V_I4(v.value.Get()) = static_cast<LONG>(word);
     return v;
 }
+inline win::dispatch::RawVariant Text(const wchar_t* text) {
+    win::dispatch::RawVariant v;
+    V_VT(v.value.Get()) = VT_BSTR;
+    V_BSTR(v.value.Get()) = ::SysAllocString(text);
+    return v;
+}
 inline win::dispatch::RawVariant AddressOf(void* block) {
     return Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,9 +21,12 @@ using core::StatusCode;
 using namespace ombrix;
 
 std::vector<std::string>* g_log = nullptr;
+// The control's server information, as the library's release finds it.
+core::ServerInformation* g_serverInfo = nullptr;
 
 void __cdecl ReleaseFake(streamclient::WebCamClient*) noexcept {
-    if (g_log) g_log->push_back("Release");
+    if (!g_log) return;
+    g_log->push_back(g_serverInfo && g_serverInfo->HasRecord() ? "Release with the record held" : "Release");
 }
 
 struct NoObserver final : core::PropertyObserver {
@@ -82,6 +86,7 @@ class LinkTest : public testing::Test {
   protected:
     LinkTest() {
         g_log = &fake.calls;
+        g_serverInfo = &serverInfo;
         link.Start(nullptr, {});
         poster.onPost = [hwnd = window.Hwnd()](const test::Posted& posted) {
             if (posted.message == WM_OCX_PROBE_DONE) ::PostMessageW(hwnd, posted.message, posted.wp, posted.lp);
@@ -90,6 +95,7 @@ class LinkTest : public testing::Test {
     ~LinkTest() override {
         link.Shutdown();
         g_log = nullptr;
+        g_serverInfo = nullptr;
     }
 
     // The page's settings for a connection that needs no login dialog.
@@ -337,6 +343,25 @@ TEST_F(LinkTest, TeardownDisconnectsThenReleasesOnce) {
     EXPECT_TRUE(fake.calls.empty());
 }
 
+// The library frees the server description with the client object and need not report the
+// stream's end first: nothing may read the record from the release on.
+TEST_F(LinkTest, TeardownLetsGoOfTheServerRecordBeforeTheLibraryFreesIt) {
+    test::TestServer server(2);
+    server.cameras[1].audioPresent = 1;
+    server.cameras[1].deviceType = 51;
+    serverInfo.Attach([&](core::ServerInformation::Record& record) { record = &server.info; });
+    connection.Lock()->loggedIn = true;
+    ASSERT_EQ(link.GetCamName(1), L"Camera 2");
+
+    fake.calls.clear();
+    link.Shutdown();  // the fake's Disconnect reports nothing, as a dropped report would leave it
+    EXPECT_EQ(fake.calls.back(), "Release");
+    EXPECT_EQ(link.GetCamName(1), L"");
+    EXPECT_EQ(link.GetCamCount(), 0);
+    EXPECT_EQ(link.GetValidAudio(), 0);
+    EXPECT_EQ(link.GetCameraDeviceType(0, 1, 0), 0);
+}
+
 TEST_F(LinkTest, TheWatchdogReconnectsAStalledStream) {
     AllowConnect();
     properties.Put<&PropertyValues::retryInterval>(20);
@@ -366,6 +391,13 @@ TEST_F(LinkTest, LoginFailureFiresTheExtraEventFirstAndStopsWhenTheHandlerCloses
     EXPECT_EQ(events.fired[0].id, EventId::v82ExtraEvent);
     EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"4", L"1", L"0", L"", L"0", L"0"}));
     EXPECT_EQ(events.fired[1].id, EventId::OnLoginFail);
+
+    // After a switch through the server list the next connect asks for a login again.
+    properties.Store<&PropertyValues::disablePwd>(true);
+    link.OnLoginFail(0, 0);
+    EXPECT_TRUE(properties.Values().disablePwd);
+    link.OnLoginFail(link::kLoginFailAfterSwitch, 0);
+    EXPECT_FALSE(properties.Values().disablePwd);
 
     // A page that releases the control from the first handler gets no second event.
     events.fired.clear();
@@ -439,8 +471,11 @@ class ProbedDevice {
 TEST_F(LinkTest, TheProbeSetsTheDeviceModeAndFiresSvrType) {
     ProbedDevice device;
     AllowProbedConnect(device.Port());
+    std::optional<core::DeviceMode> modeInHandler;
+    events.onFire = [&](const test::Fired&) { modeInHandler = connection.Lock()->device.mode; };
     EXPECT_EQ(link.StartConnect(), 1);
     ASSERT_TRUE(window.PumpUntil([&] { return Count("Connect") == 1; }));
+    EXPECT_EQ(modeInHandler, core::DeviceMode::Server) << "the page hears of the answer before it is applied";
 
     EXPECT_EQ(connection.Lock()->device.mode, core::DeviceMode::Device);  // a device answered
     ASSERT_FALSE(events.fired.empty());

@@ -43,7 +43,7 @@ class Queries : public test::LinkFixture {
                 return true;
             case 14:
             case 15:
-                static_cast<StateWord*>(data)->value = stateWord;
+                if (stateAnswered) static_cast<StateWord*>(data)->value = stateWord;
                 return stateAnswered;
             case 87:
                 static_cast<ExtraRightsBlock*>(data)->rights = extraRights;
@@ -181,7 +181,7 @@ TEST_F(Queries, CameraAttributes) {
     EXPECT_EQ(Sent(12), 2);  // none for the questions without an answer
 
     fake.answer = [](const test::Command&, void*) { return false; };
-    EXPECT_EQ(queries.GetCamAttribute(0, 0), -1);
+    EXPECT_EQ(queries.GetCamAttribute(0, 0), 0);  // the preset block
     state.serverVersion = 7099;
     EXPECT_EQ(queries.GetCamAttribute(0, 0), -1);
     EXPECT_EQ(Sent(12), 3);
@@ -194,6 +194,9 @@ TEST_F(Queries, RecordingState) {
     EXPECT_EQ(queries.GetSVRRecordStatus(0), 0);
     recording = 0x80000000;
     EXPECT_EQ(queries.GetSVRRecordStatus(-1), 1);
+    // Not "recording" from the preset word when the server does not answer.
+    fake.answer = [](const test::Command&, void*) { return false; };
+    EXPECT_EQ(queries.GetSVRRecordStatus(1), -1);
     state.serverVersion = 7000;
     EXPECT_EQ(queries.GetSVRRecordStatus(1), -1);
 }
@@ -204,8 +207,9 @@ TEST_F(Queries, ScheduleAndMonitorState) {
     EXPECT_EQ(queries.GetSVRIOMonitorStatus(), 1);
     stateWord = 2;
     EXPECT_EQ(queries.GetSVRScheduleStatus(), 0);
-    stateAnswered = false;
-    EXPECT_EQ(queries.GetSVRIOMonitorStatus(), -1);
+    stateWord = 1;
+    stateAnswered = false;  // the server wrote nothing: the word stays 0
+    EXPECT_EQ(queries.GetSVRIOMonitorStatus(), 0);
     stateAnswered = true;
     state.serverVersion = 7019;
     EXPECT_EQ(queries.GetSVRScheduleStatus(), -1);

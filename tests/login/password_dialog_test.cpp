@@ -113,7 +113,12 @@ class LoginDialog : public testing::Test {
         properties.Put<&core::PropertyValues::dataPort>(server.DataPort());
         owner = ::CreateWindowExW(0, L"STATIC", L"page", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr, nullptr,
                                   nullptr, nullptr);
-        *core::SharedLoginState().Lock() = {};
+        {
+            auto shared = core::SharedLoginState().Lock();
+            shared->userName.clear();
+            shared->password.clear();
+            shared->valid = false;
+        }
         ::ResetEvent(core::SharedLoginEvent());
     }
     ~LoginDialog() override { ::DestroyWindow(owner); }

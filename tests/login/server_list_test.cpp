@@ -568,14 +568,14 @@ TEST_F(ServerList, DISABLED_ShownForALook) {
     ASSERT_TRUE(dialog.Create(owner_));
     ::ShowWindow(dialog.Hwnd(), SW_SHOW);
     Choose(dialog.Hwnd(), L"Lobby");
-    look::PumpFor(6000);
+    look::PumpFor(10000);
     Click(dialog.Hwnd(), IDCANCEL);
 
     wchar_t depth[8] = {};
     ::GetEnvironmentVariableW(L"OMBRIX_PICTURE_DEPTH", depth, 8);
     dialog.Verification().SetPictureDepth(std::wcstol(depth, nullptr, 10));
     test::ModalScript wait([start = ::GetTickCount(), &dialog] {
-        if (::GetTickCount() - start < 6000) return false;
+        if (::GetTickCount() - start < 10000) return false;
         Click(dialog.Verification().Hwnd(), IDCANCEL);
         return true;
     });

@@ -75,14 +75,22 @@ struct Control {
     }
 };
 
+// The process-wide texts and flag, leaving the wake count alone.
+void SetShared(const wchar_t* user, const wchar_t* password, bool valid) {
+    auto shared = core::SharedLoginState().Lock();
+    shared->userName = user;
+    shared->password = password;
+    shared->valid = valid;
+}
+
 void Publish(const wchar_t* user, const wchar_t* password, bool valid) {
-    *core::SharedLoginState().Lock() = {user, password, valid};
-    ::SetEvent(core::SharedLoginEvent());
+    SetShared(user, password, valid);
+    core::WakeSharedLoginWaiters();
 }
 
 class SharedLogin : public testing::Test {
   protected:
-    ~SharedLogin() override { *core::SharedLoginState().Lock() = {}; }
+    ~SharedLogin() override { SetShared(L"", L"", false); }
 };
 
 TEST_F(SharedLogin, ALoginElsewhereIsAdoptedAndWithAutoLoginConnectsAfterAPause) {
@@ -110,7 +118,7 @@ TEST_F(SharedLogin, NothingIsAdoptedThatIsNotValidNorByAControlThatMayNotOrIsClo
     invalid.Handle(invalid.poster.Wait(2));
     EXPECT_FALSE(invalid.connection.Lock()->loggedIn);
 
-    *core::SharedLoginState().Lock() = {L"admin", L"pw", true};
+    SetShared(L"admin", L"pw", true);
     disabled.Handle(disabled.poster.Wait(2));
     closing.site.closing = true;
     closing.Handle(closing.poster.Wait(2));
@@ -127,7 +135,7 @@ TEST_F(SharedLogin, ATeardownEndsEveryWaiterAtOnceWithoutAdoption) {
     Control first, second;
     first.waiter.Start();
     second.waiter.Start();
-    *core::SharedLoginState().Lock() = {L"admin", L"pw", true};
+    SetShared(L"admin", L"pw", true);
     const auto start = std::chrono::steady_clock::now();
     first.waiter.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "not the pause after a wake";

@@ -1,23 +1,29 @@
 // The control against the development server, driven through IDispatch as a page drives it:
-// connecting, the events and their order and thread, refusals, the guest limit, server and device
-// mode with the probe, a server that is killed and restarted, and closing at awkward moments.
+// connecting, the events and their order and thread, the camera's own picture on the screen through
+// a camera and a resolution switch, refusals, the guest limit, server and device mode with the
+// probe, a server that is killed and restarted, and closing at awkward moments.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "container.h"
 #include "control_fixture.h"
+#include "pictures.h"
 #include "server.h"
+#include "support/canvas.h"
 
 namespace systemtest {
 
 namespace {
 
-constexpr RECT kArea{10, 10, 342, 262};
+// The control's natural size: its default layout fills it.
+constexpr RECT kArea{10, 10, 370, 310};
 constexpr char kUser[] = "viewer";
 constexpr char kPassword[] = "s3cret";
 
@@ -64,15 +70,94 @@ std::unique_ptr<devserver::DevServer> StartServer(devserver::Options options = {
     return server;
 }
 
+// What the video window shows, read back from its device context as the screen has it.
+class Screen {
+  public:
+    explicit Screen(HWND video) {
+        RECT client{};
+        ::GetClientRect(video, &client);
+        width_ = client.right;
+        height_ = client.bottom;
+        if (width_ <= 0 || height_ <= 0) return;
+        canvas_ = std::make_unique<test::Canvas>(width_, height_);
+        HDC dc = ::GetDC(video);
+        ::BitBlt(canvas_->Dc(), 0, 0, width_, height_, dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(video, dc);
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Whether the pixel at the fractions (fx, fy) of the window is `expected`, allowing for the
+    // JPEG's loss.
+    bool Shows(double fx, double fy, devserver::Rgb expected) const {
+        if (!canvas_) return false;
+        const COLORREF c = canvas_->Pixel(static_cast<int>(fx * width_), static_cast<int>(fy * height_));
+        return std::abs(GetRValue(c) - expected.r) < 40 && std::abs(GetGValue(c) - expected.g) < 40 &&
+               std::abs(GetBValue(c) - expected.b) < 40;
+    }
+
+    // Whether the window shows `camera`'s test picture the right way up over the whole of it: its
+    // colour over the upper left, clear of the moving block and the number, and the bars along the
+    // bottom, each where it belongs.
+    bool ShowsCamera(int camera) const {
+        for (double fx : {0.05, 0.3, 0.55, 0.75})
+            for (double fy : {0.06, 0.2, 0.3})
+                if (!Shows(fx, fy, devserver::CameraColour(camera))) return false;
+        for (int bar = 0; bar < devserver::kBarCount; ++bar)
+            if (!Shows((bar + 0.5) / devserver::kBarCount, 0.95, devserver::BarColour(bar))) return false;
+        return true;
+    }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<test::Canvas> canvas_;
+};
+
+enum class Info { Set, Get };
+
+// SetInfo (code, 0, camera, "", block) or GetInfo (code, 0, "", block), as a host in the control's
+// process calls them with its block's address in the VARIANT; the result as "VT:value".
+std::wstring CallInfo(host::ControlContainer& c, Info method, int32_t code, int32_t camera, const void* block) {
+    std::vector<win::Variant> held(method == Info::Set ? 5 : 4);
+    auto i4 = [](win::Variant& v, int32_t value) {
+        V_VT(v.Get()) = VT_I4;
+        V_I4(v.Get()) = value;
+    };
+    size_t at = 0;
+    i4(held[at++], code);
+    i4(held[at++], 0);
+    if (method == Info::Set) i4(held[at++], camera);
+    V_VT(held[at].Get()) = VT_BSTR;
+    V_BSTR(held[at++].Get()) = ::SysAllocString(L"");
+    i4(held[at], static_cast<int32_t>(reinterpret_cast<uintptr_t>(block)));
+    std::vector<VARIANT> args;
+    for (const win::Variant& v : held)
+        args.push_back(*v.Get());
+    win::Variant result;
+    if (FAILED(c.Invoke(method == Info::Set ? L"SetInfo" : L"GetInfo", DISPATCH_METHOD, args, result.Get())))
+        return L"failed";
+    switch (V_VT(result.Get())) {
+        case VT_EMPTY:
+            return L"EMPTY";
+        case VT_BOOL:
+            return L"BOOL:" + std::to_wstring(V_BOOL(result.Get()));
+        default:
+            return L"VT" + std::to_wstring(V_VT(result.Get()));
+    }
+}
+
 class LiveViewTest : public SystemTest {
   protected:
-    // Embeds a control set up for `server`, without a login dialog.
+    // Embeds a control set up for `server`, without a login dialog. The window to embed it in is
+    // made the first time, after the test has started its server: a server started before any
+    // window exists serves as well.
     std::unique_ptr<host::ControlContainer> Embed(const devserver::DevServer& server, Recorder& recorder,
                                                   const wchar_t* password = L"s3cret") {
+        if (!window) window.emplace();
         auto container = std::make_unique<host::ControlContainer>(recorder);
         auto control = CreateControl();
         EXPECT_TRUE(control);
-        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
+        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window->Hwnd(), kArea));
         Put(*container, L"IpAddress", L"127.0.0.1");
         Put(*container, L"CommandPort", int32_t{server.CommandPort()});
         Put(*container, L"DataPort", int32_t{server.DataPort()});
@@ -116,7 +201,22 @@ class LiveViewTest : public SystemTest {
         return V_I4(number.Get());
     }
 
-    TestWindow window;
+    static HWND VideoWindow(host::ControlContainer& c) {
+        return ::FindWindowExW(c.ControlWindow(), nullptr, L"OmbrixVideoWindow", nullptr);
+    }
+    // Waits until the video window shows `camera`'s picture.
+    static bool WaitForCamera(host::ControlContainer& c, int camera, DWORD timeoutMs = 10000) {
+        return Pump(timeoutMs, [&] { return Screen(VideoWindow(c)).ShowsCamera(camera); });
+    }
+    static bool HeardImageSize(const Recorder& recorder, int width, int height) {
+        const std::wstring size =
+            L"v82CurrentImageSize(iWidth=" + std::to_wstring(width) + L", iHeight=" + std::to_wstring(height) + L",";
+        for (const Heard& h : recorder.heard)
+            if (h.text.starts_with(size)) return true;
+        return false;
+    }
+
+    std::optional<TestWindow> window;
 };
 
 TEST_F(LiveViewTest, ConnectLogsInAndPlaysWithEveryEventOnTheUserInterfaceThread) {
@@ -148,6 +248,60 @@ TEST_F(LiveViewTest, ConnectLogsInAndPlaysWithEveryEventOnTheUserInterfaceThread
     std::wstring after;
     Call(*container, L"GetCamName", {0}, &after);
     EXPECT_TRUE(after.empty());  // the server's record is gone with the stream
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(LiveViewTest, TheCameraAskedForIsOnTheScreenAndASwitchShowsTheOther) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << Describe(recorder);
+    EXPECT_TRUE(WaitForCamera(*container, 0)) << "camera 1's picture is not on the screen";
+    EXPECT_FALSE(Screen(VideoWindow(*container)).ShowsCamera(2));
+
+    EXPECT_EQ(Call(*container, L"ChangeCamX", {2}), -1);
+    EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnChangeCamOK"); })) << Describe(recorder);
+    EXPECT_TRUE(WaitForCamera(*container, 2)) << "the switch did not bring camera 3's picture";
+    EXPECT_FALSE(Screen(VideoWindow(*container)).ShowsCamera(0));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// The server's own change of size, then one the page asks for: each ends in the event with the
+// new size, and with the control laying itself out for it, in a picture of that size.
+TEST_F(LiveViewTest, AResolutionSwitchEndsInTheNewImageSizeAndAPictureOfThatSize) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    ::SetWindowPos(window->Hwnd(), nullptr, 0, 0, 900, 720, SWP_NOMOVE | SWP_NOZORDER);  // room for 720 x 480
+    EXPECT_EQ(Call(*container, L"EnableAutoScreenSize", {1}), -1);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return HeardImageSize(recorder, 320, 240); })) << Describe(recorder);
+    EXPECT_TRUE(WaitForCamera(*container, 0));
+
+    struct Step {
+        const char* how;
+        int width, height;
+    };
+    for (const Step step : {Step{"server", 640, 480}, Step{"page", 720, 480}}) {
+        SCOPED_TRACE(step.how);
+        if (step.how == std::string("server"))
+            server->Apply(devserver::Incident{devserver::ResizeIncident{{step.width, step.height}}});
+        else
+            EXPECT_EQ(Call(*container, L"SetReceiveResolution", {step.width, step.height, 0, 8330, 0}), -1);
+        ASSERT_TRUE(Pump(10000, [&] { return HeardImageSize(recorder, step.width, step.height); }))
+            << Describe(recorder);
+        EXPECT_EQ(Call(*container, L"GetCurrentImageWidth"), step.width);
+        EXPECT_EQ(Call(*container, L"GetCurrentImageHeight"), step.height);
+        EXPECT_TRUE(Pump(5000,
+                         [&] {
+                             const Screen screen(VideoWindow(*container));
+                             return screen.Width() == step.width && screen.Height() == step.height &&
+                                    screen.ShowsCamera(0);
+                         }))
+            << "the video window is " << Screen(VideoWindow(*container)).Width() << " x "
+            << Screen(VideoWindow(*container)).Height();
+    }
     EXPECT_EQ(container->Close(), 0u);
 }
 
@@ -242,6 +396,57 @@ TEST_F(LiveViewTest, DeviceModeIsSetByThePage) {
     EXPECT_EQ(Call(*container, L"GetSVRType"), 1);
     Call(*container, L"Connect");
     EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// A host's blocks reach the server whole through SetInfo, GetInfo fills the caller's buffer with
+// what the server keeps (and never more than the block), and what the server refuses, or the
+// library cannot carry, is reported as failure.
+TEST_F(LiveViewTest, CommandBlocksReachTheServerAndComeBackIntoTheCallersBuffer) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto container = Embed(*server, recorder);
+    Call(*container, L"Connect");
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+
+    // A page's own blocks: a count word, then the bytes.
+    struct PageBlock {
+        uint32_t count;
+        uint8_t bytes[16];
+    };
+    uint32_t volume = 77, volumeRead = 0xEEEEEEEE;
+    uint8_t image[6] = {1, 10, 20, 30, 40, 0}, imageRead[7] = {1, 0, 0, 0, 0, 0, 0xEE};
+    uint8_t noSuchCamera[6] = {9, 10, 20, 30, 40, 0};
+    PageBlock sent{16, {1, 2, 3}}, query{8, {}}, tooLong{0x10000, {}};
+    std::fill(std::begin(query.bytes), std::end(query.bytes), uint8_t{0xEE});
+    struct Case {
+        Info method;
+        int32_t code, camera;
+        const void* block;
+        const wchar_t* result;
+    };
+    const Case cases[] = {
+        {Info::Set, 98, 0, &volume, L"EMPTY"},        // speaker volume ...
+        {Info::Get, 99, 0, &volumeRead, L"EMPTY"},    // ... read back
+        {Info::Set, 17, 0, image, L"BOOL:1"},         // camera image of camera 1 ...
+        {Info::Get, 12, 0, imageRead, L"EMPTY"},      // ... read back
+        {Info::Set, 56, 0, &sent, L"BOOL:-1"},        // a page's block, passed through
+        {Info::Get, 121, 0, &query, L"BOOL:-1"},      // a page's query: zeros, nothing kept for it
+        {Info::Set, 201, 2, nullptr, L"BOOL:1"},      // the camera switch block
+        {Info::Set, 201, 9, nullptr, L"BOOL:0"},      // refused: a camera the server has not
+        {Info::Set, 17, 0, noSuchCamera, L"BOOL:0"},  // refused likewise
+        {Info::Set, 56, 0, &tooLong, L"BOOL:0"},      // beyond any block: not sent
+        {Info::Set, 45, 0, &volume, L"BOOL:0"},       // a block of no known size: not sent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CallInfo(*container, c.method, c.code, c.camera, c.block), c.result)
+            << (c.method == Info::Set ? "SetInfo " : "GetInfo ") << c.code << " camera " << c.camera;
+
+    EXPECT_EQ(volumeRead, 77u);
+    EXPECT_EQ(std::vector<uint8_t>(imageRead, imageRead + 7), (std::vector<uint8_t>{1, 10, 20, 30, 40, 0, 0xEE}));
+    EXPECT_EQ(query.count, 8u);
+    EXPECT_EQ(query.bytes[7], 0);
+    EXPECT_EQ(query.bytes[8], 0xEE) << "written beyond the room the caller gave";
     EXPECT_EQ(container->Close(), 0u);
 }
 

@@ -40,6 +40,7 @@ constexpr UINT kFirstFieldId = 200;
 constexpr UINT kApplyId = 300;
 constexpr UINT kListId = 301;
 constexpr UINT_PTR kCloseTimer = 1;
+constexpr UINT_PTR kLaterTimer = 2;
 
 // Layout, in pixels.
 constexpr int kMargin = 8;
@@ -439,6 +440,11 @@ void HostWindow::CloseAfter(double seconds, std::wstring file) {
     ::SetTimer(Hwnd(), kCloseTimer, static_cast<UINT>(seconds * 1000), nullptr);
 }
 
+void HostWindow::CallAfter(double seconds, std::wstring method) {
+    laterMethod_ = std::move(method);
+    ::SetTimer(Hwnd(), kLaterTimer, static_cast<UINT>(seconds * 1000), nullptr);
+}
+
 // The window as it shows on the screen, children included, as a 24-bit BMP file.
 void HostWindow::SaveWindowPicture(const std::wstring& file) {
     RECT r;
@@ -525,9 +531,16 @@ bool HostWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
             OnPaint();
             return result = 0, true;
         case WM_TIMER:
+            if (wp == kLaterTimer) {
+                ::KillTimer(Hwnd(), kLaterTimer);
+                CallFromCommandLine(laterMethod_);
+                return result = 0, true;
+            }
             if (wp != kCloseTimer) return false;
             ::KillTimer(Hwnd(), kCloseTimer);
             if (!pictureFile_.empty()) SaveWindowPicture(pictureFile_);
+            // A menu that the control tracks inside a call of ours would hold the close back.
+            if (callDepth_ > 0) ::EndMenu();
             ::PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
             return result = 0, true;
         case WM_CLOSE:

@@ -53,8 +53,11 @@ class HostWindow final : public win::Window, private ContainerListener {
     // Gives keystrokes to the control and to the host's own keyboard navigation.
     bool PreTranslate(MSG& msg);
 
-    // Closes the window after `seconds`, saving a picture of it first when `file` is not empty.
+    // Closes the window after `seconds`, saving a picture of it first when `file` is not empty. A
+    // menu of the control that is open then is ended first.
     void CloseAfter(double seconds, std::wstring file);
+    // Calls a method of the control after `seconds`, as the command line asks.
+    void CallAfter(double seconds, std::wstring method);
     // Every event is also handed here (the self-test listens).
     void SetEventObserver(std::function<void(const EventCall&)> observer) { observer_ = std::move(observer); }
 
@@ -115,6 +118,7 @@ class HostWindow final : public win::Window, private ContainerListener {
     bool closePending_ = false;
     double closeAfter_ = 0;
     std::wstring pictureFile_;
+    std::wstring laterMethod_;
     std::function<void(const EventCall&)> observer_;
 };
 

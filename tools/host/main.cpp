@@ -1,6 +1,6 @@
 // The sample host: a plain OLE container that embeds the control and drives it from buttons.
-//   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--screenshot-after SECONDS [FILE.bmp]]
-//                   [--self-test [--call METHOD]]
+//   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]
+//                   [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -16,8 +16,8 @@
 namespace {
 
 constexpr wchar_t kUsage[] =
-    L"usage: ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--screenshot-after SECONDS "
-    L"[FILE.bmp]] [--self-test [--call METHOD]]";
+    L"usage: ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD] "
+    L"[--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]";
 
 struct Options {
     std::wstring progId = L"Ombrix_v8330";
@@ -27,7 +27,15 @@ struct Options {
     std::wstring call = L"CreateX";                           // the self-test's method: one that needs no server
     std::vector<std::pair<std::wstring, std::wstring>> puts;  // properties put once embedded
     std::wstring then;                                        // and a method called after them
+    double laterAfter = 0;                                    // seconds after embedding
+    std::wstring later;                                       // a method called then (a menu, full screen)
 };
+
+bool ParseSeconds(const std::wstring& text, double& seconds) {
+    wchar_t* end = nullptr;
+    seconds = std::wcstod(text.c_str(), &end);
+    return !*end && seconds > 0;
+}
 
 bool Parse(const std::vector<std::wstring>& args, Options& o) {
     for (size_t i = 1; i < args.size(); ++i) {
@@ -36,9 +44,7 @@ bool Parse(const std::vector<std::wstring>& args, Options& o) {
         if (a == L"--progid" && hasValue) {
             o.progId = args[++i];
         } else if (a == L"--screenshot-after" && hasValue) {
-            wchar_t* end = nullptr;
-            o.closeAfter = std::wcstod(args[++i].c_str(), &end);
-            if (*end || o.closeAfter <= 0) return false;
+            if (!ParseSeconds(args[++i], o.closeAfter)) return false;
             if (i + 1 < args.size() && !args[i + 1].starts_with(L"--")) o.picture = args[++i];
         } else if (a == L"--self-test") {
             o.selfTest = true;
@@ -49,6 +55,9 @@ bool Parse(const std::vector<std::wstring>& args, Options& o) {
             o.puts.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         } else if (a == L"--then" && hasValue) {
             o.then = args[++i];
+        } else if (a == L"--later" && hasValue && i + 2 < args.size()) {
+            if (!ParseSeconds(args[++i], o.laterAfter)) return false;
+            o.later = args[++i];
         } else if (a == L"--call" && hasValue) {
             o.call = args[++i];
         } else {
@@ -91,6 +100,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
                 for (const auto& [name, value] : options.puts)
                     window.PutFromCommandLine(name, value);
                 if (!options.then.empty()) window.CallFromCommandLine(options.then);
+                if (!options.later.empty()) window.CallAfter(options.laterAfter, options.later);
             }
             if (options.closeAfter > 0) window.CloseAfter(options.closeAfter, options.picture);
             status = host::RunMessageLoop(window);

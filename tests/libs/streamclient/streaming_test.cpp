@@ -121,14 +121,15 @@ TEST_F(Streaming, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
     std::uint8_t setImage[6] = {2, 10, 20, 30, 40, 0};
     std::uint8_t image[8] = {2, 0, 0, 0, 0, 0, 0xA5, 0xA5};
     std::uint32_t untouched = 0xA5A5A5A5;
-    int results[4] = {-1, -1, -1, -1};
+    int results[5] = {-1, -1, -1, -1, -1};
     std::atomic<bool> done{false};
     sink_.onStatus = [&](int code) {
         if (code != Code(ClientStatus::LoggedIn)) return;
         results[0] = client_->SendCommand(-1, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights);
         results[1] = client_->SendCommand(-1, 2, static_cast<int>(wire::CommandId::SetCameraImage), 0, setImage);
         results[2] = client_->SendCommand(-1, 2, static_cast<int>(wire::CommandId::CameraImage), 0, image);
-        results[3] = client_->SendCommand(-1, 0, 123, 77, &untouched);
+        results[3] = client_->SendCommand(-1, 0, 123, 77, nullptr);
+        results[4] = client_->SendCommand(-1, 0, 123, 78, &untouched);
         done = true;
     };
     Connect(server);
@@ -144,9 +145,11 @@ TEST_F(Streaming, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
     EXPECT_EQ(image[4], 40);
     EXPECT_EQ(image[6], 0xA5) << "written beyond the 6-byte block";
     EXPECT_EQ(results[3], 1);
-    EXPECT_EQ(untouched, 0xA5A5A5A5u) << "a command without a block may not write";
+    EXPECT_EQ(results[4], 0) << "a block of unknown size is refused, not dropped";
+    EXPECT_EQ(untouched, 0xA5A5A5A5u);
     const std::vector<std::string> lines = server.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "command 123 camera 0 param 77"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "command 123 camera 0 param 78"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "command 17 camera 2 param 0"), lines.end());
 }
 

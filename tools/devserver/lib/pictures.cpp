@@ -15,8 +15,8 @@ namespace {
 // Loops kept at most; beyond, the oldest are made again when next asked for.
 constexpr std::size_t kMaxLoops = 48;
 
-constexpr Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
-                         {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+constexpr Rgb kBars[kBarCount] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                                  {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
 
 // Digits of three by five cells, a row of three bits each, top row first.
 constexpr std::uint16_t kDigits[10][5] = {
@@ -55,6 +55,10 @@ Rgb CameraColour(int camera) noexcept {
     return kColours[static_cast<unsigned>(camera) % std::size(kColours)];
 }
 
+Rgb BarColour(int bar) noexcept {
+    return kBars[static_cast<unsigned>(bar) % std::size(kBars)];
+}
+
 std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     const Rgb colour = CameraColour(camera);
@@ -67,7 +71,7 @@ std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int heig
         for (int x = 0; x < width; ++x) {
             Rgb p = colour;
             if (y >= barsTop)
-                p = kBars[x * 8 / width];
+                p = kBars[x * kBarCount / width];
             else if (OnNumber(camera + 1, x, y, width, height))
                 p = {250, 250, 250};
             else if (y >= blockTop && y < blockTop + block && x >= blockX && x < blockX + block)

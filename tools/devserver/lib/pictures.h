@@ -24,6 +24,10 @@ struct Rgb {
 // The colour that fills a camera's picture.
 Rgb CameraColour(int camera) noexcept;
 
+inline constexpr int kBarCount = 8;
+// The colour of bar `bar` (0 at the left) along the bottom of every picture.
+Rgb BarColour(int bar) noexcept;
+
 // One picture as RGB triples, rows top-down.
 std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height);
 

@@ -160,7 +160,11 @@ class DevServer::Peer {
         Leave();
         ::SetEvent(stop_.Get());
         if (streamer_.joinable()) streamer_.join();
-        command_.Close();
+        {
+            // An incident's notice may be writing from another thread.
+            std::lock_guard lock(writeMutex_);
+            command_.Close();
+        }
         data_.Close();
         done_ = true;
     }
@@ -393,9 +397,8 @@ class DevServer::Peer {
                       std::to_string(param));
         const wire::CommandBlock* block = wire::FindBlock(id);
         if (block && !HasRight(block->right)) return wire::ReplyStatus::Denied;
-        if (block && r.data.size() != block->requestBytes) return wire::ReplyStatus::Failed;
+        if (block && !wire::FitsRequest(*block, r.data.size())) return wire::ReplyStatus::Failed;
         if (!block && !r.data.empty()) return wire::ReplyStatus::Failed;
-        const bool cameraOk = r.camera >= 0 && r.camera < kCameras;
         const std::uint8_t* in = r.data.data();
         auto state = server_.state_.Lock();
         switch (static_cast<wire::CommandId>(id)) {
@@ -448,23 +451,6 @@ class DevServer::Peer {
             case wire::CommandId::SetIOActiveMask:
                 std::memcpy(state->ioMask, in, 220);
                 return wire::ReplyStatus::Ok;
-            case wire::CommandId::SetMotionRegions:
-                if (!cameraOk) return wire::ReplyStatus::Failed;
-                std::memcpy(state->motion[r.camera], in, 100);
-                return wire::ReplyStatus::Ok;
-            case wire::CommandId::MotionRegions:
-                if (!cameraOk) return wire::ReplyStatus::Failed;
-                out.assign(state->motion[r.camera], state->motion[r.camera] + 100);
-                return wire::ReplyStatus::Ok;
-            case wire::CommandId::SetSettingsBlock:
-                if (!cameraOk) return wire::ReplyStatus::Failed;
-                state->settings[r.camera] = r.data;
-                return wire::ReplyStatus::Ok;
-            case wire::CommandId::SettingsBlock:
-                if (!cameraOk) return wire::ReplyStatus::Failed;
-                out = state->settings[r.camera];
-                out.resize(536, 0);
-                return wire::ReplyStatus::Ok;
             case wire::CommandId::OutputDown:
             case wire::CommandId::OutputUp:
             case wire::CommandId::OutputReset:
@@ -493,10 +479,28 @@ class DevServer::Peer {
                 PutU32(out, server_.options_.rights);
                 return wire::ReplyStatus::Ok;
             default:
-                // Any other command is taken and has no answer beyond its block's zeros.
-                if (block) out.assign(block->replyBytes, 0);
-                return wire::ReplyStatus::Ok;
+                return block ? Stored(*block, r, *state, out) : wire::ReplyStatus::Ok;
         }
+    }
+
+    // A command with nothing of its own to do keeps its block per camera: a command that stores one
+    // stores it where the command that reads it back finds it, and a command that answers answers
+    // what was stored for it, or zeros.
+    static wire::ReplyStatus Stored(const wire::CommandBlock& block, const wire::Request& r, DevServer::State& state,
+                                    wire::Bytes& out) {
+        if (block.requestBytes == 0 && block.replyBytes == 0) return wire::ReplyStatus::Ok;
+        if (r.camera < 0 || r.camera >= kCameras) return wire::ReplyStatus::Failed;
+        if (block.replyBytes == 0) {
+            state.blocks[{static_cast<std::int32_t>(wire::StateOf(block)), r.camera}] = r.data;
+            return wire::ReplyStatus::Ok;
+        }
+        const auto kept = state.blocks.find({static_cast<std::int32_t>(block.id), r.camera});
+        if (kept != state.blocks.end())
+            out = kept->second;
+        else
+            out.assign(block.shape == wire::BlockShape::Sized ? r.data.size() : block.replyBytes, 0);
+        if (out.size() > block.replyBytes) out.resize(block.replyBytes);
+        return wire::ReplyStatus::Ok;
     }
 
     // Sends the stream's pictures at the server's rate while it plays.

@@ -73,8 +73,6 @@ class DevServer {
         Size size;  // of the pictures a new stream starts with
         bool videoLost[kCameras] = {};
         std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
-        std::uint8_t motion[kCameras][100] = {};
-        std::vector<std::uint8_t> settings[kCameras];
         std::uint8_t record[8] = {};
         std::uint32_t monitoring = 0;
         std::uint32_t schedule = 0;
@@ -83,6 +81,8 @@ class DevServer {
         std::uint32_t deviceType = 0;
         std::uint32_t streamOptions = 0;
         int users = 0;  // stream links logged in
+        // The blocks of the commands that only store and read back, by the reading command and camera.
+        std::map<std::pair<std::int32_t, int>, std::vector<std::uint8_t>> blocks;
     };
 
     void Print(const std::string& line);
