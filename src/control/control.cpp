@@ -23,7 +23,7 @@ constexpr LPARAM kLayoutHeight = 240;
 constexpr SIZE kNaturalSize{360, 300};
 
 // Child window ids of the control's window. The video window is 5000.
-constexpr int kCaptionLabelId = 5001;
+constexpr int kCaptionLabelId = 115;
 
 win::UniqueHandle NewEvent(bool manualReset) {
     return win::UniqueHandle(::CreateEventW(nullptr, manualReset, FALSE, nullptr));
@@ -92,13 +92,15 @@ COmbrixCtrl::COmbrixCtrl()
              .afterDisconnect =
                  [this] {
                      streams_.ResetStream();
-                     menus_.ResetCameraName();
+                     videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
-              .window = [this] { return Hwnd(); }},
+              .window = [this] { return Hwnd(); },
+              .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); },
+              .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_({.client = client_,
                     .busy = busy_,
@@ -133,6 +135,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
+    commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -182,6 +185,7 @@ void COmbrixCtrl::OnClose() {
     sharedLogin_.Stop();
     accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
+    streams_.DestroyMenus();
     busy_.Close();
     poster_.Detach();
 }
@@ -196,7 +200,25 @@ void COmbrixCtrl::SetDefaultCam(int16_t camera) {
     properties_.Put<&core::PropertyValues::defaultCam>(camera);
 }
 
+bool COmbrixCtrl::TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept {
+    int index = -1;
+    if (auto settings = connection_.TryLock())
+        index = (*settings)->camera;
+    else
+        return false;
+    try {
+        if (index >= 0 && serverInfo_.HasRecord())
+            camera = media::NamedCamera{index, serverInfo_.GetCamName(index)};
+        else
+            camera.reset();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
+    videoOptions_.UpdateCameraCaption(view_.recording);
     core::StatusInputs in;
     in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
     in.recording = view_.recording;

@@ -95,6 +95,10 @@ class COmbrixCtrl final : public win::ax::Control,
     // media::MediaSite
     HWND ControlWindow() noexcept override { return Hwnd(); }
     core::DeviceMode DeviceMode() noexcept override { return connection_.Lock()->device.mode; }
+    std::optional<core::DeviceMode> TryDeviceMode() noexcept override {
+        if (auto settings = connection_.TryLock()) return (*settings)->device.mode;
+        return std::nullopt;
+    }
     bool IsPlaying() noexcept override { return connectionStatus_.IsPlay(); }
     bool IsLoggedIn() noexcept override { return connection_.Lock()->loggedIn; }
     bool FixSize() noexcept override { return properties_.Values().fixSize; }
@@ -103,6 +107,7 @@ class COmbrixCtrl final : public win::ax::Control,
     SIZE InitialControlSize() noexcept override { return clientSize_; }
     void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
     void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
+    void MarkDirectDraw(bool on) noexcept override { menus_.MarkDirectDraw(on); }
     void MarkMegaPixelView(bool on) noexcept override { menus_.MarkMegaPixelView(on); }
     bool IsMegaPixelViewMarked() noexcept override { return menus_.IsMegaPixelViewMarked(); }
     streamclient::WebCamClient* Client() noexcept override { return client_.get(); }
@@ -111,6 +116,7 @@ class COmbrixCtrl final : public win::ax::Control,
     }
     std::wstring Text(std::wstring_view key) override { return language_.GetString(key); }
     void SetDefaultCam(int16_t camera) override;
+    bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override;
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
 

@@ -122,6 +122,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         // Stopping
         Method<link, &L::Disconnect>(L"Disconnect"),
         Method<link, &L::StopX>(L"StopX"),
+        Method<link, &L::SendVSRebootCMD>(L"SendVSRebootCMD"),
 
         // Device mode and device type
         Method<link, &L::SetCntDeviceType>(L"SetCntDeviceType"),
@@ -140,6 +141,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<video, &media::VideoOptions::SetTipFormat>(L"SetTipFormat"),
         Method<video, &media::VideoOptions::ShowTipMessage>(L"ShowTipMessage"),
         Method<video, &media::VideoOptions::ShowCameraName>(L"ShowCameraName"),
+        Method<video, &media::VideoOptions::EnableDirectDraw>(L"EnableDirectDraw"),
         Method<fullScreen, &media::FullScreen::FullScreenX>(L"FullScreenX"),
         Method<layout, &media::Layout::ChangeSizeX>(L"ChangeSizeX"),
         Method<layout, &media::Layout::EnableAutoScreenSize>(L"EnableAutoScreenSize"),

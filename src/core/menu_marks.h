@@ -1,7 +1,7 @@
 // The check marks of the control's popup menus that features other than the menus themselves
-// set: the camera switches mark the camera streamed, the video window marks whether camera names
-// are shown, the layout marks the mega-pixel view. The menus implement it; every call is made on
-// the user-interface thread.
+// set: the camera switches mark the camera streamed, the video options mark whether camera names
+// are shown and the DirectDraw option, the layout marks the mega-pixel view. The menus implement it; every call is made
+// on the user-interface thread.
 #pragma once
 
 #include "core/connection_settings.h"
@@ -17,6 +17,9 @@ class MenuMarks {
     // Option menu, "show camera name".
     virtual void MarkCameraName(bool shown) noexcept = 0;
     virtual bool IsCameraNameMarked() const noexcept = 0;
+
+    // Option menu, "enable DirectDraw".
+    virtual void MarkDirectDraw(bool on) noexcept = 0;
 
     // Zoom menu, "mega-pixel view".
     virtual void MarkMegaPixelView(bool on) noexcept = 0;

@@ -305,6 +305,7 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
             Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
             Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
         }
+        if (p_.imageSize.TakeReceiveSizeRequest()) Post(m::WM_OCX_AUTO_RECEIVE_SIZE);
 
         const bool serverMode = p_.connection.Lock()->device.mode == core::DeviceMode::Server;
         if (time.wYear == kVideoLostYear) {

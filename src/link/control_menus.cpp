@@ -47,9 +47,6 @@ constexpr MenuEntry kZoomEntries[] = {
 constexpr UINT kRuledItems[] = {core::kServerList,   core::kAlarmNotify,  core::kStreamSettings,
                                 core::kRemoteConfig, core::kImageEnhance, core::kShowCameraName};
 
-// The DirectDraw option starts on, and nothing that turns it off is built yet.
-constexpr bool kDirectDrawOption = true;
-
 // Items whose commands these menus carry out.
 constexpr UINT kRoutedItems[] = {core::kPlay,        core::kStop,           core::kCameraMenu, core::kChangeServer,
                                  core::kQualityMenu, core::kMainFullScreen, core::kFullScreen};
@@ -95,8 +92,9 @@ void ControlMenus::Create() {
 
 void ControlMenus::BuildOptionMenu() {
     option_->Clear();
+    const bool directDraw = !setup_.directDraw || setup_.directDraw();
     for (const OptionEntry& e : kOptionEntries) {
-        bool checked = e.id == core::kDirectDraw && kDirectDrawOption;
+        bool checked = e.id == core::kDirectDraw && directDraw;
         option_->Append(e.id, setup_.text ? setup_.text(e.key) : std::wstring(), e.enabled, checked);
     }
 }
@@ -233,12 +231,15 @@ void ControlMenus::MarkCamera(core::CameraList list, int camera) noexcept {
 }
 
 void ControlMenus::MarkCameraName(bool shown) noexcept {
-    cameraNameShown_ = shown;
     if (option_) option_->Check(core::kShowCameraName, shown);
 }
 
 bool ControlMenus::IsCameraNameMarked() const noexcept {
-    return cameraNameShown_;
+    return option_ && option_->IsChecked(core::kShowCameraName);
+}
+
+void ControlMenus::MarkDirectDraw(bool on) noexcept {
+    if (option_) option_->Check(core::kDirectDraw, on);
 }
 
 void ControlMenus::MarkMegaPixelView(bool on) noexcept {
@@ -257,7 +258,7 @@ MenuFacts ControlMenus::Facts() const {
     facts.deviceMode = now.deviceMode;
     facts.serverVersion = link_.ServerVersion();
     facts.secondList = now.list == core::CameraList::Second;
-    facts.cameraNameShown = cameraNameShown_;
+    facts.cameraNameShown = setup_.cameraNameShown && setup_.cameraNameShown();
     // Local recording and the viewer display modes add their facts when they are built.
     return facts;
 }

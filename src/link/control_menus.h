@@ -35,6 +35,10 @@ class ControlMenus final : public core::MenuMarks {
         win::TextLookup text;
         bool rightToLeft = false;
         std::function<HWND()> window;  // the owner of the popups and the target of their posts
+        // The camera-name switch, which the video options own: the option menu's item shows it.
+        std::function<bool()> cameraNameShown;
+        // The DirectDraw option, which the video options own (on when not given).
+        std::function<bool()> directDraw;
     };
 
     // Registers the update rules of the option menu and the commands of these menus.
@@ -67,13 +71,11 @@ class ControlMenus final : public core::MenuMarks {
     // A command of these menus: true when the item is one whose work they know.
     bool OnCommand(UINT id);
 
-    // The disconnect unchecks the camera name item.
-    void ResetCameraName() noexcept { MarkCameraName(false); }
-
     // core::MenuMarks
     void MarkCamera(core::CameraList list, int camera) noexcept override;
     void MarkCameraName(bool shown) noexcept override;
     bool IsCameraNameMarked() const noexcept override;
+    void MarkDirectDraw(bool on) noexcept override;
     void MarkMegaPixelView(bool on) noexcept override;
     bool IsMegaPixelViewMarked() const noexcept override;
 
@@ -105,7 +107,6 @@ class ControlMenus final : public core::MenuMarks {
     std::optional<win::PopupMenu> main_;
 
     bool secondListShown_ = true;
-    bool cameraNameShown_ = false;
     bool tracking_ = false;
     bool destroyAfterTracking_ = false;
     bool rebuildAfterTracking_ = false;

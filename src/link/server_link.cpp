@@ -21,6 +21,7 @@ enum class LinkCommand : int {
     DeviceMode = 41,  // device mode, with the device type's parameter
     ServerMode = 42,
     ReconnectDelay = 43,  // the server's reconnect delay in seconds, as the parameter
+    Reboot = 148,
     AccessPointReset = 173,
 };
 
@@ -282,6 +283,12 @@ bool ServerLink::StopX() {
     return true;
 }
 
+int32_t ServerLink::SendVSRebootCMD(int32_t index, int32_t) {
+    if (auto* client = Client()) client->SendCommand(index, 0, static_cast<int>(LinkCommand::Reboot), 0, nullptr);
+    StopX();
+    return 0;
+}
+
 bool ServerLink::DisconnectCore() {
     // A connect still asking what the server is goes no further.
     probe_.Cancel();
@@ -342,6 +349,8 @@ int16_t ServerLink::GetCurCam() {
 }
 
 int32_t ServerLink::SetDelayTick(int16_t tick) {
+    // The delay is the command's parameter. SetInfo 43 sends the block its VARIANT points at
+    // instead, and the tick is a value, not an address: it can't go that way.
     if (auto* client = Client())
         client->SendCommand(state_.serverIndex, GetCurCam(), static_cast<int>(LinkCommand::ReconnectDelay),
                             static_cast<uint32_t>(static_cast<int32_t>(tick)), nullptr);

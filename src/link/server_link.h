@@ -118,6 +118,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     bool Disconnect();
     bool StopX();
     bool DisconnectCore();
+    // The device reboots on the command; the control stops at once.
+    int32_t SendVSRebootCMD(int32_t index, int32_t reserved);
 
     // Connection state (dispatch).
     bool IsLogin();

@@ -52,7 +52,7 @@ class ReconnectWatchdog {
     void TickRateWindows(TimerActions& actions);
 
     int32_t stall_ = 0;
-    int32_t retries_ = -1;
+    int32_t retries_ = 0;  // reconnects since the last frame
     int32_t rateWindow_ = 0;
 };
 

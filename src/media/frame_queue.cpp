@@ -11,8 +11,8 @@ CVideoBuffer::CVideoBuffer(int width, int height, const std::uint8_t* pixels, co
 }
 
 void CVideoBuffer::Assign(int width, int height, const std::uint8_t* pixels, const SYSTEMTIME& time) {
-    valid_ = false;
     const int stride = DibStride(width);
+    // The only step that can fail, and it changes nothing when it does: the frame stays as it was.
     pixels_.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
     const size_t row = static_cast<size_t>(width) * 3;
     if (!pixels) {
@@ -68,21 +68,21 @@ int CBufferControl::Access::AddBuffer(int width, int height, const std::uint8_t*
                                       const SYSTEMTIME& time) noexcept {
     if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) return -1;
     auto& frames = state_->frames;
-    // Memory that an earlier frame used serves the new one: the oldest when the queue is full,
-    // else the one dropped last.
-    std::unique_ptr<CVideoBuffer> frame;
-    if (static_cast<int>(frames.size()) >= kMaxFrames) {
-        frame = std::move(frames.front());
-        frames.erase(frames.begin());
-    } else {
-        frame = std::move(state_->spare);
-    }
     try {
-        if (frame)
-            frame->Assign(width, height, pixels, time);
-        else
-            frame = std::make_unique<CVideoBuffer>(width, height, pixels, time);
-        frames.push_back(std::move(frame));
+        if (static_cast<int>(frames.size()) >= kMaxFrames) {
+            // The oldest frame's memory serves the new one, which then moves to the back. A refill
+            // that fails leaves the oldest frame as it was, so the queue keeps all it had.
+            frames.front()->Assign(width, height, pixels, time);
+            std::rotate(frames.begin(), frames.begin() + 1, frames.end());
+        } else {
+            // Else the memory of the frame dropped last, when there is one.
+            std::unique_ptr<CVideoBuffer> frame = std::move(state_->spare);
+            if (frame)
+                frame->Assign(width, height, pixels, time);
+            else
+                frame = std::make_unique<CVideoBuffer>(width, height, pixels, time);
+            frames.push_back(std::move(frame));
+        }
     } catch (const std::bad_alloc&) {
         ::OutputDebugStringA("Add Node Error \n");
         return -1;

@@ -27,7 +27,8 @@ class CVideoBuffer {
     CVideoBuffer(int width, int height, const std::uint8_t* pixels, const SYSTEMTIME& time);
     virtual ~CVideoBuffer() = default;
 
-    // Refills the frame in place: its memory is kept when it is large enough.
+    // Refills the frame in place: its memory is kept when it is large enough. When the memory
+    // can't be had it throws std::bad_alloc and the frame stays as it was.
     void Assign(int width, int height, const std::uint8_t* pixels, const SYSTEMTIME& time);
 
     // The DIB pixels, or null when the frame holds none.

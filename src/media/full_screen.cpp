@@ -118,7 +118,7 @@ FullScreen::Drawn FullScreen::DrawFrame(const BITMAPINFOHEADER& header, const vo
         win::FillSolid(dc.Get(), client, kNoPicture);
         return Drawn::Done;
     }
-    if (auto format = state_.format.TryLock()) KeepFormatSize(**format, header);
+    // The presenter that calls this holds the format's lock and has kept its size already.
     DrawPicture((*screen)->drawDib.Get(), dc.Get(), client, header, pixels,
                 RECT{0, 0, header.biWidth, std::abs(header.biHeight)});
     return Drawn::Done;

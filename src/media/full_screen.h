@@ -28,6 +28,7 @@ class FullScreen : public win::Dialog {
     enum class Drawn { Busy, NotRunning, Done };
     // Status-notice thread (device mode): draws the frame over the screen while full screen runs.
     // Busy when the full-screen lock was taken; NotRunning when the video window should draw it.
+    // The caller holds the format's lock, which this leaves alone.
     Drawn DrawFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept;
 
   private:

@@ -207,7 +207,7 @@ bool Layout::EnableAutoScreenSize(bool enable) noexcept {
 
 bool Layout::AutoChangeReceiveImgSize(bool enable, int32_t, int32_t, int32_t, int32_t) noexcept {
     // The minimum sizes were never used; the nearest supported size is asked for instead.
-    autoReceiveSize_ = enable;
+    image_.EnableReceiveSizeRequests(enable);
     return true;
 }
 
@@ -223,14 +223,6 @@ void Layout::MegaPixelViewOff() {
     site_.MarkMegaPixelView(false);
     Post(ombrix::WM_OCX_HALF_SIZE, 0, 0);
     LayoutForImageSize(image_.Get());
-}
-
-bool Layout::TakeReceiveSizeRequest() noexcept {
-    if (!autoReceiveSize_) return false;
-    int expected = receiveRequests_.load();
-    while (expected > 0)
-        if (receiveRequests_.compare_exchange_weak(expected, 0)) return true;
-    return false;
 }
 
 }  // namespace media

@@ -83,10 +83,7 @@ class Layout {
     int32_t GetCurrentImageHeight() noexcept { return image_.Get().height; }
 
     // SetInfo 136: the next frame asks for the supported resolution nearest the fixed size.
-    void RequestReceiveSize() noexcept { receiveRequests_ = 1; }
-    // The frame callback: true once after a request while the page enabled it; it then posts
-    // WM_OCX_AUTO_RECEIVE_SIZE (0, 0).
-    bool TakeReceiveSizeRequest() noexcept;
+    void RequestReceiveSize() noexcept { image_.RequestReceiveSize(); }
 
     void LayoutForImageSize(FrameSize image);
 
@@ -116,8 +113,6 @@ class Layout {
     bool autoScreenSize_ = false;
     bool megaPixelOption_ = false;
     bool halfSize_ = true;
-    std::atomic<bool> autoReceiveSize_{false};
-    std::atomic<int> receiveRequests_{0};
 };
 
 }  // namespace media

@@ -25,6 +25,8 @@ FramePresenter::FramePresenter(CBufferControl& queue, ViewState& state, CCurWnd&
       site_(site) {}
 
 void FramePresenter::OnFrameReady() noexcept {
+    const std::optional<core::DeviceMode> mode = site_.TryDeviceMode();
+    if (!mode) return;
     // The status callback holds the format while it refreshes it from a new stream.
     auto format = state_.format.TryLock();
     if (!format) return;
@@ -34,7 +36,7 @@ void FramePresenter::OnFrameReady() noexcept {
     if (const CVideoBuffer* frame = queue->GetAt(0); frame && frame->GetData()) {
         const BITMAPINFOHEADER header = frame->Header();
         KeepFormatSize(**format, header);
-        if (site_.DeviceMode() == core::DeviceMode::Server) {
+        if (*mode == core::DeviceMode::Server) {
             // Full screen draws by itself from its timer in server mode.
             PresentFrame(header, frame->GetData(), frame->Time());
         } else {

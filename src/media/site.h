@@ -16,12 +16,21 @@
 
 namespace media {
 
+// The current camera as the camera tip names it.
+struct NamedCamera {
+    int index = 0;  // from 0
+    std::wstring name;
+};
+
 class MediaSite {
   public:
     // The control's own window (null before it exists): private messages are posted to it.
     virtual HWND ControlWindow() noexcept = 0;
     // Server mode or device mode, as the link found it.
     virtual core::DeviceMode DeviceMode() noexcept = 0;
+    // The same for the presenting thread, which only tries the connection settings' lock: nothing
+    // while another thread holds it.
+    virtual std::optional<core::DeviceMode> TryDeviceMode() noexcept = 0;
     // A stream was asked for or runs (the play state), and the login was accepted.
     virtual bool IsPlaying() noexcept = 0;
     virtual bool IsLoggedIn() noexcept = 0;
@@ -43,6 +52,11 @@ class MediaSite {
     // The DefaultCam property (1-based), which a camera switch moves along.
     virtual void SetDefaultCam(int16_t camera) = 0;
 
+    // Presenting thread: the current camera and its name, nothing without server information or a
+    // current camera. False, and `camera` untouched, while another thread holds the connection
+    // settings, which are only tried here.
+    virtual bool TryCurrentCamera(std::optional<NamedCamera>& camera) noexcept = 0;
+
     // Once per presented frame, on the presenting thread: the camera tip and the status line
     // follow the frame, from what the link and the recorder know.
     virtual void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept = 0;
@@ -53,6 +67,8 @@ class MediaSite {
     // item the camera-name switch (user-interface thread).
     virtual void MarkCamera(core::CameraList list, int camera) noexcept = 0;
     virtual void MarkCameraName(bool shown) noexcept = 0;
+    // The option menu's DirectDraw item follows the DirectDraw option (user-interface thread).
+    virtual void MarkDirectDraw(bool on) noexcept = 0;
     // The zoom menu's mega-pixel view item follows the layout's view (user-interface thread).
     virtual void MarkMegaPixelView(bool on) noexcept = 0;
     virtual bool IsMegaPixelViewMarked() noexcept = 0;

@@ -1,6 +1,7 @@
 #include "media/stream_switch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/private_messages.h"
 #include "media/stream_tables.h"
@@ -9,7 +10,8 @@ namespace media {
 
 namespace {
 
-constexpr UINT kCodecIdSpan = 1000;  // command ids per codec submenu
+constexpr UINT kCodecIdSpan = 1000;      // command ids per codec submenu
+constexpr UINT kResolutionDigits = 100;  // the resolution's part of a command id
 constexpr UINT kPlaceholderItem = kResolutionItem;
 
 // Query helpers: a value of a list entry, or 0 when an index is outside the list.
@@ -31,7 +33,21 @@ StreamSwitch::StreamSwitch(win::Guarded<core::ConnectionSettings>& connection, I
     : connection_(connection), image_(image), view_(view), layout_(layout), site_(site), selectedCodec_(view.stream) {}
 
 StreamSwitch::~StreamSwitch() {
-    Detach(qualityMenu_.Get());
+    DestroyMenus();
+}
+
+void StreamSwitch::DestroyMenus() noexcept {
+    if (tracking_) {
+        // A popup of ours is open below us on this thread: the tracking destroys them once it ends.
+        destroyAfterTracking_ = true;
+        ::EndMenu();
+        return;
+    }
+    if (qualityMenu_) Detach(qualityMenu_->Get());
+    qualityMenu_.reset();
+    streamMenu_.reset();
+    for (auto& menu : codecMenus_)
+        menu.reset();
 }
 
 HMENU StreamSwitch::CodecMenu(int codec) const noexcept {
@@ -168,8 +184,19 @@ win::PopupMenu& StreamSwitch::EnsureCodecMenu(int codec) {
     return *codecMenus_[codec];
 }
 
+win::PopupMenu& StreamSwitch::EnsureQualityMenu() {
+    if (!qualityMenu_) qualityMenu_.emplace();
+    return *qualityMenu_;
+}
+
+win::PopupMenu& StreamSwitch::EnsureStreamMenu() {
+    if (!streamMenu_) streamMenu_.emplace();
+    return *streamMenu_;
+}
+
 void StreamSwitch::AddResolutionItem(int codec, int resolution, FrameSize size, core::CameraList list) {
     if (codec >= kMaxCodecs) {
+        // The tables and submenus hold eight codecs, and the text says so.
         ::OutputDebugStringA("Only support max 8 codec \n");
         return;
     }
@@ -185,8 +212,8 @@ void StreamSwitch::AddResolutionItem(int codec, int resolution, FrameSize size, 
 
 bool StreamSwitch::BuildMenus() {
     const Current current = CurrentCamera();
-    Detach(qualityMenu_.Get());
-    if (current.list == core::CameraList::First) streamMenu_.Clear();
+    Detach(EnsureQualityMenu().Get());
+    if (current.list == core::CameraList::First) EnsureStreamMenu().Clear();
     const std::optional<CameraCaps> caps =
         current.camera < 0 ? std::nullopt : site_.Camera(current.list, current.camera);
     if (!caps || caps->video.size() <= 1 || !caps->codecChoice) return false;
@@ -198,9 +225,9 @@ bool StreamSwitch::BuildMenus() {
         tables.codecIds[i] = caps->video[i].id;
         const std::wstring label = CodecLabel(caps->video[i].id, hardware);
         if (!codecMenus_[i]) AddResolutionItem(i, 0, kDefaultPicture, current.list);
-        ::AppendMenuW(qualityMenu_.Get(), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(codecMenus_[i]->Get()),
+        ::AppendMenuW(qualityMenu_->Get(), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(codecMenus_[i]->Get()),
                       label.c_str());
-        if (current.list == core::CameraList::First) streamMenu_.Append(kStreamItem + i, label);
+        if (current.list == core::CameraList::First) streamMenu_->Append(kStreamItem + i, label);
     }
     return true;
 }
@@ -245,11 +272,17 @@ bool StreamSwitch::CanShowMenus() const {
 
 void StreamSwitch::Track(HMENU menu) {
     HWND owner = site_.ControlWindow();
-    if (!menu || !owner) return;
+    if (!menu || !owner || tracking_) return;
     POINT at{};
     ::GetCursorPos(&at);
+    tracking_ = true;
     const UINT id = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, owner, nullptr));
+    tracking_ = false;
+    if (std::exchange(destroyAfterTracking_, false)) {
+        DestroyMenus();
+        return;
+    }
     if (id != 0) OnCommand(id);
 }
 
@@ -259,7 +292,7 @@ bool StreamSwitch::ShowQulMenuX() {
     if (caps && caps->video.size() > 1) {
         BuildMenus();
         RefreshCodecMenus();
-        Track(qualityMenu_.Get());
+        Track(QualityMenu());
         return true;
     }
     // One codec: its resolutions directly.
@@ -273,11 +306,13 @@ bool StreamSwitch::ShowStreamMenu() {
     if (!CanShowMenus()) return false;
     const std::optional<CameraCaps> caps = CurrentCaps();
     if (!caps || caps->video.size() <= 1) return true;
+    // A camera that lets no codec be chosen leaves the stream menu empty, and an empty popup is
+    // of no use: nothing opens.
     if (!BuildMenus()) return true;
     // The item of the selected codec carries the check.
-    streamMenu_.UncheckAll();
-    ::CheckMenuItem(streamMenu_.Get(), static_cast<UINT>(selectedCodec_.load()), MF_BYPOSITION | MF_CHECKED);
-    Track(streamMenu_.Get());
+    streamMenu_->UncheckAll();
+    ::CheckMenuItem(streamMenu_->Get(), static_cast<UINT>(selectedCodec_.load()), MF_BYPOSITION | MF_CHECKED);
+    Track(streamMenu_->Get());
     return true;
 }
 
@@ -296,7 +331,8 @@ bool StreamSwitch::OnCommand(UINT id) {
     }
     if (id >= kResolutionItem && id < kResolutionItem + kCodecIdSpan * kMaxCodecs) {
         const int codec = static_cast<int>((id - kResolutionItem) / kCodecIdSpan);
-        const int resolution = static_cast<int>((id - kResolutionItem) % kCodecIdSpan);
+        // The hundreds digit of an id plays no part: no codec has a hundred resolutions.
+        const int resolution = static_cast<int>((id - kResolutionItem) % kResolutionDigits);
         if (codec >= tables.codecCount || resolution >= tables.resolutionCounts[codec]) return true;
         selectedCodec_ = codec;
         const FrameSize size = tables.resolutions[codec][resolution];

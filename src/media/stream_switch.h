@@ -85,9 +85,14 @@ class StreamSwitch {
     // The disconnect starts over from the first stream.
     void ResetStream() noexcept { selectedCodec_ = 0; }
 
-    HMENU QualityMenu() const noexcept { return qualityMenu_.Get(); }
-    HMENU StreamMenu() const noexcept { return streamMenu_.Get(); }
+    // Null before their first use and after the teardown.
+    HMENU QualityMenu() const noexcept { return qualityMenu_ ? qualityMenu_->Get() : nullptr; }
+    HMENU StreamMenu() const noexcept { return streamMenu_ ? streamMenu_->Get() : nullptr; }
     HMENU CodecMenu(int codec) const noexcept;
+
+    // The control's teardown destroys the menus (a popup of them still open is closed first); a
+    // later use makes them again.
+    void DestroyMenus() noexcept;
 
   private:
     struct ListTables {
@@ -105,6 +110,8 @@ class StreamSwitch {
     std::optional<CameraCaps> CurrentCaps();
     ListTables& Tables(core::CameraList list) noexcept { return tables_[static_cast<int>(list)]; }
     win::PopupMenu& EnsureCodecMenu(int codec);
+    win::PopupMenu& EnsureQualityMenu();
+    win::PopupMenu& EnsureStreamMenu();
     void AddResolutionItem(int codec, int resolution, FrameSize size, core::CameraList list);
     bool CanShowMenus() const;
     void Track(HMENU menu);
@@ -122,8 +129,10 @@ class StreamSwitch {
     // The codec submenus are attached to the quality menu but stay ours: it lets go of them before
     // it is cleared or destroyed.
     std::array<std::optional<win::PopupMenu>, kMaxCodecs> codecMenus_{};
-    win::PopupMenu qualityMenu_;
-    win::PopupMenu streamMenu_;
+    std::optional<win::PopupMenu> qualityMenu_;
+    std::optional<win::PopupMenu> streamMenu_;
+    bool tracking_ = false;
+    bool destroyAfterTracking_ = false;
 };
 
 }  // namespace media

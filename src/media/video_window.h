@@ -130,6 +130,8 @@ class CCurWnd : public win::Window {
     // The tip label's text, measured in the window's font, and its colours.
     void SetTipText(std::wstring_view text, COLORREF textColour, COLORREF backColour);
     void SetTipColours(COLORREF textColour, COLORREF backColour);
+    std::wstring TipText() { return tip_.Text(); }
+    HWND TipWindow() const noexcept { return tip_.Hwnd(); }
 
     // SetBackColor, DrawRectX and option 89 of the page.
     void SetBackColour(COLORREF colour);

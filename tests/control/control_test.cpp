@@ -252,7 +252,7 @@ TEST_F(ControlTest, CreationFindsTheInstallFolderAndMakesTheHiddenCaptionLabel) 
 
     HWND window = nullptr;
     ASSERT_EQ(As<IOleWindow>(control.Get(), IID_IOleWindow)->GetWindow(&window), S_OK);
-    HWND caption = ::GetDlgItem(window, 5001);
+    HWND caption = ::GetDlgItem(window, 115);
     ASSERT_NE(caption, nullptr);
     EXPECT_FALSE(::IsWindowVisible(caption));
     wchar_t text[16]{};

@@ -374,6 +374,24 @@ TEST_F(SinkTest, FramesAreQueuedAndMarkedByTheirYear) {
     EXPECT_EQ(status.Code(), StatusCode::Stopped);
 }
 
+TEST_F(SinkTest, AFrameAfterAReceiveSizeRequestAsksForTheNearestSizeOnce) {
+    Frame(0, 4, 2, 2026);
+    poster.Take();
+    imageSize.RequestReceiveSize();  // not enabled by the page: nothing
+    Frame(0, 4, 2, 2026);
+    EXPECT_TRUE(poster.Messages().empty());
+
+    imageSize.EnableReceiveSizeRequests(true);
+    Frame(0, 4, 2, 2026);
+    const std::vector<test::Posted> asked = poster.Take();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message, WM_OCX_AUTO_RECEIVE_SIZE);
+    EXPECT_EQ(asked[0].wp, 0u);
+    EXPECT_EQ(asked[0].lp, 0);
+    Frame(0, 4, 2, 2026);
+    EXPECT_TRUE(poster.Messages().empty());
+}
+
 TEST_F(SinkTest, FramesAreDroppedWhileStoppingAndWhenAbsurd) {
     state.stopping = true;
     Frame(0, 4, 2, 2026);

@@ -110,7 +110,7 @@ TEST_F(Menus, BeforeLoginTheCameraAndZoomMenusStayClosed) {
 
 TEST_F(Menus, SystemMenuIsRebuiltAndRuledAsItOpens) {
     Play(6000);
-    menus.MarkCameraName(true);
+    cameraNameSwitch = true;
     owner.EndNextPopup();
     EXPECT_TRUE(menus.ShowSYSMenu());
     ASSERT_EQ(owner.opened, std::vector<HMENU>{menus.OptionMenu()->Get()});
@@ -244,10 +244,12 @@ TEST_F(Menus, MarksOfOtherFeatures) {
     menus.MarkMegaPixelView(false);
     EXPECT_FALSE(menus.ZoomMenu()->IsChecked(8258));
     menus.MarkCameraName(true);
-    EXPECT_TRUE(menus.OptionMenu()->IsChecked(186));
-    menus.ResetCameraName();
+    EXPECT_TRUE(menus.IsCameraNameMarked());
+    menus.MarkCameraName(false);
     EXPECT_FALSE(menus.IsCameraNameMarked());
     EXPECT_FALSE(menus.OptionMenu()->IsChecked(186));
+    menus.MarkDirectDraw(false);
+    EXPECT_FALSE(menus.OptionMenu()->IsChecked(173));
 }
 
 TEST_F(Menus, TeardownWhileAPopupIsOpen) {

@@ -82,7 +82,9 @@ class LinkFixture : public ::testing::Test {
                 .window = [] { return HWND(nullptr); },
                 .closeWait = std::chrono::milliseconds(3000)}),
           view(state, status, connection),
-          menus({.text = [](std::wstring_view key) { return std::wstring(key); }, .window = [this] { return window; }},
+          menus({.text = [](std::wstring_view key) { return std::wstring(key); },
+                 .window = [this] { return window; },
+                 .cameraNameShown = [this] { return cameraNameSwitch; }},
                 view, serverInfo, updates, routes),
           host(this),
           commands({.client = client,
@@ -133,6 +135,7 @@ class LinkFixture : public ::testing::Test {
     win::CommandUpdates updates;
     win::CommandRoutes routes;
     HWND window = nullptr;
+    bool cameraNameSwitch = false;  // the video options' camera-name switch
     link::ControlMenus menus;
     link::HostCallback host;
     link::CaptureFiles captures;

@@ -303,6 +303,19 @@ TEST_F(LinkTest, DisconnectStopsTheStreamAndEndsTheGuestLimit) {
     EXPECT_EQ(::WaitForSingleObject(ptzReset.Get(), 0), WAIT_OBJECT_0);
 }
 
+TEST_F(LinkTest, TheRebootCommandGoesToCameraZeroAndTheControlStops) {
+    link.State().guestCountDown = 12;
+    fake.commands.clear();
+    fake.calls.clear();
+    EXPECT_EQ(link.SendVSRebootCMD(3, 99), 0);
+    ASSERT_FALSE(fake.commands.empty());
+    EXPECT_EQ(fake.commands[0], (test::SentCommand{3, 0, 148, 0}));
+    EXPECT_EQ(fake.calls.front(), "SendCommand");
+    EXPECT_EQ(fake.calls.back(), "Disconnect");
+    EXPECT_EQ(status.Code(), StatusCode::Stopped);
+    EXPECT_EQ(link.GetCountDownTime(), core::kNoGuestLimit);
+}
+
 TEST_F(LinkTest, DisconnectAfterAServerSwitchInDeviceModeRestoresTheChosenServer) {
     {
         auto settings = connection.Lock();

@@ -85,21 +85,29 @@ TEST(ReconnectWatchdog, WithoutAutoReconnectTheStallCountsButNothingHappens) {
     EXPECT_EQ(dog.Stall(), 40);
 }
 
-TEST(ReconnectWatchdog, MaxRetriesZeroAllowsExactlyOneAttemptUntilAFrameArrives) {
+int Reconnects(ReconnectWatchdog& dog, int32_t maxRetries) {
+    int reconnects = 0;
+    for (auto& [tick, action] : Stall(dog, 200, 20, true, maxRetries))
+        reconnects += action == "reconnect";
+    return reconnects;
+}
+
+TEST(ReconnectWatchdog, MaxRetriesAllowsThatManyAttemptsAndOneUntilAFrameArrives) {
     ReconnectWatchdog dog;
     Recorder r;
     int32_t interval = 20;
     dog.Tick(interval, {StatusCode::NewFrame, true, true, 0}, r);  // a stream that ran, then stalls
-    int reconnects = 0;
-    for (auto& [tick, action] : Stall(dog, 100, 20, true, 0))
-        reconnects += action == "reconnect";
-    EXPECT_EQ(reconnects, 1);
+    EXPECT_EQ(Reconnects(dog, 0), 1);
+
+    // A stream that never delivered a frame, watched from its first tick (Connect before the
+    // timer ran, against a closed port), counts its attempts the same.
+    for (int32_t maxRetries : {0, 2}) {
+        ReconnectWatchdog fresh;
+        EXPECT_EQ(Reconnects(fresh, maxRetries), maxRetries + 1) << maxRetries;
+    }
 
     dog.Tick(interval, {StatusCode::Reconnecting, true, true, 0}, r);  // a frame
-    reconnects = 0;
-    for (auto& [tick, action] : Stall(dog, 100, 20, true, 0))
-        reconnects += action == "reconnect";
-    EXPECT_EQ(reconnects, 1);
+    EXPECT_EQ(Reconnects(dog, 0), 1);
 }
 
 TEST(GuestCountDown, CountsDownDisconnectsAndTimesOutOnce) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -104,6 +106,53 @@ TEST(FrameQueue, AbsurdSizesAreRefusedAndTheQueueKeepsItsFrames) {
         EXPECT_EQ(q.AddBuffer(w, h, pixels.data(), Second(2)), -1) << w << "x" << h;
     ASSERT_EQ(q.GetCount(), 1);
     EXPECT_EQ(q.GetAt(0)->Time().wSecond, 1);
+}
+
+// Takes the address space in large blocks while it lives, so that no large allocation can succeed.
+class AddressSpaceTaken {
+  public:
+    AddressSpaceTaken() {
+        constexpr SIZE_T kBlock = 32u << 20;
+        blocks_.reserve(256);  // more than a 32-bit process has: taking the space needs no memory
+        while (void* block = ::VirtualAlloc(nullptr, kBlock, MEM_RESERVE, PAGE_NOACCESS))
+            blocks_.push_back(block);
+    }
+    ~AddressSpaceTaken() {
+        for (void* block : blocks_)
+            ::VirtualFree(block, 0, MEM_RELEASE);
+    }
+    AddressSpaceTaken(const AddressSpaceTaken&) = delete;
+    AddressSpaceTaken& operator=(const AddressSpaceTaken&) = delete;
+
+  private:
+    std::vector<void*> blocks_;
+};
+
+TEST(FrameQueue, AFrameWhoseMemoryRunsOutLeavesTheEarlierFramesIntact) {
+    const auto pixels = Pixels(8, 8, 7);
+    // A queue with room left, and a full one whose oldest frame would otherwise be refilled.
+    for (int queued : {2, CBufferControl::kMaxFrames}) {
+        CBufferControl queue;
+        auto q = queue.Lock();
+        for (int i = 0; i < queued; ++i)
+            ASSERT_EQ(q.AddBuffer(8, 8, pixels.data(), Second(static_cast<WORD>(i))), i);
+        int added = 0;
+        {
+            AddressSpaceTaken taken;
+            added = q.AddBuffer(media::kMaxFrameSide, media::kMaxFrameSide, nullptr, Second(59));
+        }
+        EXPECT_EQ(added, -1) << queued;
+        ASSERT_EQ(q.GetCount(), queued);
+        for (int i = 0; i < queued; ++i) {
+            const CVideoBuffer* frame = q.GetAt(i);
+            EXPECT_EQ(frame->Time().wSecond, i);
+            ASSERT_NE(frame->GetData(), nullptr);
+            EXPECT_EQ(frame->Width(), 8);
+            EXPECT_EQ(std::memcmp(frame->GetData(), pixels.data(), 8 * 3), 0);
+        }
+        // The next frame is queued as ever.
+        EXPECT_EQ(q.AddBuffer(8, 8, pixels.data(), Second(30)), std::min(queued, CBufferControl::kMaxFrames - 1));
+    }
 }
 
 TEST(FrameQueue, ABlackFrameWhenNoPixelsAreGiven) {

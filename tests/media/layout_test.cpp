@@ -171,10 +171,10 @@ TEST_F(LayoutTest, AutoReceiveSizeIsDroppedWhereItCannotApply) {
 
 TEST_F(LayoutTest, ARequestForTheReceiveSizeIsTakenOnceAndOnlyWhenEnabled) {
     layout_.RequestReceiveSize();
-    EXPECT_FALSE(layout_.TakeReceiveSizeRequest());
+    EXPECT_FALSE(image_.TakeReceiveSizeRequest());
     layout_.AutoChangeReceiveImgSize(true, 1, 1, 0, 0);
-    EXPECT_TRUE(layout_.TakeReceiveSizeRequest());
-    EXPECT_FALSE(layout_.TakeReceiveSizeRequest());
+    EXPECT_TRUE(image_.TakeReceiveSizeRequest());
+    EXPECT_FALSE(image_.TakeReceiveSizeRequest());
 }
 
 TEST_F(LayoutTest, ChangeSizeXNeedsFixSize) {

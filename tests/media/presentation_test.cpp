@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "fake_site.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/presenter.h"
+#include "media/video_options.h"
 #include "media/video_window.h"
 #include "support/canvas.h"
 
@@ -133,7 +135,7 @@ TEST_F(VideoWindowTest, AFrameFillsTheWindowInsideItsBorderWithoutItsOuterPixels
     EXPECT_EQ(queue.Lock().GetCount(), 1);
 }
 
-TEST_F(VideoWindowTest, ABusyFormatOrAHiddenWindowDrawsNothing) {
+TEST_F(VideoWindowTest, ABusyFormatOrConnectionOrAHiddenWindowDrawsNothing) {
     Picture picture(8, 8);
     media::CBufferControl queue;
     queue.Lock().AddBuffer(8, 8, picture.bytes.data(), SYSTEMTIME{});
@@ -146,10 +148,82 @@ TEST_F(VideoWindowTest, ABusyFormatOrAHiddenWindowDrawsNothing) {
         presenter.OnFrameReady();
     }
     EXPECT_FALSE(state_.videoShown);
+    site_.connectionBusy = true;  // the user-interface thread holding the connection settings
+    presenter.OnFrameReady();
+    EXPECT_FALSE(state_.videoShown);
+    site_.connectionBusy = false;
     ::PostMessageW(window_.Hwnd(), media::WM_VIDEO_SHOW, FALSE, 0);
     Pump();
     auto q = queue.Lock();
     EXPECT_FALSE(window_.DrawFrame(q.GetAt(0)->Header(), q.GetAt(0)->GetData()));
+}
+
+std::atomic<bool>* presenterDone = nullptr;
+media::FullScreen* fullScreenShown = nullptr;
+
+void CALLBACK EndFullScreenWhenDone(HWND, UINT, UINT_PTR, DWORD) {
+    if (*presenterDone && fullScreenShown->IsWindow())
+        ::PostMessageW(fullScreenShown->Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// In device mode the presenting thread draws each new frame over the screen itself, holding the
+// format's lock as it does.
+TEST_F(VideoWindowTest, InDeviceModeFullScreenShowsEachNewFrameFromThePresenter) {
+    site_.mode = core::DeviceMode::Device;
+    Picture first(64, 48), second(32, 24);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            first.Set(x, y, kRing);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            second.Set(x, y, kInside);
+    media::CBufferControl queue;
+    queue.Lock().AddBuffer(64, 48, first.bytes.data(), SYSTEMTIME{});
+    state_.videoShown = true;
+    core::StatusStore status;
+    core::ColorStatic label;
+    media::FullScreen fullScreen(queue, state_, site_);
+    media::FramePresenter presenter(queue, state_, window_, fullScreen, status, label, site_);
+
+    const POINT centre{::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2};
+    auto screenPixel = [&] {
+        HDC dc = ::GetDC(nullptr);
+        const COLORREF c = ::GetPixel(dc, centre.x, centre.y);
+        ::ReleaseDC(nullptr, dc);
+        return c;
+    };
+    std::atomic<bool> done{false};
+    bool drawnByPresenter = false;
+    std::thread presenting([&] {
+        // Until full screen runs, the presenter draws into the video window (and refreshes the
+        // status line); then full screen takes the frames.
+        for (int i = 0; i < 500; ++i) {
+            const int before = site_.statusRefreshes;
+            presenter.OnFrameReady();
+            if (site_.statusRefreshes == before) break;
+            ::Sleep(10);
+        }
+        queue.Lock().AddBuffer(32, 24, second.bytes.data(), SYSTEMTIME{});
+        for (int i = 0; i < 100 && !drawnByPresenter; ++i) {
+            const int before = site_.statusRefreshes;
+            presenter.OnFrameReady();
+            drawnByPresenter = site_.statusRefreshes == before && screenPixel() == kInside;
+            ::Sleep(10);
+        }
+        done = true;
+    });
+    // The user-interface thread ends full screen by a key press once the presenter is through.
+    presenterDone = &done;
+    fullScreenShown = &fullScreen;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EndFullScreenWhenDone);
+    EXPECT_TRUE(fullScreen.FullScreenX());
+    ::KillTimer(nullptr, timer);
+    presenting.join();
+
+    EXPECT_TRUE(drawnByPresenter);
+    const BITMAPINFOHEADER format = *state_.format.Lock();
+    EXPECT_EQ(format.biWidth, 32);
+    EXPECT_EQ(format.biHeight, 24);
 }
 
 TEST_F(VideoWindowTest, WithoutAPictureTheBackgroundShowsTheCaptionAndTheBorderItsColour) {
@@ -164,6 +238,75 @@ TEST_F(VideoWindowTest, WithoutAPictureTheBackgroundShowsTheCaptionAndTheBorderI
     EXPECT_EQ(canvas.Pixel(0, 0), RGB(255, 255, 0));
     EXPECT_EQ(canvas.Pixel(5, 5), RGB(0, 0, 128));
     EXPECT_GT(canvas.Count(RGB(255, 255, 255), RECT{100, 100, 222, 142}), 10);  // the caption's text
+}
+
+TEST_F(VideoWindowTest, TheCameraTipFollowsTheCurrentCameraAndTheRecording) {
+    constexpr COLORREF kText = RGB(255, 255, 255), kBack = RGB(0, 0, 160);
+    media::VideoOptions options(window_, site_);
+    options.SetTipFormat(0, static_cast<int32_t>(kText), static_cast<int32_t>(kBack));  // 0: number and name
+    options.ShowCameraName(true);
+    auto tipBack = [this] {
+        Pump();
+        HDC dc = ::GetDC(window_.TipWindow());
+        const COLORREF c = ::GetPixel(dc, 0, 0);
+        ::ReleaseDC(window_.TipWindow(), dc);
+        return c;
+    };
+
+    site_.currentCamera = media::NamedCamera{1, L"Gate"};
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"02 Gate ");
+    EXPECT_EQ(tipBack(), kBack);
+    EXPECT_TRUE(::IsWindowVisible(window_.TipWindow()));
+    options.UpdateCameraCaption(true);
+    EXPECT_EQ(tipBack(), core::kRecordingTipBack);
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(tipBack(), kBack);
+
+    // Busy connection settings leave the tip as it is; without server information it is empty.
+    site_.currentCamera.reset();
+    site_.connectionBusy = true;
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"02 Gate ");
+    site_.connectionBusy = false;
+    options.UpdateCameraCaption(false);
+    EXPECT_EQ(window_.TipText(), L"");
+}
+
+TEST_F(VideoWindowTest, TheDisconnectTurnsTheCameraNameOffSoThatTheMenuItemTurnsItOnAgain) {
+    media::VideoOptions options(window_, site_);
+    EXPECT_EQ(options.ShowCameraName(true), 0);
+    EXPECT_TRUE(site_.cameraNameMarked);
+    options.ResetCameraName();
+    EXPECT_FALSE(options.CameraNameShown());
+    EXPECT_FALSE(site_.cameraNameMarked);
+    options.OnMenuCameraName();  // the unchecked item is clicked
+    EXPECT_TRUE(options.CameraNameShown());
+    EXPECT_TRUE(site_.cameraNameMarked);
+}
+
+TEST_F(VideoWindowTest, TheDirectDrawOptionAndItsMenuItem) {
+    media::VideoOptions options(window_, site_);
+    EXPECT_TRUE(options.DirectDrawEnabled());  // on from the start
+    EXPECT_FALSE(options.EnableDirectDraw(false));
+    EXPECT_FALSE(site_.directDrawMarked);
+
+    // The menu item turns it over and notes the new state in the server list's settings file.
+    const std::wstring ini = media::ServerListIniPath();
+    ASSERT_FALSE(ini.empty());
+    auto noted = [&] {
+        wchar_t value[8] = {};
+        ::GetPrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", L"", value, 8, ini.c_str());
+        return std::wstring(value);
+    };
+    options.OnMenuDirectDraw();
+    EXPECT_TRUE(options.DirectDrawEnabled());
+    EXPECT_TRUE(site_.directDrawMarked);
+    EXPECT_EQ(noted(), L"1");
+    options.OnMenuDirectDraw();
+    EXPECT_FALSE(options.DirectDrawEnabled());
+    EXPECT_EQ(noted(), L"0");
+    ::WritePrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", nullptr, ini.c_str());
 }
 
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {

@@ -80,15 +80,38 @@ TEST_F(StreamSwitchTest, EveryCodecsResolutionItemsAskForTheirSize) {
     }
 }
 
+TEST_F(StreamSwitchTest, TheTeardownDestroysTheQualityStreamAndCodecMenus) {
+    OfferCamera(0, 3, 4);
+    ASSERT_TRUE(switch_.BuildMenus());
+    switch_.RefreshCodecMenus();
+    const HMENU before[] = {switch_.QualityMenu(), switch_.StreamMenu(), switch_.CodecMenu(0), switch_.CodecMenu(2)};
+    switch_.DestroyMenus();
+    for (HMENU menu : before)
+        EXPECT_FALSE(::IsMenu(menu));
+    EXPECT_EQ(switch_.QualityMenu(), nullptr);
+    EXPECT_EQ(switch_.StreamMenu(), nullptr);
+    EXPECT_EQ(switch_.CodecMenu(0), nullptr);
+    // Used again, they are made again.
+    ASSERT_TRUE(switch_.BuildMenus());
+    EXPECT_EQ(::GetMenuItemCount(switch_.QualityMenu()), 3);
+    EXPECT_EQ(::GetMenuItemCount(switch_.StreamMenu()), 3);
+}
+
 TEST_F(StreamSwitchTest, AMenuIdOutsideTheTablesDoesNothing) {
     OfferCamera(0, 2, 8);
     switch_.BuildMenus();
     switch_.RefreshCodecMenus();
     switch_.OnCommand(Item(1, 3));
+    const std::vector<std::wstring> asked = Requests();
     Requests().clear();
-    // Past a codec's resolutions, past the codecs, a hundreds digit, a stream item past the codecs.
+    // The hundreds digit is not part of the resolution.
+    switch_.OnCommand(Item(1, 103));
+    EXPECT_EQ(Requests(), asked);
+    Requests().clear();
+    // Past a codec's resolutions (also behind a hundreds digit), past the codecs, a stream item
+    // past the codecs.
     for (UINT id :
-         {Item(1, 8), Item(2, 0), Item(7, 19), Item(0, 105), media::kStreamItem + 2, media::kStreamItem + 8}) {
+         {Item(1, 8), Item(1, 108), Item(2, 0), Item(7, 19), media::kStreamItem + 2, media::kStreamItem + 8}) {
         EXPECT_TRUE(switch_.OnCommand(id)) << id;
     }
     EXPECT_TRUE(Requests().empty());

@@ -96,6 +96,7 @@ class BenchSite final : public media::MediaSite {
 
     HWND ControlWindow() noexcept override { return window_; }
     core::DeviceMode DeviceMode() noexcept override { return core::DeviceMode::Server; }
+    std::optional<core::DeviceMode> TryDeviceMode() noexcept override { return core::DeviceMode::Server; }
     bool IsPlaying() noexcept override { return true; }
     bool IsLoggedIn() noexcept override { return true; }
     bool FixSize() noexcept override { return false; }
@@ -106,6 +107,10 @@ class BenchSite final : public media::MediaSite {
     std::optional<media::CameraCaps> Camera(core::CameraList, int) override { return std::nullopt; }
     std::wstring Text(std::wstring_view) override { return {}; }
     void SetDefaultCam(int16_t) override {}
+    bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override {
+        camera = media::NamedCamera{0, L"Bench"};
+        return true;
+    }
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override {
         core::StatusInputs in;
         in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
@@ -118,6 +123,7 @@ class BenchSite final : public media::MediaSite {
     void RequestControlSize(int, int) override {}
     void MarkCamera(core::CameraList, int) noexcept override {}  // the bench has no menus
     void MarkCameraName(bool) noexcept override {}
+    void MarkDirectDraw(bool) noexcept override {}
     void MarkMegaPixelView(bool) noexcept override {}
     bool IsMegaPixelViewMarked() noexcept override { return false; }
 
