@@ -253,8 +253,8 @@ int Look(Stage& stage, const std::vector<std::vector<std::uint8_t>>& frames, int
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const int framesPerRound = Argument(argc, argv, L"--frames", 100);
-    const int rounds = Argument(argc, argv, L"--rounds", 3);
+    const int framesPerRound = Argument(argc, argv, L"--frames", 400);
+    const int rounds = Argument(argc, argv, L"--rounds", 5);
     const int floodSeconds = Argument(argc, argv, L"--seconds", 30);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
