@@ -103,6 +103,17 @@ void CClientBase::SetAddress(std::wstring_view dottedAddress, uint16_t commandPo
     dataPort_ = dataPort;
 }
 
+void CClientBase::SetTimeLimit(DWORD milliseconds) noexcept {
+    deadline_ = milliseconds == win::kNoTimeout ? kNoDeadline : ::GetTickCount64() + milliseconds;
+}
+
+DWORD CClientBase::Remaining() const noexcept {
+    if (deadline_ == kNoDeadline) return win::kNoTimeout;
+    const ULONGLONG now = ::GetTickCount64();
+    // Never kNoTimeout itself: a limit is a limit, however long.
+    return now >= deadline_ ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline_ - now, win::kNoTimeout - 1));
+}
+
 bool CClientBase::Stopped() const noexcept {
     return !stop_ || ::WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0;
 }
@@ -119,7 +130,7 @@ void CClientBase::Close() noexcept {
 Io CClientBase::SendOn(win::Connection Connections::*which, std::span<const uint8_t> bytes) {
     auto connections = connections_.Lock();
     if (Stopped()) return Io::Stopped;
-    return ((*connections).*which).Send(bytes, timeLimitMs_, stop_.Get());
+    return ((*connections).*which).Send(bytes, Remaining(), stop_.Get());
 }
 
 Io CClientBase::ReceiveOn(win::Connection Connections::*which, std::span<uint8_t> bytes, DWORD timeoutMs) {
@@ -132,7 +143,7 @@ int CClientBase::Connect(uint32_t type) {
     if (!addressValid_ || !winsock_ || Stopped()) return -1;
     {
         win::Connection command;
-        const Io io = win::Connection::Open(address_, commandPort_, timeLimitMs_, stop_.Get(), command);
+        const Io io = win::Connection::Open(address_, commandPort_, Remaining(), stop_.Get(), command);
         if (io == Io::Stopped) return -1;
         if (io != Io::Done) Throw(client_error::kCannotConnect);
         auto connections = connections_.Lock();
@@ -142,13 +153,13 @@ int CClientBase::Connect(uint32_t type) {
 
     // Every word is read whole, however the network splits it.
     uint8_t word[4];
-    Io io = ReceiveOn(&Connections::command, word, timeLimitMs_);
+    Io io = ReceiveOn(&Connections::command, word, Remaining());
     if (io == Io::Stopped) return -1;
     if (io != Io::Done) Throw(client_error::kCannotConnect);
     greeting_ = ReadU32(word);
     if (std::memcmp(word, kStreamHubMagic, 4) == 0) {
         uint8_t tail[12];  // reserved, device id, version: read so the close is orderly, then dropped
-        ReceiveOn(&Connections::command, tail, std::min(timeLimitMs_, kStreamHubTailMs));
+        ReceiveOn(&Connections::command, tail, std::min(Remaining(), kStreamHubTailMs));
         Throw(client_error::kCannotConnect, client_error::kStreamHub);
     }
 
@@ -156,7 +167,7 @@ int CClientBase::Connect(uint32_t type) {
     PutU32(typeWord, type);
     if (SendOn(&Connections::command, typeWord) != Io::Done) return -1;
 
-    io = ReceiveOn(&Connections::command, word, timeLimitMs_);
+    io = ReceiveOn(&Connections::command, word, Remaining());
     if (io == Io::Stopped) return -1;
     if (io != Io::Done) Throw(client_error::kTransfer);
     sessionId_ = static_cast<int32_t>(ReadU32(word));
@@ -168,12 +179,12 @@ int CClientBase::Connect(uint32_t type) {
 
     if (!ConnectData()) return -1;
 
-    if (ReceiveOn(&Connections::command, word, timeLimitMs_) != Io::Done) return -1;
+    if (ReceiveOn(&Connections::command, word, Remaining()) != Io::Done) return -1;
     if (std::memcmp(word, kAsk, 4) == 0) {
         Bytes version;
         PutU32(version, kClientVersion);
         if (SendOn(&Connections::data, version) != Io::Done) return -1;
-        if (ReceiveOn(&Connections::command, word, timeLimitMs_) != Io::Done) return -1;
+        if (ReceiveOn(&Connections::command, word, Remaining()) != Io::Done) return -1;
     }
     return std::memcmp(word, kReady, 4) == 0 ? 1 : -1;
 }
@@ -185,7 +196,7 @@ bool CClientBase::ConnectData() {
         connections->data.Close();
     }
     win::Connection data;
-    if (win::Connection::Open(address_, dataPort_, timeLimitMs_, stop_.Get(), data) != Io::Done) return false;
+    if (win::Connection::Open(address_, dataPort_, Remaining(), stop_.Get(), data) != Io::Done) return false;
     {
         auto connections = connections_.Lock();
         if (Stopped()) return false;
@@ -209,7 +220,7 @@ void CClientBase::Send(std::span<const uint8_t> bytes) {
 void CClientBase::Recv(std::span<uint8_t> bytes) {
     if (Stopped()) Throw(client_error::kStopped);
     if (bytes.empty()) Throw(client_error::kTransfer);
-    const Io io = ReceiveOn(&Connections::command, bytes, timeLimitMs_);
+    const Io io = ReceiveOn(&Connections::command, bytes, Remaining());
     if (io == Io::Stopped) Throw(client_error::kStopped);
     if (io != Io::Done) Throw(client_error::kTransfer);
 }

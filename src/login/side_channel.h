@@ -72,10 +72,12 @@ class CClientBase {
     // call ends at once with code 5 (or -1 in the handshake). Returns when the sockets are closed.
     void Close() noexcept;
 
-    // A limit for each step of the handshake and each transfer (win::kNoTimeout, the default: the
-    // reply is awaited until it comes or Close ends the wait). A step that runs out fails as if
-    // the server had closed. Set before Connect, by the thread that uses the object.
-    void SetTimeLimit(DWORD milliseconds) noexcept { timeLimitMs_ = milliseconds; }
+    // One deadline, `milliseconds` from now, for everything the object does after this call: the
+    // connections, the handshake and every request together, so that a server that drip-feeds
+    // its answers holds the caller no longer than a silent one. win::kNoTimeout (the default)
+    // waits until the reply comes or Close ends the wait. A step that starts or runs past the
+    // deadline fails as if the server had closed. Set by the thread that uses the object.
+    void SetTimeLimit(DWORD milliseconds) noexcept;
 
     // The server's first word: its version for an ordinary server; 0 until received.
     uint32_t Greeting() const noexcept { return greeting_; }
@@ -94,6 +96,8 @@ class CClientBase {
     };
 
     bool Stopped() const noexcept;
+    // What is left until the deadline: win::kNoTimeout without one, 0 once it has passed.
+    DWORD Remaining() const noexcept;
     win::Io SendOn(win::Connection Connections::*which, std::span<const uint8_t> bytes);
     win::Io ReceiveOn(win::Connection Connections::*which, std::span<uint8_t> bytes, DWORD timeoutMs);
 
@@ -101,7 +105,8 @@ class CClientBase {
     bool addressValid_ = false;  // a dotted IPv4 address
     uint16_t commandPort_;
     uint16_t dataPort_;
-    DWORD timeLimitMs_ = win::kNoTimeout;
+    static constexpr ULONGLONG kNoDeadline = ~ULONGLONG{0};
+    ULONGLONG deadline_ = kNoDeadline;  // on the GetTickCount64 clock
     win::Winsock winsock_;
     win::UniqueHandle stop_;  // manual-reset; set by Close and the destructor, never reset
     win::Guarded<Connections> connections_;

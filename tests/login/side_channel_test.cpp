@@ -345,4 +345,20 @@ TEST(SideChannelStop, TimeLimitEndsAWaitForASilentServer) {
     }
 }
 
+// A server that sends a byte every 60 ms never lets one word wait 300 ms, but the handshake and
+// the query take longer than that together: the limit holds for all of it.
+TEST(SideChannelStop, TimeLimitHoldsForTheWholeExchange) {
+    SideScript script = Replying({{0x13, {1}}});
+    script.byteByByte = true;
+    script.byteGapMs = 60;
+    FakeSideServer server(script);
+    CClientActv client(server.Address(), server.CommandPort(), server.DataPort());
+    client.SetTimeLimit(300);
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = Attempt([&] { return client.Connect() == 1 ? (client.QueryVerification(), 2) : -1; });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(outcome.result, 2) << Describe(outcome);
+    EXPECT_LT(waited, std::chrono::milliseconds(700));
+}
+
 }  // namespace

@@ -73,8 +73,9 @@ struct SideScript {
     enum class Cut { None, Stall, Close };
     Cut cut = Cut::None;
     size_t cutAfter = 0;
-    // Each byte sent by itself, a few milliseconds apart, so the client sees every split.
+    // Each byte sent by itself, `byteGapMs` apart, so the client sees every split.
     bool byteByByte = false;
+    DWORD byteGapMs = 5;
 };
 
 // What the server received on one command connection and on its data connection.
@@ -193,7 +194,7 @@ class FakeSideServer {
                 if (script.cut != SideScript::Cut::None) n = std::min(n, script.cutAfter - sent);
                 if (script.byteByByte) {
                     n = 1;
-                    ::Sleep(5);
+                    ::Sleep(script.byteGapMs);
                 }
                 const std::span<const uint8_t> part(bytes.data() + at, n);
                 if (command.Send(part, kLimitMs, server.stop_.Get()) != win::Io::Done) throw Ended{};
