@@ -314,8 +314,9 @@ void ReConnect::ApplyToControl() {
         current.password = Text(IDC_HOST_PASSWORD);
         current.dataPort = PortOfText(Text(IDC_HOST_DATA_PORT));
         current.commandPort = PortOfText(Text(IDC_HOST_COMMAND_PORT));
-        connection->audioPort = audioPort;
     }
+    // The microphone connects to the property's port. The settings' own audio port stays the
+    // control's, as the second copy does, so that "Default" still shows it after the switch.
     parts_.properties.Store<&core::PropertyValues::audioDataPort>(audioPort);
 }
 

@@ -363,6 +363,7 @@ TEST_F(ServerList, OkSavesTheBareAddressAppliesItAndConnects) {
     EXPECT_FALSE(at.verificationRequired);
     EXPECT_TRUE(site_.disablePwdAtConnect);
     EXPECT_EQ(properties_.Values().audioDataPort, 6600);
+    EXPECT_EQ(at.audioPort, 6550) << "the control's own audio port stays";
     EXPECT_EQ(observer_.changes, 0) << "stored without telling the host";
 
     login::SavedServer saved = login::ServerListFile(path_).Read(L"Gate");
@@ -370,6 +371,13 @@ TEST_F(ServerList, OkSavesTheBareAddressAppliesItAndConnects) {
     EXPECT_EQ(saved.password, L"abc");
     EXPECT_EQ(saved.dataPort, L"5600x") << "ports are stored as typed";
     EXPECT_TRUE(login::ServerListFile(path_).IsListed(L"Gate"));
+
+    // The next opening's "Default" is still the control's own server, ports and all.
+    HWND again = Open(dialog);
+    EXPECT_EQ(Edit(again, IDC_HOST_ADDRESS), L"10.1.1.1");
+    EXPECT_EQ(Edit(again, IDC_HOST_COMMAND_PORT), L"4550");
+    EXPECT_EQ(Edit(again, IDC_HOST_AUDIO_PORT), L"6550");
+    Click(again, IDCANCEL);
 }
 
 TEST_F(ServerList, DefaultEntryIsAppliedButNeverSaved) {
