@@ -393,9 +393,15 @@ void CRandomCheck::DrawCode(HDC dc) {
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     const int x = (client.right - l.width) / 2;
+    // A right-to-left dialog mirrors its device context, and a bitmap drawn through it comes out
+    // mirrored too: b and d, p and q would trade places. The picture is drawn unmirrored; centred,
+    // it lies in the same place either way.
+    const DWORD layout = ::GetLayout(dc);
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL)) ::SetLayout(dc, 0);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(picture_.data());
     ::DrawDibDraw(drawDib_.Get(), dc, x, kPictureTop, -1, -1, header, picture_.data() + l.pixelOffset, 0, 0, l.width,
                   l.height, 0);
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL)) ::SetLayout(dc, layout);
 }
 
 }  // namespace login

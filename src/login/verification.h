@@ -115,6 +115,8 @@ class CRandomCheck final : public win::Dialog {
     void SetPictureDepth(int bitsPerPixel) noexcept { depth_ = bitsPerPixel; }
     // The code shown now, upper case; empty when there is no picture.
     const std::wstring& ExpectedCode() const noexcept { return expected_; }
+    // The picture shown now, a packed bitmap; empty when there is none.
+    std::span<const uint8_t> Picture() const noexcept { return picture_; }
 
   private:
     bool OnInitDialog() override;
