@@ -205,9 +205,11 @@ COLORREF ColourOf(const std::vector<uint8_t>& dib, const login::DibLayout& l, ui
 }
 
 TEST_F(Window, PictureIsRightAtEveryDepth) {
-    for (int bits : {8, 16, 24, 32}) {
-        SCOPED_TRACE(bits);
-        login::CRandomCodeImage image(login::kCodePictureWidth, login::kCodePictureHeight, owner_, bits);
+    // Displays of 1 and 4 bits get a 32-bit picture, whose pixels the wave can move.
+    const std::map<int, int> pictureDepth = {{1, 32}, {4, 32}, {8, 8}, {16, 16}, {24, 24}, {32, 32}};
+    for (auto [display, bits] : pictureDepth) {
+        SCOPED_TRACE(display);
+        login::CRandomCodeImage image(login::kCodePictureWidth, login::kCodePictureHeight, owner_, display);
         std::span<const uint8_t> made = image.Create();
         ASSERT_FALSE(made.empty());
         std::vector<uint8_t> dib(made.begin(), made.end());
@@ -229,6 +231,9 @@ TEST_F(Window, PictureIsRightAtEveryDepth) {
         for (auto [colour, count] : counts)
             if (count > most) most = count, background = colour;
         EXPECT_GE(counts.size(), 2u);
+        if (display <= 8) {
+            EXPECT_EQ(background, RGB(255, 255, 255)) << "black on white for few colours";
+        }
         const COLORREF fill = ColourOf(dib, l, PixelAt(dib, bits, l.width, 0, 0));
         EXPECT_EQ(fill, ColourOf(dib, l, PixelAt(dib, bits, l.width, 1, 0)));
         auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
