@@ -179,6 +179,9 @@ CodeColours ChooseColours(const RandomSource& random, bool fewColours) {
             text[i] = t - random() % t;
         }
     }
+    // The fill is the background's inverse channel by channel, and PixelOf writes it in the
+    // bitmap's own order (blue first). Its three bytes copied red first into a pixel would put the
+    // red inverse into blue and the blue into red.
     return {RGB(back[0], back[1], back[2]), RGB(text[0], text[1], text[2]),
             RGB(255 - back[0], 255 - back[1], 255 - back[2])};
 }
