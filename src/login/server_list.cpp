@@ -58,6 +58,8 @@ VerificationAnswer QueryVerification(std::wstring_view host, uint16_t commandPor
                                      DWORD timeLimitMs) {
     try {
         CClientActv client(host, commandPort, dataPort);
+        // One deadline for the connection, the question and the logout together: the dialog
+        // waits on the user-interface thread.
         client.SetTimeLimit(timeLimitMs);
         if (client.Connect() != 1) return VerificationAnswer::NotWanted;
         bool wanted = client.QueryVerification();

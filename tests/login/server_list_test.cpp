@@ -525,6 +525,18 @@ TEST_F(ServerListQuery, StreamHubAndFailuresHaveTheirAnswers) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << cutAfter;
     }
 
+    // A server that drips its answers a byte at a time, each well within the limit, is given up
+    // on once the whole query has taken it: 13 bytes at 100 ms would take 1.3 s.
+    support::SideScript dripping;
+    dripping.replies[0x13] = {1};
+    dripping.byteByByte = true;
+    dripping.byteGapMs = 100;
+    support::FakeSideServer slow(dripping);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(login::QueryVerification(slow.Address(), slow.CommandPort(), slow.DataPort(), 400),
+              VerificationAnswer::NotWanted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
     // Nobody listening.
     uint16_t port = 0;
     {
