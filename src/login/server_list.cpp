@@ -258,7 +258,10 @@ void ReConnect::OnOK() {
             if (shown == IDOK) {
                 parts_.connection.Lock()->verifiedLogin = true;
             } else if (shown == -1) {
-                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", L"", MB_OK, parts_.look.rightToLeft);
+                wchar_t caption[kEditChars + 1] = {};  // this dialog's own
+                ::GetWindowTextW(Hwnd(), caption, kEditChars + 1);
+                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", caption, MB_OK,
+                                     parts_.look.rightToLeft);
             } else {
                 End(IDCANCEL);  // the control stays disconnected
                 return;
