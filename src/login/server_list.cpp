@@ -75,6 +75,7 @@ VerificationAnswer QueryVerification(std::wstring_view host, uint16_t commandPor
 }
 
 std::wstring ReduceListAddress(std::wstring_view address) {
+    // A scheme is read in any letter case, as users expect of one: "HTTP://" is dropped too.
     constexpr std::wstring_view scheme = kWebScheme;
     if (address.size() >= scheme.size() &&
         std::equal(scheme.begin(), scheme.end(), address.begin(),
