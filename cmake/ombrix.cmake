@@ -25,8 +25,11 @@ endif()
 # One GoogleTest program, run under Wine as one process by CTest. BESIDE names companion libraries
 # (targets whose file is NAME.dll) that the program loads from its own folder, as the control loads
 # them from the install folder: a copy of each is kept beside the test programs.
+# DESKTOP: the program makes controls or reads back what the screen shows. Such programs take
+# turns, since they share one display, where a window of another could cover what is read back,
+# and one named event, the shared login's, which a control's teardown sets for every process.
 function(ombrix_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;BESIDE" ${ARGN})
+  cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LINKS;BESIDE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} ombrix_gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -43,6 +46,9 @@ function(ombrix_test name)
   endforeach()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 240 ENVIRONMENT "OMBRIX_INSTALL=${OMBRIX_INSTALL_DIR}")
+  if(ARG_DESKTOP)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
 endfunction()
 
 # libjpeg-turbo, cross-built by scripts/setup (the release 6 interface with its BGR extension).
