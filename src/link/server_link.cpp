@@ -250,7 +250,7 @@ std::wstring ServerLink::ResolveHost(std::wstring_view address) {
 
 bool ServerLink::CheckServerVersion(int32_t version) {
     state_.serverVersion = version;
-    if (version >= login::kMinimumServerVersion) return true;
+    if (login::IsSupportedServerVersion(version)) return true;
     // Fired from the control's own message, never inside the dialog that asked.
     p_.poster.Post(m::WM_OCX_OLD_SERVER, static_cast<WPARAM>(version));
     return false;

@@ -208,6 +208,7 @@ void Password::StartLogin() {
     job.password = typedPassword_;
     job.checkByte = s_.connection.Lock()->verifiedLogin;
     job.canEncrypt = s_.canEncrypt && s_.canEncrypt();
+    job.timeLimitMs = s_.loginTimeLimitMs;
     bool started = StartWork([job = std::move(job)](Work& work) {
         LoginOutcome outcome = RunLogin(
             job, work.cancel, [&work](LoginStage stage) { work.Post(WM_LOGIN_PROGRESS, static_cast<WPARAM>(stage)); });
@@ -305,8 +306,9 @@ void Password::OnLoginDone() {
 }
 
 void Password::Conclude(const LoginOutcome& outcome) {
-    // Stored whatever the outcome; a server too old is reported to the page by the control.
-    if (outcome.version) s_.site.CheckServerVersion(static_cast<int32_t>(outcome.version));
+    // Stored whatever the outcome, a greeting of 0 too; a version that is not supported (the
+    // login failed on it) is reported to the page by the control.
+    if (outcome.version) s_.site.CheckServerVersion(VersionOfGreeting(*outcome.version));
 
     switch (outcome.kind) {
         case Kind::LoggedIn: {

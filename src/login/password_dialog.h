@@ -40,6 +40,8 @@ class Password final : public win::Dialog {
         core::MessagePoster& poster;  // the control's window
         // Whether the encryption library can encrypt; none counts as no.
         std::function<bool()> canEncrypt;
+        // The longest a login may take before it fails with the text of the step it stalled in.
+        DWORD loginTimeLimitMs = kLoginTimeLimitMs;
     };
 
     // Posted to itself after an account worker's result: what the message box tells.
