@@ -118,9 +118,10 @@ LoginOutcome RunLogin(const LoginJob& job, LoginCancel& cancel, const std::funct
         const LoginRequest request = ChooseLoginRequest(version, mode, job.canEncrypt);
         if (SendLogin(client, request, job, outcome)) {
             client.Logout();
+            // Cancel wins until the login is handed over: one that comes in the pause drops the
+            // login, so Cancel always leaves the control logged out.
+            if (!cancel.Pause(job.settleMs)) throw CClientException{client_error::kStopped, 0};
             outcome.kind = Kind::LoggedIn;
-            // A cancel meanwhile leaves the login made: the control is logged in all the same.
-            cancel.Pause(job.settleMs);
             return outcome;
         }
         outcome.kind = Kind::Refused;

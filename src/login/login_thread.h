@@ -50,7 +50,9 @@ struct LoginJob {
     std::wstring password;   // as typed; scrambled on the wire
     bool checkByte = false;  // the login went through word verification
     bool canEncrypt = false;
-    DWORD settleMs = 500;  // after a login, before the caller connects: the server ends the session
+    // After a login, before the caller connects: the server ends the session. A cancel in it
+    // drops the login.
+    DWORD settleMs = 500;
     DWORD timeLimitMs = kLoginTimeLimitMs;
 };
 

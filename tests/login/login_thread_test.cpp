@@ -292,6 +292,24 @@ TEST(LoginThread, CancelEndsALoginThatWaitsForASilentServer) {
     EXPECT_EQ(outcome.kind, Kind::Failed);
     EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
 
+    // A cancel in the pause after an accepted login drops the login.
+    script = {};
+    script.replies[0x07] = kOk;
+    script.greeting = U32(5300);
+    server.SetScript(script);
+    login::LoginCancel late;
+    job.settleMs = 10000;
+    worker = std::thread([&] { outcome = login::RunLogin(job, late, [](login::LoginStage) {}); });
+    for (int i = 0; i < 100 && server.Sessions(0).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto cancelled = std::chrono::steady_clock::now();
+    late.Cancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
+    EXPECT_EQ(outcome.kind, Kind::Failed);
+    EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
+
     // A worker cancelled before it made its client connects nowhere.
     outcome = login::RunLogin(job, cancel, [](login::LoginStage) {});
     EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
