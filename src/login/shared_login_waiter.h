@@ -61,6 +61,7 @@ class SharedLoginWaiter {
     Parts p_;
     win::UniqueHandle stop_;  // ends this control's waiter, and its pause, at once
     win::Thread thread_;
+    bool started_ = false;  // from Start to the teardown
     bool adopted_ = false;
 };
 
