@@ -70,12 +70,30 @@ Password::~Password() {
 
 bool Password::Run(HWND owner) {
     if (IsWindow()) return false;  // already open: a page asked to connect from inside it
+    ending_ = false;
     return DoModal(owner) == kLoggedIn;
 }
 
 void Password::Close() noexcept {
+    EndAll(IDCANCEL);
+}
+
+bool Password::EndLoggedIn() noexcept {
+    if (!IsWindow()) return false;
+    EndAll(kLoggedIn);
+    return true;
+}
+
+void Password::EndAll(INT_PTR result) noexcept {
+    ending_ = true;
+    // What is open over the dialog ends first, each with its worker: the password change, the
+    // verification dialog and any message box, the change dialog's own included.
+    change_.Close();
+    check_.End(IDCANCEL);
+    win::EndOwnedDialogs(Hwnd());
+    account_.reset();
     StopWork(kWorkerWaitMs);
-    End(IDCANCEL);
+    End(result);
 }
 
 bool Password::OnInitDialog() {
@@ -176,7 +194,7 @@ void Password::OnVerificationAnswer(bool wanted) {
     if (wanted) {
         check_.SetLook(Look());
         INT_PTR result = check_.DoModal(Hwnd());
-        if (!IsWindow() || s_.site.IsClosing()) return;  // the control closed meanwhile
+        if (!IsWindow() || Ending()) return;  // the control closed or logged in meanwhile
         switch (result) {
             case IDOK:
                 s_.connection.Lock()->verifiedLogin = true;
@@ -187,7 +205,7 @@ void Password::OnVerificationAnswer(bool wanted) {
                 return;
             case -1:
                 ::MessageBoxW(Hwnd(), L"Dialog box could not be created!", Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
-                if (!IsWindow() || s_.site.IsClosing()) return;
+                if (!IsWindow() || Ending()) return;
                 break;
             default:
                 OnCancel();
@@ -332,7 +350,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
         case Kind::Refused: {
             if (outcome.encryptionMissing) {
                 ::MessageBoxW(Hwnd(), Text(L"IDS_RSA_FAILE").c_str(), Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
-                if (!IsWindow() || s_.site.IsClosing()) return;
+                if (!IsWindow() || Ending()) return;
             }
             ShowMessage(Text(outcome.MustChangePassword() ? L"IDS_VS_NEW_PWD_NEED_CHANGE" : L"IDS_LOGINERR"));
             core::SharedLoginState().Lock()->valid = false;

@@ -61,9 +61,13 @@ class Password final : public win::Dialog {
 
     // Modal over `owner`; true when the control was logged in through it.
     bool Run(HWND owner);
-    // The control closes: a waiting worker ends at once and the dialog ends, without touching
-    // the play state.
+    // The control closes: whatever is open over the dialog ends, every worker stops at once and
+    // the dialog ends, without touching the play state.
     void Close() noexcept;
+    // The control was logged in some other way (it adopted a shared login) while the dialog is
+    // open: it ends as Close does, but as logged in, so the connect that opened it goes on.
+    // False when the dialog was not open.
+    bool EndLoggedIn() noexcept;
 
   private:
     struct Work;
@@ -87,6 +91,10 @@ class Password final : public win::Dialog {
     void StartLogin();
     bool StartWork(std::function<void(Work&)> body);
     void StopWork(DWORD waitMs) noexcept;
+    void EndAll(INT_PTR result) noexcept;
+    // Close or EndLoggedIn came, or the control is closing: a handler that gets back from a
+    // nested dialog or message box goes no further.
+    bool Ending() const noexcept { return ending_ || s_.site.IsClosing(); }
 
     void DisableInputs();
     void EnableInputs();
@@ -107,6 +115,7 @@ class Password final : public win::Dialog {
     win::Thread thread_;
     std::wstring typedUser_;
     std::wstring typedPassword_;
+    bool ending_ = false;
 };
 
 }  // namespace login

@@ -71,7 +71,10 @@ LRESULT SharedLoginWaiter::OnSharedLogin(WPARAM, LPARAM) {
     core::SharedLogin shared = *core::SharedLoginState().Lock();
     if (!shared.valid) return 0;
     AdoptAccount(p_.properties, p_.connection, shared.userName, shared.password);
-    adopted_ = true;
+    // The page asked to connect when it opened the dialog: that connect goes on now, as after a
+    // login there, and the AutoLogin connect would be a second one, so it does not follow.
+    const bool dialogEnded = p_.endLoginDialog && p_.endLoginDialog();
+    adopted_ = !dialogEnded;
     return 0;
 }
 

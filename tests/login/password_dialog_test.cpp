@@ -81,6 +81,31 @@ struct Script {
     UINT_PTR id;
 };
 
+// The dialog boxes and message boxes of this thread that `owner` owns, directly or not.
+struct OwnedSearch {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM lp) {
+    auto& s = *reinterpret_cast<OwnedSearch*>(lp);
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770") return TRUE;
+    for (HWND o = ::GetWindow(window, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER))
+        if (o == s.owner) {
+            s.found.push_back(window);
+            break;
+        }
+    return TRUE;
+}
+
+std::vector<HWND> DialogsOver(HWND owner) {
+    OwnedSearch search{owner, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring TextOf(HWND h) {
     wchar_t text[256] = {};
     ::GetWindowTextW(h, text, 256);
@@ -291,6 +316,74 @@ TEST_F(LoginDialog, AGreetingOfZeroOrWithTheTopBitSetIsReportedAndRefused) {
         EXPECT_FALSE(dialog.Run(owner));
         EXPECT_EQ(site.versions, (std::vector<int32_t>{static_cast<int32_t>(greeting)}));
         EXPECT_FALSE(connection.Lock()->loggedIn);
+    }
+}
+
+// Closing the control, or a login adopted meanwhile, ends whatever is open over the dialog with
+// the dialog, and leaves the play state alone.
+TEST_F(LoginDialog, ClosingOrALoginElsewhereEndsWhatIsOpenOverTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool loggedInElsewhere;
+    };
+    auto click = [this](int id) { ::PostMessageW(dialog.Item(id), BM_CLICK, 0, 0); };
+    const Case cases[] = {
+        {"the verification dialog",
+         [&] {
+             Serve(8300, true, {1, 0, 0, 0, 0});
+             LogIn(L"admin", L"pw");
+         },
+         false},
+        {"the password change",
+         [&] {
+             encrypt = true;
+             click(IDC_LOGIN_CHANGE);
+         },
+         false},
+        {"a message box", [&] { click(IDC_LOGIN_FORGOT); }, false},  // no user name
+        {"the message box of a login the library can't encrypt",
+         [&] {
+             support::SideScript script;
+             script.greeting = U32(8300);
+             script.replies = {{0x13, {0}}, {0x43, Cat({{1}, U32(1)})}};
+             server.SetScript(script);
+             LogIn(L"admin", L"pw");
+         },
+         false},
+        {"the verification dialog, then a login adopted",
+         [&] {
+             Serve(8300, true, {1, 0, 0, 0, 0});
+             LogIn(L"admin", L"pw");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        encrypt = false;
+        site.playStates.clear();
+        int phase = 0;
+        std::chrono::steady_clock::time_point ended;
+        Script drive([&] {
+            if (!dialog.IsWindow()) return false;
+            if (phase == 0) {
+                ++phase;
+                c.open();
+                return false;
+            }
+            if (DialogsOver(dialog.Hwnd()).empty()) return false;
+            ended = std::chrono::steady_clock::now();
+            if (c.loggedInElsewhere)
+                EXPECT_TRUE(dialog.EndLoggedIn());
+            else
+                dialog.Close();
+            return true;
+        });
+        EXPECT_EQ(dialog.Run(owner), c.loggedInElsewhere);
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, 2s);
+        EXPECT_TRUE(DialogsOver(owner).empty());
+        EXPECT_TRUE(site.playStates.empty());
+        EXPECT_FALSE(dialog.EndLoggedIn()) << "not open";
     }
 }
 
