@@ -245,7 +245,9 @@ LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
 // What the login dialogs drive
 
 std::wstring ServerLink::ResolveHost(std::wstring_view address) {
-    return link::ResolveHost(address);
+    // Called on the user-interface thread: a name that can't be looked up in time is given back
+    // as it is, and the side channel then fails to connect to it with its own text.
+    return link::ResolveHost(address, kLookupTimeoutMs);
 }
 
 bool ServerLink::CheckServerVersion(int32_t version) {

@@ -29,7 +29,8 @@ constexpr bool IsSupportedServerVersion(int32_t version) noexcept {
 
 class LoginSite {
   public:
-    // The address reduced to a host and, for a name, looked up (dotted IPv4 text).
+    // The address reduced to a host and, for a name, looked up (dotted IPv4 text); a name that
+    // can't be looked up within a few seconds is given back as it is.
     virtual std::wstring ResolveHost(std::wstring_view address) = 0;
     // The connect sequence with the connection settings as they stand: 1 when a connection was
     // started, 0 when the control is not logged in (a dialog that is already open is not opened
