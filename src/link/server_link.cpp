@@ -164,8 +164,10 @@ int ServerLink::StartConnect() {
         auto settings = p_.connection.Lock();
         mustLogIn = !settings->loggedIn && !properties.disablePwd;
     }
-    // The login dialog, modal on this thread. A login there goes on with the connection at once;
-    // the host may have closed the control while the dialog was open.
+    // The login dialog, modal on this thread. A login there (or one adopted meanwhile) goes on
+    // with the connection at once, on this thread, and the sequence answers 1 as for any connect
+    // started: the login worker never runs the connect itself. The host may have closed the
+    // control while the dialog was open.
     if (mustLogIn && (!hooks_.logIn || !hooks_.logIn() || p_.closing)) return 0;
     {
         auto settings = p_.connection.Lock();

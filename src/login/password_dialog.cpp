@@ -333,6 +333,10 @@ void Password::Conclude(const LoginOutcome& outcome) {
             AdoptAccount(s_.properties, s_.connection, typedUser_, typedPassword_);
             ShowMessage(Text(L"IDS_LOGINOK"));
             const bool verificationRequired = s_.connection.Lock()->verificationRequired;
+            // The typed texts become the shared login only now, once the server took them: a
+            // wrong password never replaces the one the other controls of the process hold. The
+            // waiters wake after the worker's pause, which the other controls do not need (their
+            // connect waits a second anyway).
             {
                 auto shared = core::SharedLoginState().Lock();
                 shared->userName = typedUser_;
@@ -342,6 +346,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
             }
             core::WakeSharedLoginWaiters();
             EnableInputs();
+            // Posted, so the page hears of the login once the connect below has started.
             s_.poster.Post(ombrix::WM_OCX_LOGIN_OK);
             // Not the Cancel path: the play state stays as the page left it.
             End(kLoggedIn);
