@@ -153,7 +153,7 @@ void CPwdProcess::StartQuery(std::string_view scrambledUser) {
     Stop(query_, queryThread_);
     query_ = NewRun();
     if (scrambledUser.size() > AccountLimits::kScrambledUser) {
-        query_->PublishHint({});
+        query_->Post(AccountResult::NotCompleted);
         return;
     }
     query_->query = scrambledUser;

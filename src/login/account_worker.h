@@ -30,7 +30,7 @@ enum class AccountResult : WPARAM {
     ConnectFailed = 1,  // the connection or a transfer failed
     Hint = 2,           // the hint query ended; the hint text is empty when there was none
     Changed = 3,
-    NotCompleted = 4,  // refused before sending, the server said no, or it answered 65534
+    NotCompleted = 4,  // refused before sending (a hint query too), the server said no, or it answered 65534
     Refused = 5,       // any other result code of the server
 };
 
@@ -43,15 +43,16 @@ enum ChangeOption : int32_t {
 // The oldest server version that answers the account requests.
 inline constexpr uint32_t kAccountRequestVersion = 8032;
 
-// The longest texts a run takes, in ANSI bytes. The scrambled password takes two digits a byte, so
-// every password of the 32 characters the dialogs allow fits.
+// The longest texts a run takes, in ANSI bytes. A scrambled text takes up to two digits a byte, so
+// every password and user name of the 32 characters the dialogs allow fits (in a single-byte code
+// page).
 struct AccountLimits {
     static constexpr size_t kUser = 63;
     static constexpr size_t kScrambledPassword = 64;
     static constexpr size_t kThirdText = 63;
     static constexpr size_t kNewPassword = 63;
     static constexpr size_t kHint = 64;
-    static constexpr size_t kScrambledUser = 63;  // the hint query's text
+    static constexpr size_t kScrambledUser = 64;  // the hint query's text
 };
 
 // The change's result, from the result code of the server (or 65534 when the request was not
@@ -84,7 +85,8 @@ class CPwdProcess {
     void SetServer(std::wstring_view host, uint16_t commandPort, uint16_t dataPort, HWND owner, HWND extra);
 
     // Stops a running hint query and starts one for the scrambled user name. A text beyond its
-    // limit is not sent: the query ends at once with an empty hint.
+    // limit is not sent: the query ends at once with AccountResult::NotCompleted, since an empty
+    // hint would read as the server's answer.
     void StartQuery(std::string_view scrambledUser);
     // Stops a running change and starts this one. Texts beyond their limits are not sent: the
     // change ends at once with AccountResult::NotCompleted.

@@ -284,6 +284,9 @@ void Password::OnPwdProcessResult(WPARAM result) {
         case AccountResult::Hint:
             shown = HintShown::Hint;
             break;
+        case AccountResult::NotCompleted:  // a name too long to ask for
+            shown = HintShown::NameRefused;
+            break;
         default:
             return;
     }
@@ -305,6 +308,9 @@ void Password::OnHintResult(WPARAM shown) {
             break;
         case HintShown::NotSupported:
             text = Text(L"IDS_VS_SERVER_NOT_SUPPORT");
+            break;
+        case HintShown::NameRefused:
+            text = Text(L"IDS_PWDERROR");
             break;
         default:
             return;

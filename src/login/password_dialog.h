@@ -46,7 +46,7 @@ class Password final : public win::Dialog {
 
     // Posted to itself after an account worker's result: what the message box tells.
     static constexpr UINT WM_PWD_HINT_RESULT = 7024;
-    enum class HintShown : WPARAM { Hint = 1, CannotConnect = 2, NotSupported = 3 };
+    enum class HintShown : WPARAM { Hint = 1, CannotConnect = 2, NotSupported = 3, NameRefused = 4 };
 
     // The longest user name and password the edits take, in characters.
     static constexpr int kMaxInput = 32;

@@ -58,6 +58,8 @@ VerificationAnswer QueryVerification(std::wstring_view host, uint16_t commandPor
                                      DWORD timeLimitMs) {
     try {
         CClientActv client(host, commandPort, dataPort);
+        // One deadline for the connection, the question and the logout together: the dialog
+        // waits on the user-interface thread.
         client.SetTimeLimit(timeLimitMs);
         if (client.Connect() != 1) return VerificationAnswer::NotWanted;
         bool wanted = client.QueryVerification();
@@ -73,6 +75,7 @@ VerificationAnswer QueryVerification(std::wstring_view host, uint16_t commandPor
 }
 
 std::wstring ReduceListAddress(std::wstring_view address) {
+    // A scheme is read in any letter case, as users expect of one: "HTTP://" is dropped too.
     constexpr std::wstring_view scheme = kWebScheme;
     if (address.size() >= scheme.size() &&
         std::equal(scheme.begin(), scheme.end(), address.begin(),
@@ -256,7 +259,10 @@ void ReConnect::OnOK() {
             if (shown == IDOK) {
                 parts_.connection.Lock()->verifiedLogin = true;
             } else if (shown == -1) {
-                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", L"", MB_OK, parts_.look.rightToLeft);
+                wchar_t caption[kEditChars + 1] = {};  // this dialog's own
+                ::GetWindowTextW(Hwnd(), caption, kEditChars + 1);
+                core::ShowMessageBox(Hwnd(), L"Dialog box could not be created!", caption, MB_OK,
+                                     parts_.look.rightToLeft);
             } else {
                 End(IDCANCEL);  // the control stays disconnected
                 return;
@@ -314,8 +320,9 @@ void ReConnect::ApplyToControl() {
         current.password = Text(IDC_HOST_PASSWORD);
         current.dataPort = PortOfText(Text(IDC_HOST_DATA_PORT));
         current.commandPort = PortOfText(Text(IDC_HOST_COMMAND_PORT));
-        connection->audioPort = audioPort;
     }
+    // The microphone connects to the property's port. The settings' own audio port stays the
+    // control's, as the second copy does, so that "Default" still shows it after the switch.
     parts_.properties.Store<&core::PropertyValues::audioDataPort>(audioPort);
 }
 

@@ -92,11 +92,17 @@ std::vector<uint8_t> BitmapToDib(HBITMAP bitmap, HPALETTE palette) {
     return dib;
 }
 
+// The depth a picture for a display of `displayBits` is drawn at: the display's own, unless the
+// wave can't move its pixels (at 1 and 4 bits several share a byte); then 32 bits, which DrawDib
+// maps to the display.
+int PictureDepth(int displayBits) {
+    return displayBits == 8 || displayBits == 16 || displayBits == 24 || displayBits == 32 ? displayBits : 32;
+}
+
 // A bitmap to draw the code into: one like the display's, or a section of the depth asked for.
 win::UniqueBitmap NewBitmap(HDC reference, int width, int height, int bitsPerPixel) {
     const int displayBits = ::GetDeviceCaps(reference, BITSPIXEL) * ::GetDeviceCaps(reference, PLANES);
-    if (bitsPerPixel == 0 || bitsPerPixel == displayBits)
-        return win::UniqueBitmap(::CreateCompatibleBitmap(reference, width, height));
+    if (bitsPerPixel == displayBits) return win::UniqueBitmap(::CreateCompatibleBitmap(reference, width, height));
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colours[256];
@@ -157,8 +163,8 @@ int ChooseAmplitude(const RandomSource& random) {
     return std::max(random() % 30, 10);
 }
 
-CodeColours ChooseColours(const RandomSource& random, bool paletteDisplay) {
-    if (paletteDisplay) return {RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0)};
+CodeColours ChooseColours(const RandomSource& random, bool fewColours) {
+    if (fewColours) return {RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0)};
     const bool dark = random() % 2 == 0;
     int back[3];
     for (int& c : back)
@@ -173,6 +179,9 @@ CodeColours ChooseColours(const RandomSource& random, bool paletteDisplay) {
             text[i] = t - random() % t;
         }
     }
+    // The fill is the background's inverse channel by channel, and PixelOf writes it in the
+    // bitmap's own order (blue first). Its three bytes copied red first into a pixel would put the
+    // red inverse into blue and the blue into red.
     return {RGB(back[0], back[1], back[2]), RGB(text[0], text[1], text[2]),
             RGB(255 - back[0], 255 - back[1], 255 - back[2])};
 }
@@ -282,15 +291,20 @@ bool CRandomCodeImage::Generate() {
     win::ClientDc reference(reference_);
     if (!reference) return false;
     win::UniqueDc memory(::CreateCompatibleDC(reference.Get()));
-    win::UniqueBitmap bitmap = NewBitmap(reference.Get(), width_, height_, bitsPerPixel_);
+    const int displayBits =
+        bitsPerPixel_ != 0 ? bitsPerPixel_
+                           : ::GetDeviceCaps(reference.Get(), BITSPIXEL) * ::GetDeviceCaps(reference.Get(), PLANES);
+    win::UniqueBitmap bitmap = NewBitmap(reference.Get(), width_, height_, PictureDepth(displayBits));
     if (!memory || !bitmap) return false;
     UniquePalette palette;
     if (::GetDeviceCaps(reference.Get(), RASTERCAPS) & RC_PALETTE) palette = SystemPalette(reference.Get());
 
     std::vector<uint8_t> probe = BitmapToDib(bitmap.Get(), palette.Get());
     if (probe.empty()) return false;
-    const bool paletteDepth = HeaderOf(probe).biBitCount <= 8;
-    const CodeColours colours = ChooseColours(random_, paletteDepth);
+    // A display of few colours shows black on white, whatever the depth the picture is drawn at:
+    // mapped to 2 or 16 colours, a random text colour may vanish into its background.
+    const bool fewColours = displayBits <= 8 || HeaderOf(probe).biBitCount <= 8;
+    const CodeColours colours = ChooseColours(random_, fewColours);
     std::string code = ChooseCode(random_);
     {
         win::SelectedObject selectedBitmap(memory.Get(), bitmap.Get());
@@ -393,9 +407,15 @@ void CRandomCheck::DrawCode(HDC dc) {
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     const int x = (client.right - l.width) / 2;
+    // A right-to-left dialog mirrors its device context, and a bitmap drawn through it comes out
+    // mirrored too: b and d, p and q would trade places. The picture is drawn unmirrored; centred,
+    // it lies in the same place either way.
+    const DWORD layout = ::GetLayout(dc);
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL)) ::SetLayout(dc, 0);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(picture_.data());
     ::DrawDibDraw(drawDib_.Get(), dc, x, kPictureTop, -1, -1, header, picture_.data() + l.pixelOffset, 0, 0, l.width,
                   l.height, 0);
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL)) ::SetLayout(dc, layout);
 }
 
 }  // namespace login

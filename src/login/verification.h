@@ -42,9 +42,9 @@ struct CodeColours {
     COLORREF text;
     COLORREF fill;  // what the wave shows where it reaches outside the picture
 };
-// A dark or light background, a text colour well apart from it, and its inverse as the fill; on a
-// palette display black on white.
-CodeColours ChooseColours(const RandomSource& random, bool paletteDisplay);
+// A dark or light background, a text colour well apart from it, and its inverse as the fill; with
+// few colours (256 or fewer) black on white.
+CodeColours ChooseColours(const RandomSource& random, bool fewColours);
 
 // Where the wave takes each pixel from: a column and a row of the stored rows. kOutside marks a
 // coordinate that fell outside the picture (or onto its first column or row).
@@ -79,10 +79,11 @@ bool ApplyWave(std::span<uint8_t> dib, int amplitude, COLORREF fill);
 // The typed text matches the code in any letter case, and in nothing else; no code matches nothing.
 bool IsCodeCorrect(std::wstring_view typed, std::wstring_view code);
 
-// Makes pictures of new codes at the depth of a reference window's display (or a depth given).
+// Makes pictures of new codes at the depth of a reference window's display (or of a depth given),
+// or at 32 bits for a display of 1 or 4 bits.
 class CRandomCodeImage {
   public:
-    // `bitsPerPixel` 0: the reference window's display depth.
+    // `bitsPerPixel` stands for the display's depth; 0: the reference window's own.
     CRandomCodeImage(int width, int height, HWND reference, int bitsPerPixel = 0);
     CRandomCodeImage(const CRandomCodeImage&) = delete;
     CRandomCodeImage& operator=(const CRandomCodeImage&) = delete;
@@ -111,10 +112,12 @@ class CRandomCheck final : public win::Dialog {
     CRandomCheck();
     ~CRandomCheck() override;
 
-    // The depth of the pictures (0: the display's), from the next opening on.
+    // The display depth the pictures are made for (0: the display's own), from the next opening on.
     void SetPictureDepth(int bitsPerPixel) noexcept { depth_ = bitsPerPixel; }
     // The code shown now, upper case; empty when there is no picture.
     const std::wstring& ExpectedCode() const noexcept { return expected_; }
+    // The picture shown now, a packed bitmap; empty when there is none.
+    std::span<const uint8_t> Picture() const noexcept { return picture_; }
 
   private:
     bool OnInitDialog() override;

@@ -103,6 +103,10 @@ TEST_F(AccountCodes, RecordsAreCheckedBeforeUse) {
     std::memset(tooLong.password, 'p', 40);
     Set(84, 0, 0, {}, AddressOf(&tooLong));
     EXPECT_EQ(Next(), static_cast<WPARAM>(AccountResult::NotCompleted));
+    // So is a user name of 40 bytes for a hint: told, not answered with an empty hint.
+    link::AccountRequestRecord longName = Record(server, std::string(40, 'u').c_str());
+    Set(85, 0, 0, {}, AddressOf(&longName));
+    EXPECT_EQ(Next(), static_cast<WPARAM>(AccountResult::NotCompleted));
 
     link::AccountRequestRecord unterminated = Record(server, "admin");
     std::memset(unterminated.newHint, 'h', sizeof unterminated.newHint);

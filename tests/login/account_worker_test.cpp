@@ -112,6 +112,33 @@ TEST_F(AccountWorker, ARefusedHintQueryStillEndsWithAnEmptyHint) {
     EXPECT_EQ(p->hint, "");
 }
 
+// A user name of the 32 characters the login dialog takes scrambles to up to 64 digits, and is
+// asked for; a longer text is refused before anything is sent, and says so.
+TEST_F(AccountWorker, AHintQueryTakesEveryNameTheDialogsAllow) {
+    SideScript script;
+    script.replies[0x45] = Cat({{1, 4}, Text("blue")});
+    FakeSideServer server(script);
+    Aim(server);
+    const std::string longest(64, '7');
+    worker->StartQuery(longest);
+    std::optional<Posted> p = owner.Next();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->result, AccountResult::Hint);
+    EXPECT_EQ(p->hint, "blue");
+    EXPECT_EQ(Received(server), Cat({kType, {0x45, 65}, Text(longest), {0x00}}));
+
+    FakeSideServer untouched(script);
+    worker = std::make_unique<login::CPwdProcess>();
+    Aim(untouched);
+    worker->StartQuery(std::string(65, '7'));
+    p = owner.Next();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->result, AccountResult::NotCompleted);
+    EXPECT_EQ(worker->Hint()[0], '\0');
+    worker.reset();
+    EXPECT_TRUE(untouched.Sessions(500).empty());
+}
+
 TEST_F(AccountWorker, ASecondQueryStopsTheFirstSilentlyAndAtOnce) {
     SideScript stall;
     stall.cut = SideScript::Cut::Stall;

@@ -363,6 +363,7 @@ TEST_F(ServerList, OkSavesTheBareAddressAppliesItAndConnects) {
     EXPECT_FALSE(at.verificationRequired);
     EXPECT_TRUE(site_.disablePwdAtConnect);
     EXPECT_EQ(properties_.Values().audioDataPort, 6600);
+    EXPECT_EQ(at.audioPort, 6550) << "the control's own audio port stays";
     EXPECT_EQ(observer_.changes, 0) << "stored without telling the host";
 
     login::SavedServer saved = login::ServerListFile(path_).Read(L"Gate");
@@ -370,6 +371,13 @@ TEST_F(ServerList, OkSavesTheBareAddressAppliesItAndConnects) {
     EXPECT_EQ(saved.password, L"abc");
     EXPECT_EQ(saved.dataPort, L"5600x") << "ports are stored as typed";
     EXPECT_TRUE(login::ServerListFile(path_).IsListed(L"Gate"));
+
+    // The next opening's "Default" is still the control's own server, ports and all.
+    HWND again = Open(dialog);
+    EXPECT_EQ(Edit(again, IDC_HOST_ADDRESS), L"10.1.1.1");
+    EXPECT_EQ(Edit(again, IDC_HOST_COMMAND_PORT), L"4550");
+    EXPECT_EQ(Edit(again, IDC_HOST_AUDIO_PORT), L"6550");
+    Click(again, IDCANCEL);
 }
 
 TEST_F(ServerList, DefaultEntryIsAppliedButNeverSaved) {
@@ -516,6 +524,18 @@ TEST_F(ServerListQuery, StreamHubAndFailuresHaveTheirAnswers) {
                   VerificationAnswer::NotWanted);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << cutAfter;
     }
+
+    // A server that drips its answers a byte at a time, each well within the limit, is given up
+    // on once the whole query has taken it: 13 bytes at 100 ms would take 1.3 s.
+    support::SideScript dripping;
+    dripping.replies[0x13] = {1};
+    dripping.byteByByte = true;
+    dripping.byteGapMs = 100;
+    support::FakeSideServer slow(dripping);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(login::QueryVerification(slow.Address(), slow.CommandPort(), slow.DataPort(), 400),
+              VerificationAnswer::NotWanted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 
     // Nobody listening.
     uint16_t port = 0;

@@ -10,6 +10,7 @@
 
 #include "login/modal_script.h"
 #include "verification_ids.h"
+#include "win/gdi.h"
 
 namespace {
 
@@ -204,9 +205,11 @@ COLORREF ColourOf(const std::vector<uint8_t>& dib, const login::DibLayout& l, ui
 }
 
 TEST_F(Window, PictureIsRightAtEveryDepth) {
-    for (int bits : {8, 16, 24, 32}) {
-        SCOPED_TRACE(bits);
-        login::CRandomCodeImage image(login::kCodePictureWidth, login::kCodePictureHeight, owner_, bits);
+    // Displays of 1 and 4 bits get a 32-bit picture, whose pixels the wave can move.
+    const std::map<int, int> pictureDepth = {{1, 32}, {4, 32}, {8, 8}, {16, 16}, {24, 24}, {32, 32}};
+    for (auto [display, bits] : pictureDepth) {
+        SCOPED_TRACE(display);
+        login::CRandomCodeImage image(login::kCodePictureWidth, login::kCodePictureHeight, owner_, display);
         std::span<const uint8_t> made = image.Create();
         ASSERT_FALSE(made.empty());
         std::vector<uint8_t> dib(made.begin(), made.end());
@@ -228,6 +231,9 @@ TEST_F(Window, PictureIsRightAtEveryDepth) {
         for (auto [colour, count] : counts)
             if (count > most) most = count, background = colour;
         EXPECT_GE(counts.size(), 2u);
+        if (display <= 8) {
+            EXPECT_EQ(background, RGB(255, 255, 255)) << "black on white for few colours";
+        }
         const COLORREF fill = ColourOf(dib, l, PixelAt(dib, bits, l.width, 0, 0));
         EXPECT_EQ(fill, ColourOf(dib, l, PixelAt(dib, bits, l.width, 1, 0)));
         auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
@@ -283,6 +289,57 @@ TEST_F(Window, DialogAsksAgainUntilTheCodeIsTyped) {
         return true;
     });
     EXPECT_EQ(check.DoModal(owner_), IDCANCEL);
+}
+
+// A right-to-left dialog mirrors what is drawn into it; the picture must still read as it was
+// made (b stays b), centred in the client area.
+TEST_F(Window, PictureIsDrawnUnmirroredInARightToLeftDialog) {
+    login::CRandomCheck check;
+    check.SetLook({[](std::wstring_view key) { return std::wstring(key); }, nullptr, true});
+    check.SetPictureDepth(32);  // the screen then shows the picture's own colours
+    int compared = 0, differing = 0;
+    test::ModalScript script([&] {
+        HWND dialog = check.Hwnd();
+        if (!dialog || check.Picture().empty()) return false;
+        EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const std::vector<uint8_t> dib(check.Picture().begin(), check.Picture().end());
+        login::DibLayout l;
+        EXPECT_TRUE(login::ReadDibLayout(dib, l));
+        const bool bottomUp = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())->biHeight > 0;
+        RECT client{};
+        ::GetClientRect(dialog, &client);
+        const int left = (client.right - l.width) / 2;
+
+        // What the screen shows there, copied left to right as the eye reads it.
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), l.width, -l.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        win::UniqueBitmap shown(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        win::UniqueDc memory(::CreateCompatibleDC(nullptr));
+        auto cancel = [&] { ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); };
+        EXPECT_TRUE(shown && memory);
+        if (!shown || !memory) return cancel(), true;
+        {
+            win::SelectedObject selected(memory.Get(), shown.Get());
+            win::ClientDc screen(dialog);
+            ::SetLayout(screen.Get(), 0);
+            ::BitBlt(memory.Get(), 0, 0, l.width, l.height, screen.Get(), left, 100, SRCCOPY);
+        }
+        ::GdiFlush();
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                const uint8_t* q = static_cast<const uint8_t*>(bits) + (static_cast<size_t>(y) * l.width + x) * 4;
+                const int row = bottomUp ? l.height - 1 - y : y;
+                ++compared;
+                differing += RGB(q[2], q[1], q[0]) != ColourOf(dib, l, PixelAt(dib, 32, l.width, x, row));
+            }
+        cancel();
+        return true;
+    });
+    EXPECT_EQ(check.DoModal(owner_), IDCANCEL);
+    EXPECT_EQ(compared, login::kCodePictureWidth * login::kCodePictureHeight);
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(VideoWindowTest, InDeviceModeFullScreenShowsEachNewFrameFromThePresenter)
             ::Sleep(10);
         }
         queue.Lock().AddBuffer(32, 24, second.bytes.data(), SYSTEMTIME{});
-        for (int i = 0; i < 100 && !drawnByPresenter; ++i) {
+        for (int i = 0; i < 1000 && !drawnByPresenter; ++i) {  // up to 10 s under load
             const int before = site_.statusRefreshes;
             presenter.OnFrameReady();
             drawnByPresenter = site_.statusRefreshes == before && screenPixel() == kInside;

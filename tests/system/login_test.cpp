@@ -1,11 +1,13 @@
 // The login through the control's own dialog against the development server, the dialog driven
 // as a user drives it (its window found, texts typed, buttons clicked) while the control's modal
-// loop runs inside the page's Connect; and a second control that adopts the login.
+// loop runs inside the page's Connect; a second control that adopts the login; and the account
+// buttons: a password changed through the dialog they open, and the hint the server keeps.
 #include <windows.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container.h"
@@ -20,7 +22,9 @@ constexpr RECT kArea{10, 10, 342, 262};
 constexpr RECT kSecondArea{350, 10, 682, 262};
 
 // Ids of the login dialog's controls.
-constexpr int kUserEdit = 223, kPasswordEdit = 208, kMessageLine = 209;
+constexpr int kUserEdit = 223, kPasswordEdit = 208, kMessageLine = 209, kForgotButton = 300, kChangeButton = 450;
+// And of the password-change dialog's: user name and password as in the login dialog.
+constexpr int kSetPasswordCheck = 351, kNewPasswordEdit = 454, kConfirmationEdit = 456;
 
 struct Recorder final : host::ContainerListener {
     std::vector<std::wstring> heard;
@@ -53,6 +57,52 @@ std::wstring TextOf(HWND h) {
     wchar_t text[256] = {};
     ::GetWindowTextW(h, text, 256);
     return text;
+}
+
+struct DialogSearch {
+    const wchar_t* caption;
+    bool withEdit;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK StopAtDialog(HWND h, LPARAM p) {
+    auto& s = *reinterpret_cast<DialogSearch*>(p);
+    wchar_t type[16] = {};
+    ::GetClassNameW(h, type, 16);
+    const bool hasEdit = ::FindWindowExW(h, nullptr, L"Edit", nullptr) != nullptr;
+    if (!::IsWindowVisible(h) || std::wstring_view(type) != L"#32770" || TextOf(h) != s.caption ||
+        hasEdit != s.withEdit)
+        return TRUE;
+    s.found = h;
+    return FALSE;
+}
+
+// This thread's visible dialog titled `caption`: with an edit (a dialog of the control's) or
+// without (a message box).
+HWND FindDialog(const wchar_t* caption, bool withEdit) {
+    DialogSearch search{caption, withEdit};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &StopAtDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A message box's text (its icon is a static without one), and the box ended with OK.
+std::wstring Acknowledge(HWND box) {
+    std::wstring text;
+    for (HWND item = ::FindWindowExW(box, nullptr, L"Static", nullptr); item;
+         item = ::FindWindowExW(box, item, L"Static", nullptr))
+        if (std::wstring t = TextOf(item); !t.empty()) text = t;
+    ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+}
+
+// A button pressed as by the user's click. Posted: what it opens modally runs in the dialog's
+// loop, not inside a script's step.
+void Press(HWND dialog, int id) {
+    ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void Type(HWND dialog, int id, const wchar_t* text) {
+    ::SetWindowTextW(::GetDlgItem(dialog, id), text);
 }
 
 class LoginTest : public SystemTest {
@@ -93,6 +143,17 @@ class LoginTest : public SystemTest {
         win::Variant number;
         if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
         return V_I4(number.Get());
+    }
+
+    std::unique_ptr<devserver::DevServer> StartServer(const char* hint = "") {
+        devserver::Options options;
+        options.commandPort = options.dataPort = options.audioPort = 0;
+        options.user = "viewer";
+        options.password = "s3cret";
+        options.hint = hint;
+        auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
+        EXPECT_EQ(server->Start(), 0);
+        return server;
     }
 
     TestWindow window;
@@ -176,6 +237,104 @@ TEST_F(LoginTest, ClosingTheControlWhileItsLoginDialogIsOpenEndsBoth) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(::FindWindowW(L"#32770", L"Login"), nullptr);
     EXPECT_FALSE(recorder.Has(L"OnConnect"));
+}
+
+TEST_F(LoginTest, APasswordChangedThroughTheDialogRefusesTheOldPasswordAndLogsInWithTheNewOne) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto page = Embed(*server, recorder, kArea);
+
+    int phase = 0;
+    std::wstring changed, refused;
+    Script drive([&] {
+        HWND login = FindDialog(L"Login", true);
+        if (!login) return false;
+        switch (phase) {
+            case 0:
+                Press(login, kChangeButton);
+                ++phase;
+                return false;
+            case 1: {
+                HWND change = FindDialog(L"Change Password", true);
+                if (!change) return false;
+                Type(change, kUserEdit, L"viewer");
+                Type(change, kPasswordEdit, L"s3cret");
+                ::SendDlgItemMessageW(change, kSetPasswordCheck, BM_CLICK, 0, 0);
+                Type(change, kNewPasswordEdit, L"n3w-one");
+                Type(change, kConfirmationEdit, L"n3w-one");
+                Press(change, IDOK);
+                ++phase;
+                return false;
+            }
+            case 2: {
+                HWND box = FindDialog(L"Change Password", false);
+                if (!box) return false;
+                changed = Acknowledge(box);
+                ++phase;
+                return false;
+            }
+            case 3:
+                if (!::IsWindowEnabled(login)) return false;  // the change dialog still closes
+                EXPECT_EQ(FindDialog(L"Change Password", true), nullptr) << "the change closed its dialog";
+                Type(login, kUserEdit, L"viewer");
+                Type(login, kPasswordEdit, L"s3cret");
+                ::SendDlgItemMessageW(login, IDOK, BM_CLICK, 0, 0);
+                ++phase;
+                return false;
+            case 4:
+                if (!::IsWindowEnabled(::GetDlgItem(login, IDOK))) return false;  // the login is under way
+                refused = TextOf(::GetDlgItem(login, kMessageLine));
+                Type(login, kPasswordEdit, L"n3w-one");
+                ::SendDlgItemMessageW(login, IDOK, BM_CLICK, 0, 0);
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*page, L"Connect"), -1);
+    EXPECT_EQ(phase, 5);
+    EXPECT_EQ(changed, L"The password has been changed.");
+    EXPECT_EQ(refused, L"Login failed. Please check the user name and password.") << "the old password still works";
+    ASSERT_TRUE(Pump(15000, [&] { return recorder.Has(L"OnPlay"); })) << "no video with the new password";
+    EXPECT_EQ(Call(*page, L"IsLogin"), -1);
+    EXPECT_EQ(Call(*page, L"IsPlay"), -1);
+    EXPECT_EQ(page->Close(), 0u);
+}
+
+TEST_F(LoginTest, ForgotPasswordShowsTheHintTheServerKeeps) {
+    auto server = StartServer("the first pet");
+    Recorder recorder;
+    auto page = Embed(*server, recorder, kArea);
+
+    int phase = 0;
+    std::wstring shown;
+    Script drive([&] {
+        HWND login = FindDialog(L"Login", true);
+        if (!login) return false;
+        switch (phase) {
+            case 0:
+                Type(login, kUserEdit, L"viewer");
+                Press(login, kForgotButton);
+                ++phase;
+                return false;
+            case 1: {
+                HWND box = FindDialog(L"Hint", false);
+                if (!box) return false;
+                shown = Acknowledge(box);
+                ++phase;
+                return false;
+            }
+            case 2:
+                Press(login, IDCANCEL);
+                return true;
+        }
+        return true;
+    });
+    Call(*page, L"Connect");
+    EXPECT_EQ(phase, 2);
+    EXPECT_EQ(shown, L"Hint : the first pet");
+    EXPECT_FALSE(recorder.Has(L"OnConnect"));
+    EXPECT_EQ(page->Close(), 0u);
 }
 
 }  // namespace

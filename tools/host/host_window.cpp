@@ -41,6 +41,9 @@ constexpr UINT kApplyId = 300;
 constexpr UINT kListId = 301;
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr UINT_PTR kLaterTimer = 2;
+constexpr UINT_PTR kClickTimer = 3;
+// How often a close that waits for the control's dialogs to end tries again, in milliseconds.
+constexpr UINT kCloseRetryMs = 250;
 
 // Layout, in pixels.
 constexpr int kMargin = 8;
@@ -49,6 +52,39 @@ constexpr int kEditWidth = 150;
 constexpr int kMinListHeight = 160;
 // The list keeps the newest lines only, so a host left running for weeks stays small.
 constexpr int kMaxLogLines = 2000;
+
+// Closes the windows of this thread that take input, other than `except`: the dialogs and message
+// boxes that the control shows modally inside a call (the innermost one is the enabled one).
+BOOL CALLBACK CloseIfModal(HWND window, LPARAM except) {
+    if (window != reinterpret_cast<HWND>(except) && ::IsWindowVisible(window) && ::IsWindowEnabled(window))
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+void CloseModalWindows(HWND except) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseIfModal, reinterpret_cast<LPARAM>(except));
+}
+
+struct WindowSearch {
+    const std::wstring& caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK StopAtCaption(HWND window, LPARAM search) {
+    auto& s = *reinterpret_cast<WindowSearch*>(search);
+    wchar_t title[256] = {};
+    ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+    if (!::IsWindowVisible(window) || s.caption != title) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+// This thread's visible window titled `caption`.
+HWND FindThreadWindow(const std::wstring& caption) {
+    WindowSearch search{caption};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &StopAtCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 std::wstring Now() {
     SYSTEMTIME t;
@@ -445,6 +481,12 @@ void HostWindow::CallAfter(double seconds, std::wstring method) {
     ::SetTimer(Hwnd(), kLaterTimer, static_cast<UINT>(seconds * 1000), nullptr);
 }
 
+void HostWindow::ClickAfter(double seconds, std::wstring caption, int id) {
+    clickCaption_ = std::move(caption);
+    clickId_ = id;
+    ::SetTimer(Hwnd(), kClickTimer, static_cast<UINT>(seconds * 1000), nullptr);
+}
+
 // The window as it shows on the screen, children included, as a 24-bit BMP file.
 void HostWindow::SaveWindowPicture(const std::wstring& file) {
     RECT r;
@@ -536,11 +578,27 @@ bool HostWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
                 CallFromCommandLine(laterMethod_);
                 return result = 0, true;
             }
+            if (wp == kClickTimer) {
+                ::KillTimer(Hwnd(), kClickTimer);
+                HWND window = FindThreadWindow(clickCaption_);
+                HWND button = window ? ::GetDlgItem(window, clickId_) : nullptr;
+                // Posted: the click may open a dialog of its own, whose loop must not run in here.
+                if (button) ::PostMessageW(button, BM_CLICK, 0, 0);
+                Log(L"click " + std::to_wstring(clickId_) + L" of \"" + clickCaption_ + L"\"" +
+                    (button ? L"" : L": no such button"));
+                return result = 0, true;
+            }
             if (wp != kCloseTimer) return false;
             ::KillTimer(Hwnd(), kCloseTimer);
             if (!pictureFile_.empty()) SaveWindowPicture(pictureFile_);
-            // A menu that the control tracks inside a call of ours would hold the close back.
-            if (callDepth_ > 0) ::EndMenu();
+            pictureFile_.clear();
+            if (callDepth_ > 0) {
+                // A menu or a dialog that the control runs inside a call of ours would hold the
+                // close back: each is ended, the innermost first, until the call returns.
+                ::EndMenu();
+                CloseModalWindows(Hwnd());
+                ::SetTimer(Hwnd(), kCloseTimer, kCloseRetryMs, nullptr);
+            }
             ::PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
             return result = 0, true;
         case WM_CLOSE:

@@ -58,6 +58,9 @@ class HostWindow final : public win::Window, private ContainerListener {
     void CloseAfter(double seconds, std::wstring file);
     // Calls a method of the control after `seconds`, as the command line asks.
     void CallAfter(double seconds, std::wstring method);
+    // Presses the button `id` of this thread's window titled `caption` after `seconds` (a dialog
+    // of the control, say), as a user's click does.
+    void ClickAfter(double seconds, std::wstring caption, int id);
     // Every event is also handed here (the self-test listens).
     void SetEventObserver(std::function<void(const EventCall&)> observer) { observer_ = std::move(observer); }
 
@@ -119,6 +122,8 @@ class HostWindow final : public win::Window, private ContainerListener {
     double closeAfter_ = 0;
     std::wstring pictureFile_;
     std::wstring laterMethod_;
+    std::wstring clickCaption_;
+    int clickId_ = 0;
     std::function<void(const EventCall&)> observer_;
 };
 

@@ -1,6 +1,7 @@
 // The sample host: a plain OLE container that embeds the control and drives it from buttons.
 //   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]
-//                   [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]
+//                   [--click SECONDS CAPTION ID] [--screenshot-after SECONDS [FILE.bmp]]
+//                   [--self-test [--call METHOD]]
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -17,7 +18,7 @@ namespace {
 
 constexpr wchar_t kUsage[] =
     L"usage: ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD] "
-    L"[--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]";
+    L"[--click SECONDS CAPTION ID] [--screenshot-after SECONDS [FILE.bmp]] [--self-test [--call METHOD]]";
 
 struct Options {
     std::wstring progId = L"Ombrix_v8330";
@@ -29,6 +30,9 @@ struct Options {
     std::wstring then;                                        // and a method called after them
     double laterAfter = 0;                                    // seconds after embedding
     std::wstring later;                                       // a method called then (a menu, full screen)
+    double clickAfter = 0;                                    // seconds after embedding
+    std::wstring clickCaption;                                // a window of the control's (a dialog)
+    int clickId = 0;                                          // and the button of it pressed then
 };
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -58,6 +62,12 @@ bool Parse(const std::vector<std::wstring>& args, Options& o) {
         } else if (a == L"--later" && hasValue && i + 2 < args.size()) {
             if (!ParseSeconds(args[++i], o.laterAfter)) return false;
             o.later = args[++i];
+        } else if (a == L"--click" && hasValue && i + 3 < args.size()) {
+            if (!ParseSeconds(args[++i], o.clickAfter)) return false;
+            o.clickCaption = args[++i];
+            wchar_t* end = nullptr;
+            o.clickId = static_cast<int>(std::wcstol(args[++i].c_str(), &end, 10));
+            if (*end || o.clickId <= 0) return false;
         } else if (a == L"--call" && hasValue) {
             o.call = args[++i];
         } else {
@@ -101,6 +111,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
                     window.PutFromCommandLine(name, value);
                 if (!options.then.empty()) window.CallFromCommandLine(options.then);
                 if (!options.later.empty()) window.CallAfter(options.laterAfter, options.later);
+                if (!options.clickCaption.empty())
+                    window.ClickAfter(options.clickAfter, options.clickCaption, options.clickId);
             }
             if (options.closeAfter > 0) window.CloseAfter(options.closeAfter, options.picture);
             status = host::RunMessageLoop(window);
