@@ -187,7 +187,8 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The login dialog, owned for the control's life, and the shared-login waiter.
     login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt}};
-    login::SharedLoginWaiter sharedLogin_{{properties_, connection_, poster_, link_.Site()}};
+    login::SharedLoginWaiter sharedLogin_{
+        {properties_, connection_, poster_, link_.Site(), [this] { return loginDialog_.EndLoggedIn(); }}};
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
     link::ControlMenus menus_;

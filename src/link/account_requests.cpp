@@ -57,7 +57,8 @@ bool AccountRequests::RunPasswordProcess(Mode mode, const AccountRequestRecord& 
     worker_ = std::make_unique<login::CPwdProcess>();
     // The window is the host's, carried in the record as its 32-bit value.
     auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(record.window));
-    worker_->SetServer(ResolveHost(win::FromAnsi(*address)), *commandPort, *dataPort, nullptr, window);
+    worker_->SetServer(ResolveHost(win::FromAnsi(*address), kLookupTimeoutMs), *commandPort, *dataPort, nullptr,
+                       window);
     switch (mode) {
         case Mode::Change:
             worker_->StartChange(std::move(change));

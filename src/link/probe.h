@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/poster.h"
+#include "link/address.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/thread.h"
@@ -48,10 +49,6 @@ inline constexpr DWORD kProbeTimeoutMs = 2000;
 // as `stop` (when given) is set.
 ProbeResult ProbeServerType(const std::wstring& host, uint16_t port, DWORD timeoutMs = kProbeTimeoutMs,
                             HANDLE stop = nullptr);
-
-// A name that takes longer than this to look up is probed as it is: the client library gives up
-// on a connect after as long, lookup included.
-inline constexpr DWORD kLookupTimeoutMs = 4000;
 
 // The name lookup and the probe of one connect, on a thread of their own, so that the thread that
 // connects never waits for the network. When both have ended, `done` is posted to the control's

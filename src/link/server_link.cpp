@@ -164,8 +164,10 @@ int ServerLink::StartConnect() {
         auto settings = p_.connection.Lock();
         mustLogIn = !settings->loggedIn && !properties.disablePwd;
     }
-    // The login dialog, modal on this thread. A login there goes on with the connection at once;
-    // the host may have closed the control while the dialog was open.
+    // The login dialog, modal on this thread. A login there (or one adopted meanwhile) goes on
+    // with the connection at once, on this thread, and the sequence answers 1 as for any connect
+    // started: the login worker never runs the connect itself. The host may have closed the
+    // control while the dialog was open.
     if (mustLogIn && (!hooks_.logIn || !hooks_.logIn() || p_.closing)) return 0;
     {
         auto settings = p_.connection.Lock();
@@ -245,12 +247,14 @@ LRESULT ServerLink::OnProbeDone(WPARAM, LPARAM) {
 // What the login dialogs drive
 
 std::wstring ServerLink::ResolveHost(std::wstring_view address) {
-    return link::ResolveHost(address);
+    // Called on the user-interface thread: a name that can't be looked up in time is given back
+    // as it is, and the side channel then fails to connect to it with its own text.
+    return link::ResolveHost(address, kLookupTimeoutMs);
 }
 
 bool ServerLink::CheckServerVersion(int32_t version) {
     state_.serverVersion = version;
-    if (version >= login::kMinimumServerVersion) return true;
+    if (login::IsSupportedServerVersion(version)) return true;
     // Fired from the control's own message, never inside the dialog that asked.
     p_.poster.Post(m::WM_OCX_OLD_SERVER, static_cast<WPARAM>(version));
     return false;

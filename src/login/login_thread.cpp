@@ -16,8 +16,10 @@ using Kind = LoginOutcome::Kind;
 // The client a worker made, closable by its owner while it is attached.
 class AttachedClient {
   public:
-    AttachedClient(const std::wstring& host, uint16_t commandPort, uint16_t dataPort, LoginCancel& cancel)
+    AttachedClient(const std::wstring& host, uint16_t commandPort, uint16_t dataPort, LoginCancel& cancel,
+                   DWORD timeLimitMs = win::kNoTimeout)
         : client_(std::make_unique<CClientActv>(host, commandPort, dataPort)), cancel_(cancel) {
+        client_->SetTimeLimit(timeLimitMs);
         attached_ = cancel_.Attach(*client_);
     }
     ~AttachedClient() {
@@ -102,21 +104,24 @@ LoginOutcome RunLogin(const LoginJob& job, LoginCancel& cancel, const std::funct
     LoginOutcome outcome;
     try {
         progress(LoginStage::Connecting);
-        AttachedClient attached(job.host, job.commandPort, job.dataPort, cancel);
+        AttachedClient attached(job.host, job.commandPort, job.dataPort, cancel, job.timeLimitMs);
         CClientActv& client = attached.Connect();
-        outcome.version = client.Greeting();
-        if (outcome.version < static_cast<uint32_t>(kMinimumServerVersion))
+        const uint32_t version = client.Greeting();
+        outcome.version = version;
+        if (!IsSupportedServerVersion(VersionOfGreeting(version)))
             throw CClientException{client_error::kInvalidVersion, 0};
         progress(LoginStage::LoggingIn);
 
+        // From here on the version lies between the minimum and INT32_MAX.
         int32_t mode = kPlainMode;
-        if (outcome.version >= kEncryptModeVersion && !client.GetEncryptMode(mode)) mode = kPlainMode;
-        const LoginRequest request = ChooseLoginRequest(outcome.version, mode, job.canEncrypt);
+        if (version >= kEncryptModeVersion && !client.GetEncryptMode(mode)) mode = kPlainMode;
+        const LoginRequest request = ChooseLoginRequest(version, mode, job.canEncrypt);
         if (SendLogin(client, request, job, outcome)) {
             client.Logout();
+            // Cancel wins until the login is handed over: one that comes in the pause drops the
+            // login, so Cancel always leaves the control logged out.
+            if (!cancel.Pause(job.settleMs)) throw CClientException{client_error::kStopped, 0};
             outcome.kind = Kind::LoggedIn;
-            // A cancel meanwhile leaves the login made: the control is logged in all the same.
-            cancel.Pause(job.settleMs);
             return outcome;
         }
         outcome.kind = Kind::Refused;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "login/side_channel.h"
@@ -36,6 +37,10 @@ enum class LoginRequest {
 
 LoginRequest ChooseLoginRequest(uint32_t version, int32_t mode, bool canEncrypt) noexcept;
 
+// The longest a login may take, the connection and every request together: a server that goes
+// silent, or answers a byte at a time, gets the error text of the step it stalled in.
+inline constexpr DWORD kLoginTimeLimitMs = 15000;
+
 // What a login runs with, copied when it starts.
 struct LoginJob {
     std::wstring host;  // dotted IPv4
@@ -45,20 +50,26 @@ struct LoginJob {
     std::wstring password;   // as typed; scrambled on the wire
     bool checkByte = false;  // the login went through word verification
     bool canEncrypt = false;
-    DWORD settleMs = 500;  // after a login, before the caller connects: the server ends the session
+    // After a login, before the caller connects: the server ends the session. A cancel in it
+    // drops the login.
+    DWORD settleMs = 500;
+    DWORD timeLimitMs = kLoginTimeLimitMs;
 };
 
 struct LoginOutcome {
     enum class Kind { LoggedIn, Refused, Failed };
     Kind kind = Kind::Failed;
-    uint32_t version = 0;    // the server's version, once its greeting came; else 0
+    // The server's greeting, once the handshake went through; the caller stores it and reports a
+    // version that is not supported to the page, whatever the outcome.
+    std::optional<uint32_t> version;
     int32_t resultCode = 0;  // of an extended login
     bool encryptionMissing = false;
     CClientException error{client_error::kCannotConnect, 0};  // for Failed
 
     // A refused extended login whose server asks for a new password first.
     bool MustChangePassword() const noexcept {
-        return kind == Kind::Refused && version >= kExtendedLoginVersion && resultCode == kMustChangePassword;
+        return kind == Kind::Refused && version.value_or(0) >= kExtendedLoginVersion &&
+               resultCode == kMustChangePassword;
     }
 };
 

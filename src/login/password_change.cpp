@@ -87,6 +87,11 @@ void CChgPwdDlg::SetServer(std::wstring_view host, uint16_t commandPort, uint16_
     dataPort_ = dataPort;
 }
 
+void CChgPwdDlg::Close() noexcept {
+    worker_.reset();
+    End(IDCANCEL);
+}
+
 bool CChgPwdDlg::OnInitDialog() {
     for (int id : {IDC_CHGPWD_USER, IDC_CHGPWD_PASSWORD, IDC_CHGPWD_NEW_PASSWORD, IDC_CHGPWD_CONFIRMATION})
         ::SendMessageW(Item(id), EM_LIMITTEXT, kCredentialChars, 0);

@@ -77,6 +77,8 @@ class CChgPwdDlg : public win::Dialog {
 
     // The server of the next change: a dotted IPv4 address and the side channel's ports.
     void SetServer(std::wstring_view host, uint16_t commandPort, uint16_t dataPort);
+    // The owner closes: a change under way stops, its result unposted, and the dialog ends.
+    void Close() noexcept;
 
   private:
     bool OnInitDialog() override;

@@ -70,12 +70,30 @@ Password::~Password() {
 
 bool Password::Run(HWND owner) {
     if (IsWindow()) return false;  // already open: a page asked to connect from inside it
+    ending_ = false;
     return DoModal(owner) == kLoggedIn;
 }
 
 void Password::Close() noexcept {
+    EndAll(IDCANCEL);
+}
+
+bool Password::EndLoggedIn() noexcept {
+    if (!IsWindow()) return false;
+    EndAll(kLoggedIn);
+    return true;
+}
+
+void Password::EndAll(INT_PTR result) noexcept {
+    ending_ = true;
+    // What is open over the dialog ends first, each with its worker: the password change, the
+    // verification dialog and any message box, the change dialog's own included.
+    change_.Close();
+    check_.End(IDCANCEL);
+    win::EndOwnedDialogs(Hwnd());
+    account_.reset();
     StopWork(kWorkerWaitMs);
-    End(IDCANCEL);
+    End(result);
 }
 
 bool Password::OnInitDialog() {
@@ -176,7 +194,7 @@ void Password::OnVerificationAnswer(bool wanted) {
     if (wanted) {
         check_.SetLook(Look());
         INT_PTR result = check_.DoModal(Hwnd());
-        if (!IsWindow() || s_.site.IsClosing()) return;  // the control closed meanwhile
+        if (!IsWindow() || Ending()) return;  // the control closed or logged in meanwhile
         switch (result) {
             case IDOK:
                 s_.connection.Lock()->verifiedLogin = true;
@@ -187,7 +205,7 @@ void Password::OnVerificationAnswer(bool wanted) {
                 return;
             case -1:
                 ::MessageBoxW(Hwnd(), L"Dialog box could not be created!", Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
-                if (!IsWindow() || s_.site.IsClosing()) return;
+                if (!IsWindow() || Ending()) return;
                 break;
             default:
                 OnCancel();
@@ -208,6 +226,7 @@ void Password::StartLogin() {
     job.password = typedPassword_;
     job.checkByte = s_.connection.Lock()->verifiedLogin;
     job.canEncrypt = s_.canEncrypt && s_.canEncrypt();
+    job.timeLimitMs = s_.loginTimeLimitMs;
     bool started = StartWork([job = std::move(job)](Work& work) {
         LoginOutcome outcome = RunLogin(
             job, work.cancel, [&work](LoginStage stage) { work.Post(WM_LOGIN_PROGRESS, static_cast<WPARAM>(stage)); });
@@ -311,14 +330,19 @@ void Password::OnLoginDone() {
 }
 
 void Password::Conclude(const LoginOutcome& outcome) {
-    // Stored whatever the outcome; a server too old is reported to the page by the control.
-    if (outcome.version) s_.site.CheckServerVersion(static_cast<int32_t>(outcome.version));
+    // Stored whatever the outcome, a greeting of 0 too; a version that is not supported (the
+    // login failed on it) is reported to the page by the control.
+    if (outcome.version) s_.site.CheckServerVersion(VersionOfGreeting(*outcome.version));
 
     switch (outcome.kind) {
         case Kind::LoggedIn: {
             AdoptAccount(s_.properties, s_.connection, typedUser_, typedPassword_);
             ShowMessage(Text(L"IDS_LOGINOK"));
             const bool verificationRequired = s_.connection.Lock()->verificationRequired;
+            // The typed texts become the shared login only now, once the server took them: a
+            // wrong password never replaces the one the other controls of the process hold. The
+            // waiters wake after the worker's pause, which the other controls do not need (their
+            // connect waits a second anyway).
             {
                 auto shared = core::SharedLoginState().Lock();
                 shared->userName = typedUser_;
@@ -328,6 +352,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
             }
             core::WakeSharedLoginWaiters();
             EnableInputs();
+            // Posted, so the page hears of the login once the connect below has started.
             s_.poster.Post(ombrix::WM_OCX_LOGIN_OK);
             // Not the Cancel path: the play state stays as the page left it.
             End(kLoggedIn);
@@ -336,7 +361,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
         case Kind::Refused: {
             if (outcome.encryptionMissing) {
                 ::MessageBoxW(Hwnd(), Text(L"IDS_RSA_FAILE").c_str(), Text(L"IDS_LOGIN_CAPTION").c_str(), MB_OK);
-                if (!IsWindow() || s_.site.IsClosing()) return;
+                if (!IsWindow() || Ending()) return;
             }
             ShowMessage(Text(outcome.MustChangePassword() ? L"IDS_VS_NEW_PWD_NEED_CHANGE" : L"IDS_LOGINERR"));
             core::SharedLoginState().Lock()->valid = false;

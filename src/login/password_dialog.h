@@ -40,6 +40,8 @@ class Password final : public win::Dialog {
         core::MessagePoster& poster;  // the control's window
         // Whether the encryption library can encrypt; none counts as no.
         std::function<bool()> canEncrypt;
+        // The longest a login may take before it fails with the text of the step it stalled in.
+        DWORD loginTimeLimitMs = kLoginTimeLimitMs;
     };
 
     // Posted to itself after an account worker's result: what the message box tells.
@@ -59,9 +61,13 @@ class Password final : public win::Dialog {
 
     // Modal over `owner`; true when the control was logged in through it.
     bool Run(HWND owner);
-    // The control closes: a waiting worker ends at once and the dialog ends, without touching
-    // the play state.
+    // The control closes: whatever is open over the dialog ends, every worker stops at once and
+    // the dialog ends, without touching the play state.
     void Close() noexcept;
+    // The control was logged in some other way (it adopted a shared login) while the dialog is
+    // open: it ends as Close does, but as logged in, so the connect that opened it goes on.
+    // False when the dialog was not open.
+    bool EndLoggedIn() noexcept;
 
   private:
     struct Work;
@@ -85,6 +91,10 @@ class Password final : public win::Dialog {
     void StartLogin();
     bool StartWork(std::function<void(Work&)> body);
     void StopWork(DWORD waitMs) noexcept;
+    void EndAll(INT_PTR result) noexcept;
+    // Close or EndLoggedIn came, or the control is closing: a handler that gets back from a
+    // nested dialog or message box goes no further.
+    bool Ending() const noexcept { return ending_ || s_.site.IsClosing(); }
 
     void DisableInputs();
     void EnableInputs();
@@ -105,6 +115,7 @@ class Password final : public win::Dialog {
     win::Thread thread_;
     std::wstring typedUser_;
     std::wstring typedPassword_;
+    bool ending_ = false;
 };
 
 }  // namespace login

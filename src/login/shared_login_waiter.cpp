@@ -16,12 +16,22 @@ void AdoptAccount(core::ControlProperties& properties, win::Guarded<core::Connec
 SharedLoginWaiter::SharedLoginWaiter(Parts parts) : p_(parts), stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 void SharedLoginWaiter::Start() {
+    started_ = true;
+    adopted_ = false;
+    // Published whether or not there is a waiter: the other controls of this process may adopt.
+    const core::PropertyValues& values = p_.properties.Values();
+    if (values.disablePwd) {
+        auto shared = core::SharedLoginState().Lock();
+        shared->userName = values.userName;
+        shared->password = values.password;
+        shared->valid = true;
+    }
+
     HANDLE shared = core::SharedLoginEvent();
-    if (!shared || !stop_) return;
+    if (!shared || !stop_) return;  // no event to wait for: this control adopts nothing
     thread_.Join();
     ::ResetEvent(stop_.Get());
     ::ResetEvent(shared);
-    adopted_ = false;
 
     core::MessagePoster& poster = p_.poster;
     HANDLE stop = stop_.Get();
@@ -40,25 +50,19 @@ void SharedLoginWaiter::Start() {
         if (::WaitForSingleObject(stop, kAutoLoginDelayMs) != WAIT_TIMEOUT) return;
         poster.Post(ombrix::WM_OCX_SHARED_LOGIN_CONNECT);
     });
-
-    const core::PropertyValues& values = p_.properties.Values();
-    if (values.disablePwd) {
-        auto shared = core::SharedLoginState().Lock();
-        shared->userName = values.userName;
-        shared->password = values.password;
-        shared->valid = true;
-    }
 }
 
 void SharedLoginWaiter::Stop() noexcept {
-    if (!thread_.Joinable()) return;
+    // Once for each Start, whether or not its waiter could be made (the destructor comes after
+    // the control's own teardown and wakes no one a second time).
+    if (!started_) return;
+    started_ = false;
     core::SharedLoginState().Lock()->valid = false;
-    ::SetEvent(stop_.Get());
+    if (stop_) ::SetEvent(stop_.Get());
     core::WakeSharedLoginWaiters();
-    HANDLE shared = core::SharedLoginEvent();
     // The waiter waits for nothing but the two events, and only posts.
     thread_.Join();
-    if (shared) ::ResetEvent(shared);
+    if (HANDLE shared = core::SharedLoginEvent()) ::ResetEvent(shared);
 }
 
 LRESULT SharedLoginWaiter::OnSharedLogin(WPARAM, LPARAM) {
@@ -67,7 +71,10 @@ LRESULT SharedLoginWaiter::OnSharedLogin(WPARAM, LPARAM) {
     core::SharedLogin shared = *core::SharedLoginState().Lock();
     if (!shared.valid) return 0;
     AdoptAccount(p_.properties, p_.connection, shared.userName, shared.password);
-    adopted_ = true;
+    // The page asked to connect when it opened the dialog: that connect goes on now, as after a
+    // login there, and the AutoLogin connect would be a second one, so it does not follow.
+    const bool dialogEnded = p_.endLoginDialog && p_.endLoginDialog();
+    adopted_ = !dialogEnded;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "core/connection_settings.h"
@@ -33,6 +34,9 @@ class SharedLoginWaiter {
         win::Guarded<core::ConnectionSettings>& connection;
         core::MessagePoster& poster;  // the control's window
         LoginSite& site;
+        // Ends the control's login dialog as logged in when it is open; true when it was. None:
+        // the control has no dialog.
+        std::function<bool()> endLoginDialog = {};
     };
     // The pause between an adoption and the connect that AutoLogin asks for.
     static constexpr DWORD kAutoLoginDelayMs = 1000;
@@ -52,7 +56,8 @@ class SharedLoginWaiter {
     void Stop() noexcept;
 
     // WM_OCX_SHARED_LOGIN: the event was set. Adopts a valid shared login unless the control has
-    // DisablePWD set, is logged in already (its own login woke it) or is closing.
+    // DisablePWD set, is logged in already (its own login woke it) or is closing. A login dialog
+    // open meanwhile ends as logged in, and the connect that opened it goes on from there.
     LRESULT OnSharedLogin(WPARAM, LPARAM);
     // WM_OCX_SHARED_LOGIN_CONNECT: the pause after an adoption ended; with AutoLogin it connects.
     LRESULT OnSharedLoginConnect(WPARAM, LPARAM);
@@ -61,6 +66,7 @@ class SharedLoginWaiter {
     Parts p_;
     win::UniqueHandle stop_;  // ends this control's waiter, and its pause, at once
     win::Thread thread_;
+    bool started_ = false;  // from Start to the teardown
     bool adopted_ = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "win/window.h"
 
@@ -67,6 +69,44 @@ bool ReturnsResultDirectly(UINT msg) {
 }
 
 }  // namespace
+
+namespace {
+
+// The class of dialog boxes, message boxes among them.
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+struct OwnedDialogs {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedDialog(HWND window, LPARAM lp) {
+    auto& search = *reinterpret_cast<OwnedDialogs*>(lp);
+    wchar_t name[std::size(kDialogClass) + 1] = {};
+    if (::GetClassNameW(window, name, static_cast<int>(std::size(name))) == 0 || std::wcscmp(name, kDialogClass) != 0)
+        return TRUE;
+    for (HWND o = ::GetWindow(window, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER)) {
+        if (o == search.owner) {
+            search.found.push_back(window);
+            break;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void EndOwnedDialogs(HWND owner) noexcept {
+    if (!owner || !::IsWindow(owner)) return;
+    try {
+        OwnedDialogs search{owner, {}};
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CollectOwnedDialog, reinterpret_cast<LPARAM>(&search));
+        for (HWND window : search.found)
+            ::EndDialog(window, IDCANCEL);
+    } catch (...) {
+        // Out of memory: the boxes stay for the user to close.
+    }
+}
 
 Dialog::~Dialog() {
     if (IsWindow()) ::DestroyWindow(hwnd_);

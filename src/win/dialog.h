@@ -81,4 +81,9 @@ class Dialog {
     bool modal_ = false;
 };
 
+// Ends every dialog box of this thread that `owner` owns, directly or through another window:
+// the modal dialogs and message boxes opened over it, each with IDCANCEL. Each modal loop ends as
+// soon as the call it runs under returns to it.
+void EndOwnedDialogs(HWND owner) noexcept;
+
 }  // namespace win

@@ -69,6 +69,16 @@ struct Case {
 TEST(LoginThread, RequestsAndOutcomesByServerVersionAndMode) {
     const Case cases[] = {
         {"5299 is refused before any request", 5299, {}, false, {}, Kind::Failed, 0, false, false},
+        {"a greeting of 0 is refused", 0, {}, false, {}, Kind::Failed, 0, false, false},
+        {"a greeting with the top bit set is a negative version",
+         0x80001F40,
+         {},
+         false,
+         {},
+         Kind::Failed,
+         0,
+         false,
+         false},
         {"5300 logs in plain, not asked for the mode",
          5300,
          {{0x07, kOk}},
@@ -181,7 +191,7 @@ TEST(LoginThread, RequestsAndOutcomesByServerVersionAndMode) {
         if (c.kind == Kind::Failed) {
             EXPECT_EQ(outcome.error.code, login::client_error::kInvalidVersion);
         }
-        EXPECT_EQ(stages.size(), c.version < 5300 ? 1u : 2u);
+        EXPECT_EQ(stages.size(), c.kind == Kind::Failed ? 1u : 2u);
         auto sessions = server.Sessions();
         ASSERT_FALSE(sessions.empty());
         EXPECT_EQ(sessions.back().command, Cat({kHello, c.sent}));
@@ -260,7 +270,7 @@ TEST(LoginThread, AServerThatClosesOrIsNotThereIsAFailureWithItsCode) {
     EXPECT_EQ(outcome.kind, Kind::Failed);
     EXPECT_EQ(outcome.error.code, login::client_error::kCannotConnect);
     EXPECT_EQ(outcome.error.value, login::client_error::kStreamHub);
-    EXPECT_EQ(outcome.version, 0u);  // not a version: nothing to store
+    EXPECT_FALSE(outcome.version);  // not a version: nothing to store
 }
 
 TEST(LoginThread, CancelEndsALoginThatWaitsForASilentServer) {
@@ -282,9 +292,70 @@ TEST(LoginThread, CancelEndsALoginThatWaitsForASilentServer) {
     EXPECT_EQ(outcome.kind, Kind::Failed);
     EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
 
+    // A cancel in the pause after an accepted login drops the login.
+    script = {};
+    script.replies[0x07] = kOk;
+    script.greeting = U32(5300);
+    server.SetScript(script);
+    login::LoginCancel late;
+    job.settleMs = 10000;
+    worker = std::thread([&] { outcome = login::RunLogin(job, late, [](login::LoginStage) {}); });
+    for (int i = 0; i < 100 && server.Sessions(0).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto cancelled = std::chrono::steady_clock::now();
+    late.Cancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
+    EXPECT_EQ(outcome.kind, Kind::Failed);
+    EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
+
     // A worker cancelled before it made its client connects nowhere.
     outcome = login::RunLogin(job, cancel, [](login::LoginStage) {});
     EXPECT_EQ(outcome.error.code, login::client_error::kStopped);
+}
+
+// A server that stalls at any step, or answers a byte at a time, ends the login when its time
+// limit has passed, with the code of the step it was in.
+TEST(LoginThread, ATimeLimitEndsALoginThatStalls) {
+    struct Row {
+        const char* what;
+        size_t cutAfter;
+        DWORD byteGapMs;
+        int32_t code;
+    };
+    const Row rows[] = {
+        {"silent from the start", 0, 0, login::client_error::kCannotConnect},
+        {"silent after the handshake", 12, 0, login::client_error::kTransfer},
+        {"a byte every 100 ms", 0, 100, login::client_error::kTransfer},
+    };
+    support::FakeSideServer server;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        support::SideScript script;
+        script.greeting = U32(8300);
+        script.replies[0x43] = Cat({{1}, U32(0)});
+        script.replies[0x44] = {1, 0, 0, 0, 0};
+        if (r.byteGapMs) {
+            script.byteByByte = true;
+            script.byteGapMs = r.byteGapMs;
+        } else {
+            script.cut = support::SideScript::Cut::Stall;
+            script.cutAfter = r.cutAfter;
+        }
+        server.SetScript(script);
+        login::LoginJob job{
+            server.Address(), server.CommandPort(), server.DataPort(), L"ab", L"pw", false, false, 0, 700};
+        login::LoginCancel cancel;
+        const auto start = std::chrono::steady_clock::now();
+        LoginOutcome outcome = login::RunLogin(job, cancel, [](login::LoginStage) {});
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(outcome.kind, Kind::Failed);
+        EXPECT_EQ(outcome.error.code, r.code);
+        EXPECT_GE(waited, std::chrono::milliseconds(600));
+        EXPECT_LT(waited, std::chrono::milliseconds(2500));
+        server.Sessions();  // the client has closed
+    }
 }
 
 TEST(LoginThread, TheVerificationQueryAnswersNoOnAnyFailure) {

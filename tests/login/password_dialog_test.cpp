@@ -53,7 +53,7 @@ class FakeSite final : public login::LoginSite {
     int StartConnect() override { return 1; }
     bool CheckServerVersion(int32_t version) override {
         versions.push_back(version);
-        return version >= login::kMinimumServerVersion;
+        return login::IsSupportedServerVersion(version);
     }
     void SetPlayState(bool playing) override { playStates.push_back(playing); }
     void DisconnectForSwitch(DWORD) override {}
@@ -81,6 +81,31 @@ struct Script {
     UINT_PTR id;
 };
 
+// The dialog boxes and message boxes of this thread that `owner` owns, directly or not.
+struct OwnedSearch {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM lp) {
+    auto& s = *reinterpret_cast<OwnedSearch*>(lp);
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring(name) != L"#32770") return TRUE;
+    for (HWND o = ::GetWindow(window, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER))
+        if (o == s.owner) {
+            s.found.push_back(window);
+            break;
+        }
+    return TRUE;
+}
+
+std::vector<HWND> DialogsOver(HWND owner) {
+    OwnedSearch search{owner, {}};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring TextOf(HWND h) {
     wchar_t text[256] = {};
     ::GetWindowTextW(h, text, 256);
@@ -106,6 +131,9 @@ struct ComApartment {
 
 class LoginDialog : public testing::Test {
   protected:
+    // Short, so a stalling server fails the login within a test's patience.
+    static constexpr DWORD kLoginLimitMs = 3000;
+
     LoginDialog() {
         EXPECT_TRUE(language.Load(InstallFile(lang::kStringTableFile)));
         connection.Lock()->current.host = server.Address();
@@ -148,7 +176,8 @@ class LoginDialog : public testing::Test {
     core::ControlProperties properties{connection, observer};
     RecordingPoster poster;
     FakeSite site;
-    login::Password dialog{{site, language, properties, connection, poster, [] { return false; }}};
+    bool encrypt = false;  // what the dialog is told of the encryption library
+    login::Password dialog{{site, language, properties, connection, poster, [this] { return encrypt; }, kLoginLimitMs}};
     HWND owner = nullptr;
 };
 
@@ -230,6 +259,132 @@ TEST_F(LoginDialog, CancelEndsALoginThatWaitsForASilentServerAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
     EXPECT_EQ(site.playStates, (std::vector<bool>{false}));
     EXPECT_FALSE(connection.Lock()->loggedIn);
+}
+
+TEST_F(LoginDialog, ALoginThatStallsFailsWithTheStepsTextAndLeavesTheDialogUsable) {
+    support::SideScript script;
+    script.greeting = U32(8300);
+    script.replies = {{0x13, {0}}, {0x43, Cat({{1}, U32(0)})}};
+    script.cut = support::SideScript::Cut::Stall;
+    script.cutAfter = 12 + 1;  // answers the verification query, then nothing after the handshake
+    server.SetScript(script);
+    std::chrono::steady_clock::time_point clicked;
+    std::chrono::steady_clock::duration waited{};
+    int phase = 0;
+    Script drive([&] {
+        if (!dialog.IsWindow()) return false;
+        if (phase++ == 0) {
+            clicked = std::chrono::steady_clock::now();
+            LogIn(L"admin", L"pw");
+            return false;
+        }
+        if (!OkEnabled()) return false;
+        waited = std::chrono::steady_clock::now() - clicked;
+        EXPECT_EQ(Line(), language.GetString(L"IDS_SERVERCLOSE"));
+        for (int id : {IDC_LOGIN_USER, IDC_LOGIN_PASSWORD, IDCANCEL})
+            EXPECT_TRUE(::IsWindowEnabled(dialog.Item(id))) << id;
+        EXPECT_EQ(poster.Take(), (std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_CNT_CONNECT}));
+        EXPECT_EQ(site.playStates, (std::vector<bool>{true}));
+        ::SendMessageW(dialog.Item(IDCANCEL), BM_CLICK, 0, 0);
+        return true;
+    });
+    EXPECT_FALSE(dialog.Run(owner));
+    EXPECT_GE(waited, std::chrono::milliseconds(kLoginLimitMs - 100));
+    EXPECT_LT(waited, std::chrono::milliseconds(kLoginLimitMs + 3000));
+    EXPECT_FALSE(connection.Lock()->loggedIn);
+}
+
+// Every greeting is stored and judged by one rule: 0 and a greeting with the top bit set are
+// versions too old, reported to the page and refused with their text.
+TEST_F(LoginDialog, AGreetingOfZeroOrWithTheTopBitSetIsReportedAndRefused) {
+    for (uint32_t greeting : {0u, 0x80001F40u}) {
+        SCOPED_TRACE(greeting);
+        Serve(greeting, false, {1, 0, 0, 0, 0});
+        site.versions.clear();
+        int phase = 0;
+        Script drive([&] {
+            if (!dialog.IsWindow()) return false;
+            if (phase++ == 0) {
+                LogIn(L"admin", L"pw");
+                return false;
+            }
+            if (!OkEnabled()) return false;
+            EXPECT_EQ(Line(), language.GetString(L"IDS_INVALIDVERSION"));
+            ::SendMessageW(dialog.Item(IDCANCEL), BM_CLICK, 0, 0);
+            return true;
+        });
+        EXPECT_FALSE(dialog.Run(owner));
+        EXPECT_EQ(site.versions, (std::vector<int32_t>{static_cast<int32_t>(greeting)}));
+        EXPECT_FALSE(connection.Lock()->loggedIn);
+    }
+}
+
+// Closing the control, or a login adopted meanwhile, ends whatever is open over the dialog with
+// the dialog, and leaves the play state alone.
+TEST_F(LoginDialog, ClosingOrALoginElsewhereEndsWhatIsOpenOverTheDialog) {
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool loggedInElsewhere;
+    };
+    auto click = [this](int id) { ::PostMessageW(dialog.Item(id), BM_CLICK, 0, 0); };
+    const Case cases[] = {
+        {"the verification dialog",
+         [&] {
+             Serve(8300, true, {1, 0, 0, 0, 0});
+             LogIn(L"admin", L"pw");
+         },
+         false},
+        {"the password change",
+         [&] {
+             encrypt = true;
+             click(IDC_LOGIN_CHANGE);
+         },
+         false},
+        {"a message box", [&] { click(IDC_LOGIN_FORGOT); }, false},  // no user name
+        {"the message box of a login the library can't encrypt",
+         [&] {
+             support::SideScript script;
+             script.greeting = U32(8300);
+             script.replies = {{0x13, {0}}, {0x43, Cat({{1}, U32(1)})}};
+             server.SetScript(script);
+             LogIn(L"admin", L"pw");
+         },
+         false},
+        {"the verification dialog, then a login adopted",
+         [&] {
+             Serve(8300, true, {1, 0, 0, 0, 0});
+             LogIn(L"admin", L"pw");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        encrypt = false;
+        site.playStates.clear();
+        int phase = 0;
+        std::chrono::steady_clock::time_point ended;
+        Script drive([&] {
+            if (!dialog.IsWindow()) return false;
+            if (phase == 0) {
+                ++phase;
+                c.open();
+                return false;
+            }
+            if (DialogsOver(dialog.Hwnd()).empty()) return false;
+            ended = std::chrono::steady_clock::now();
+            if (c.loggedInElsewhere)
+                EXPECT_TRUE(dialog.EndLoggedIn());
+            else
+                dialog.Close();
+            return true;
+        });
+        EXPECT_EQ(dialog.Run(owner), c.loggedInElsewhere);
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, 2s);
+        EXPECT_TRUE(DialogsOver(owner).empty());
+        EXPECT_TRUE(site.playStates.empty());
+        EXPECT_FALSE(dialog.EndLoggedIn()) << "not open";
+    }
 }
 
 TEST_F(LoginDialog, ASilentVerificationQueryRunsOutAndTheLoginGoesOn) {

@@ -107,6 +107,28 @@ TEST_F(SharedLogin, ALoginElsewhereIsAdoptedAndWithAutoLoginConnectsAfterAPause)
     EXPECT_EQ(second.site.connects, 1);
 }
 
+// A login dialog open at the adoption ends as logged in and its connect goes on: no second
+// connect follows.
+TEST_F(SharedLogin, AnAdoptionEndsAnOpenLoginDialogInsteadOfConnectingAgain) {
+    Control second;
+    int ended = 0;
+    login::SharedLoginWaiter waiter{{second.properties, second.connection, second.poster, second.site, [&] {
+                                         ++ended;
+                                         return true;
+                                     }}};
+    waiter.Start();
+    Publish(L"admin", L"pw", true);
+    for (PrivateMessage m : second.poster.Wait(2)) {
+        if (m == ombrix::WM_OCX_SHARED_LOGIN) waiter.OnSharedLogin(0, 0);
+        if (m == ombrix::WM_OCX_SHARED_LOGIN_CONNECT) waiter.OnSharedLoginConnect(0, 0);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(second.connection.Lock()->loggedIn);
+    EXPECT_EQ(second.site.connects, 0);
+    waiter.Stop();
+    ::ResetEvent(core::SharedLoginEvent());
+}
+
 TEST_F(SharedLogin, NothingIsAdoptedThatIsNotValidNorByAControlThatMayNotOrIsClosing) {
     Control invalid, disabled, closing, loggedIn;
     disabled.properties.Put<&core::PropertyValues::disablePwd>(true);
