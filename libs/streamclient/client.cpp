@@ -7,6 +7,7 @@
 #include "win/library.h"
 #include "win/text.h"
 #include "win/window.h"
+#include "platform/info_code.h"
 #include "wire/commands.h"
 
 namespace streamclient {
@@ -69,6 +70,7 @@ void Client::Close() noexcept {
         links->closed = true;
         ended = std::move(*links);
     }
+    StopAudioLinks(true);  // no audio link starts now: there is no stream link to ride on
     if (ended.stream) ended.stream->Stop();
     for (const std::shared_ptr<Link>& link : ended.control)
         if (link) link->Stop();
@@ -110,7 +112,8 @@ BOOL Client::Disconnect() noexcept {
     std::lock_guard serial(openMutex_);
     const std::shared_ptr<Link> link = StreamLink();
     if (!link) return FALSE;
-    link->Stop();  // reports StreamStopped, once, if it has not yet
+    StopAudioLinks(false);  // their login ends: the page hears that its audio did
+    link->Stop();           // reports StreamStopped, once, if it has not yet
     return TRUE;
 }
 
@@ -119,6 +122,7 @@ int Client::Connect(const wchar_t* host, int commandPort, int dataPort, std::int
     try {
         std::lock_guard serial(openMutex_);
         if (links_.Lock()->closed) return kNoLink;
+        StopAudioLinks(false);
         if (const std::shared_ptr<Link> old = StreamLink()) old->Stop();
         const std::optional<LinkTarget> target = MakeTarget(host, commandPort, dataPort, userName, password, camera);
         if (!target) {
@@ -288,6 +292,12 @@ std::uint8_t Client::SetMonitor(int index, int, std::uint32_t flags, BOOL on, in
 }
 
 std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32_t param, void* data) noexcept {
+    if (command == static_cast<int>(InfoCode::MicrophoneByteCount)) {  // answered here: no server knows it
+        if (!data) return 0;
+        const std::uint32_t sent = talkBytes_.exchange(0);
+        std::memcpy(data, &sent, sizeof sent);
+        return 1;
+    }
     const wire::CommandBlock* block = wire::FindBlock(command);
     // A block whose size this library does not know cannot be carried: the call fails rather than
     // send the command without it and report success.
@@ -386,15 +396,85 @@ void Client::SetUseKRIC(BOOL on, int) noexcept {
     settings_.Lock()->useKric = on != FALSE;
 }
 
-// Not carried yet: audio, the microphone and the I/O queries of further servers.
-
-BOOL Client::SetAudio(BOOL, const AudioStartRequest*) noexcept {
-    return FALSE;
+bool Client::StartAudioLink(wire::AudioDirection direction, std::int32_t camera, int port, std::size_t playBuffers,
+                            std::unique_ptr<WaveRecorder> recorder) noexcept {
+    const std::shared_ptr<Link> link = StreamLink();
+    if (!link) return false;
+    const std::optional<wire::Token> token = link->Token();
+    const std::shared_ptr<const ServerRecord> record = link->Record();
+    if (!token || !record) return false;
+    // Only a camera that has the direction's device: the server would refuse anything else.
+    const ServerInfo& info = *record->Info();
+    if (camera < 0 || static_cast<std::uint32_t>(camera) >= info.cameraCount) return false;
+    const CameraEntry& entry = info.cameras[camera];
+    if (!entry.valid) return false;
+    if (direction == wire::AudioDirection::Listen ? !entry.audioPresent : !entry.microphonePresent) return false;
+    try {
+        AudioTarget target;
+        target.host = link->Target().host;
+        target.port = static_cast<std::uint16_t>(port == 0 ? kDefaultAudioPort : port);
+        target.token = *token;
+        target.camera = camera;
+        target.direction = direction;
+        target.playBuffers = playBuffers;
+        auto audio = std::make_unique<AudioLink>(std::move(target), delivery_, talkBytes_, std::move(recorder));
+        if (!audio->Start()) return false;
+        auto links = audio_.Lock();
+        (direction == wire::AudioDirection::Listen ? links->listen : links->talk) = std::move(audio);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
-BOOL Client::SetMicrophone(int, BOOL, int, int, int, int) noexcept {
-    return FALSE;
+void Client::StopAudioLinks(bool quietly) noexcept {
+    std::lock_guard serial(audioMutex_);
+    AudioLinks ended;
+    {
+        auto links = audio_.Lock();
+        ended = std::move(*links);
+    }
+    if (ended.listen) ended.listen->Stop(quietly);
+    if (ended.talk) ended.talk->Stop(quietly);
 }
+
+BOOL Client::SetAudio(BOOL on, const AudioStartRequest* request) noexcept {
+    std::lock_guard serial(audioMutex_);
+    std::unique_ptr<AudioLink> old = std::move(audio_.Lock()->listen);
+    if (old) old->Stop();
+    if (!on) return TRUE;
+    if (!request || request->audioPort < 0 || request->audioPort > 0xFFFF) return FALSE;
+    // How many packets may wait on the wave device: the lag bought against an uneven network.
+    std::size_t depth = 4;
+    switch (static_cast<AudioMode>(request->audioMode)) {
+        case AudioMode::Fast:
+            depth = 2;
+            break;
+        case AudioMode::Normal:
+            break;
+        case AudioMode::Smooth:
+            depth = 8;
+            break;
+    }
+    return StartAudioLink(wire::AudioDirection::Listen, request->camera, request->audioPort, depth, nullptr) ? TRUE
+                                                                                                             : FALSE;
+}
+
+BOOL Client::SetMicrophone(int, BOOL on, int audioPort, int, int, int) noexcept {
+    std::lock_guard serial(audioMutex_);
+    std::unique_ptr<AudioLink> old = std::move(audio_.Lock()->talk);
+    if (old) old->Stop();
+    if (!on) return TRUE;
+    if (audioPort < 0 || audioPort > 0xFFFF) return FALSE;
+    const std::shared_ptr<Link> link = StreamLink();
+    if (!link) return FALSE;
+    // Without an input device nothing is sent at all: no link, no packets, a byte count of 0.
+    std::unique_ptr<WaveRecorder> recorder = WaveRecorder::Open();
+    if (!recorder) return FALSE;
+    return StartAudioLink(wire::AudioDirection::Talk, link->Camera(), audioPort, 0, std::move(recorder)) ? TRUE : FALSE;
+}
+
+// Not carried yet: the I/O queries of further servers.
 
 BOOL Client::IOCamPTZ(int, int) noexcept {
     return FALSE;

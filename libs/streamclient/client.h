@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio_link.h"
 #include "delivery.h"
 #include "link.h"
 #include "platform/streamclient.h"
@@ -29,8 +31,9 @@ std::wstring ReadVerifiedLoginToken(std::wstring_view installFolder);
 // whose index is the server index of the commands sent over them; a command with any other index
 // goes over the stream link. A ConnectControl closes the control link the last one opened, as
 // Connect closes the last stream link; IOConnect links stay until IODisconnect. Everything the links report reaches the
-// sink through the one delivery thread. Audio, the microphone and the I/O queries are not carried yet: those operations
-// fail without sending anything.
+// sink through the one delivery thread. Listening and talk-back each have at most one audio link, on
+// the stream link's login. The I/O queries of further servers are not carried yet: those operations fail
+// without sending anything.
 class Client final : public WebCamClient {
   public:
     static constexpr int kMaxControlLinks = 16;
@@ -114,6 +117,10 @@ class Client final : public WebCamClient {
         bool emapClient = false;
         bool useKric = false;
     };
+    struct AudioLinks {
+        std::unique_ptr<AudioLink> listen;
+        std::unique_ptr<AudioLink> talk;
+    };
     struct Links {
         std::shared_ptr<Link> stream;  // the last one opened, kept after it ended for its facts
         std::array<std::shared_ptr<Link>, kMaxControlLinks> control;
@@ -134,6 +141,11 @@ class Client final : public WebCamClient {
                        std::optional<ClientStatus> onOk = std::nullopt,
                        std::optional<ClientStatus> onFailure = std::nullopt,
                        std::optional<ClientStatus> announce = std::nullopt) noexcept;
+    // The audio link of a direction, started over the stream link; false when it could not start.
+    bool StartAudioLink(wire::AudioDirection direction, std::int32_t camera, int port, std::size_t playBuffers,
+                        std::unique_ptr<WaveRecorder> recorder) noexcept;
+    // Ends both audio links; unless quietly, their ending is reported as a failure.
+    void StopAudioLinks(bool quietly) noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
@@ -146,6 +158,9 @@ class Client final : public WebCamClient {
     win::Guarded<Settings> settings_;
     std::mutex openMutex_;  // one Connect, Disconnect or Close at a time
     win::Guarded<Links> links_;
+    std::mutex audioMutex_;  // one audio start or stop at a time; taken after openMutex_
+    win::Guarded<AudioLinks> audio_;
+    std::atomic<std::uint32_t> talkBytes_{0};  // sent since the last MicrophoneByteCount
 };
 
 }  // namespace streamclient

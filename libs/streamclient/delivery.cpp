@@ -2,12 +2,16 @@
 
 #include "jpeg_decoder.h"
 
+#include <algorithm>
+
 namespace streamclient {
 
 namespace {
 
 // Server events waiting beyond this are dropped (the link's own reports are not).
 constexpr std::size_t kMaxWaitingReports = 1024;
+// Audio packets waiting beyond this make room by dropping the oldest: at 50 ms a packet, a second.
+constexpr std::size_t kMaxWaitingAudio = 20;
 
 // The four characters "MJPG" as the compression of a BITMAPINFOHEADER.
 constexpr DWORD kMotionJpeg = 'M' | ('J' << 8) | ('P' << 16) | (static_cast<DWORD>('G') << 24);
@@ -31,7 +35,8 @@ BITMAPINFOHEADER PictureHeader(int width, int height, DWORD compression, DWORD b
 // What carries the life of a link is never dropped; what a server's notices cause may be.
 bool Essential(const Report& report) noexcept {
     if (const auto* status = std::get_if<StatusReport>(&report)) return !status->fromServer;
-    return !std::holds_alternative<RemoteEventReport>(report) && !std::holds_alternative<ExtendedEventReport>(report);
+    return !std::holds_alternative<RemoteEventReport>(report) && !std::holds_alternative<ExtendedEventReport>(report) &&
+           !std::holds_alternative<AudioReport>(report);
 }
 
 }  // namespace
@@ -41,6 +46,7 @@ struct Delivery::State {
     std::condition_variable wake;
     std::uint64_t nextOrder = 0;  // reports and pictures are delivered in the order handed over
     std::deque<std::pair<std::uint64_t, Report>> reports;
+    std::size_t audioWaiting = 0;                                     // AudioReports in `reports`
     std::optional<std::pair<std::uint64_t, wire::VideoFrame>> frame;  // the newest picture only
     bool stopping = false;
     CClientCallBack* sink = nullptr;
@@ -122,8 +128,19 @@ void Delivery::Post(Report report) noexcept {
     try {
         std::lock_guard lock(state_->mutex);
         if (state_->stopping) return;
+        const bool audio = std::holds_alternative<AudioReport>(report);
+        if (audio && state_->audioWaiting >= kMaxWaitingAudio) {
+            const auto oldest = std::find_if(state_->reports.begin(), state_->reports.end(), [](const auto& r) {
+                return std::holds_alternative<AudioReport>(r.second);
+            });
+            if (oldest != state_->reports.end()) {
+                state_->reports.erase(oldest);
+                --state_->audioWaiting;
+            }
+        }
         if (state_->reports.size() >= kMaxWaitingReports && !Essential(report)) return;
         state_->reports.emplace_back(state_->nextOrder++, std::move(report));
+        if (audio) ++state_->audioWaiting;
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -172,6 +189,19 @@ void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& 
         if (sink) sink->OnRemoteEvent(remote->code, remote->value, L"", L"", L"", L"", remote->module, remote->pin);
     } else if (const auto* extended = std::get_if<ExtendedEventReport>(&report)) {
         if (sink) sink->OnExtendedEvent(extended->code, extended->p1, extended->p2, nullptr);
+    } else if (const auto* audio = std::get_if<AudioReport>(&report)) {
+        if (!sink) return;
+        AudioPacket packet{};
+        packet.samples = audio->samples.data();
+        packet.length = static_cast<std::uint32_t>(audio->samples.size());
+        packet.time = ToSystemTime(audio->time);
+        packet.level = audio->level;
+        if (audio->direction == wire::AudioDirection::Listen) {
+            sink->OnCompressedAudio(audio->camera, 0, &packet, 0);  // PCM is what travels and what plays
+            sink->OnAudioData(audio->camera, 0, &packet, 0);
+        } else {
+            sink->OnMicData(audio->camera, 0, &packet, 0);
+        }
     }
 }
 
@@ -229,6 +259,7 @@ void Delivery::Run(std::shared_ptr<State> state) noexcept {
             } else {
                 report = std::move(state->reports.front().second);
                 state->reports.pop_front();
+                if (std::holds_alternative<AudioReport>(report)) --state->audioWaiting;
             }
             sink = state->sink;
             state->calling = sink;

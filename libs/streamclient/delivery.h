@@ -1,7 +1,8 @@
 // The one thread that calls a client's sink. Links hand it what they have to report; it calls the
 // sink in the order things were handed over, decoding each picture on the way. Nothing waits for
-// the sink: reports queue up, and of the pictures only the newest waits, so a slow sink loses
-// pictures instead of falling behind and the memory held stays bounded.
+// the sink: reports queue up, of the pictures only the newest waits and of the audio packets a
+// second's worth, so a slow sink loses pictures and the oldest sound instead of falling behind,
+// and the memory held stays bounded.
 #pragma once
 
 #include <windows.h>
@@ -46,7 +47,15 @@ struct ExtendedEventReport {
     int p1 = 0;
     int p2 = 0;
 };
-using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport>;
+// A packet heard (OnCompressedAudio, then OnAudioData) or sent (OnMicData).
+struct AudioReport {
+    wire::AudioDirection direction = wire::AudioDirection::Listen;
+    std::int32_t camera = 0;
+    wire::Time time;
+    std::int32_t level = 0;
+    wire::Bytes samples;
+};
+using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport, AudioReport>;
 
 class Delivery {
   public:

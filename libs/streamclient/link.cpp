@@ -57,6 +57,12 @@ bool Link::LoggedIn() const noexcept {
     return phase_ == Phase::LoggedIn;
 }
 
+std::optional<wire::Token> Link::Token() const noexcept {
+    std::lock_guard lock(mutex_);
+    if (phase_ != Phase::LoggedIn) return std::nullopt;
+    return token_;
+}
+
 std::shared_ptr<const ServerRecord> Link::Record() const noexcept {
     std::lock_guard lock(mutex_);
     return record_;
@@ -233,9 +239,9 @@ std::optional<ClientStatus> Link::LogIn() {
         record_ = record;
         phase_ = Phase::LoggedIn;
         unanswered_ = false;
+        token_ = result->token;
     }
     changed_.notify_all();
-    token_ = result->token;
     if (type_ == wire::LinkType::Stream) delivery_.Post(LoginReport{record});
     return std::nullopt;
 }
@@ -244,7 +250,10 @@ bool Link::AttachData() {
     if (win::Connection::Open(target_.host, target_.dataPort, kConnectTimeoutMs, stop_.Get(), data_) != Io::Done)
         return false;
     wire::Attach attach;
-    attach.token = token_;
+    {
+        std::lock_guard lock(mutex_);
+        attach.token = token_;
+    }
     if (data_.Send(wire::Frame(attach), kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return false;
     wire::FrameView frame;
     if (ReadFrame(data_, dataFrames_, kHandshakeTimeoutMs, frame) != Io::Done || frame.kind != wire::Kind::AttachResult)

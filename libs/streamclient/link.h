@@ -80,6 +80,10 @@ class Link {
     std::uint16_t MaxUsers() const noexcept { return maxUsers_; }
     std::uint16_t UserCount() const noexcept { return userCount_; }
     const LinkTarget& Target() const noexcept { return target_; }
+    // The login's token, which the audio port's Attach names; nothing unless logged in.
+    std::optional<wire::Token> Token() const noexcept;
+    // The camera the stream shows now.
+    std::int32_t Camera() const noexcept { return camera_; }
 
   private:
     enum class Phase { Connecting, LoggedIn, Ended };
@@ -125,7 +129,7 @@ class Link {
     win::Connection data_;
     wire::FrameAssembler commandFrames_;
     wire::FrameAssembler dataFrames_;
-    wire::Token token_{};    // names this login on the data port
+    wire::Token token_{};    // names this login on the data and audio ports; under mutex_
     std::mutex writeMutex_;  // one writer at a time on the command connection
 
     mutable std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "wire/messages.h"
 
+#include <algorithm>
+
 namespace wire {
 
 namespace {
@@ -306,6 +308,29 @@ std::optional<AttachResult> DecodeAttachResult(ByteView payload) {
     return Finished(r, std::move(m));
 }
 
+Bytes Encode(const AudioAttach& m) {
+    Writer w;
+    Put(w, m.token);
+    w.I32(m.camera);
+    w.U8(static_cast<std::uint8_t>(m.direction));
+    w.U8(0);
+    w.U16(0);
+    return std::move(w.Data());
+}
+
+std::optional<AudioAttach> DecodeAudioAttach(ByteView payload) {
+    Reader r(payload);
+    AudioAttach m;
+    r.Raw(m.token);
+    m.camera = r.I32();
+    const std::uint8_t direction = r.U8();
+    if (direction > static_cast<std::uint8_t>(AudioDirection::Talk)) r.Fail();
+    m.direction = static_cast<AudioDirection>(direction);
+    if (r.U8() != 0) r.Fail();
+    ExpectZero16(r);
+    return Finished(r, std::move(m));
+}
+
 Bytes Encode(const Request& m) {
     Writer w;
     w.U32(m.sequence);
@@ -430,8 +455,19 @@ std::optional<AudioFrame> DecodeAudioFrame(ByteView payload) {
     m.time = GetTime(r);
     m.level = r.I32();
     ByteView samples = r.Rest();
+    if (m.codec != kAudioCodecPcm || samples.empty() || samples.size() > kMaxAudioSampleBytes || samples.size() % 2)
+        r.Fail();
     m.samples.assign(samples.begin(), samples.end());
     return Finished(r, std::move(m));
+}
+
+std::int32_t PeakLevel(ByteView samples) noexcept {
+    std::int32_t peak = 0;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+        const auto s = static_cast<std::int16_t>(samples[i] | (samples[i + 1] << 8));
+        peak = std::max(peak, s < 0 ? -static_cast<std::int32_t>(s) : static_cast<std::int32_t>(s));
+    }
+    return peak;
 }
 
 }  // namespace wire

@@ -162,6 +162,30 @@ struct AttachResult {
     static constexpr Kind kKind = Kind::AttachResult;
     std::uint8_t result = 1;
 };
+namespace attach_result {
+inline constexpr std::uint8_t kAccepted = 0;
+inline constexpr std::uint8_t kRefused = 1;  // no logged-in stream link has the token (or it has a data connection)
+inline constexpr std::uint8_t kNoAudio = 2;  // audio port: the camera has no audio, or no microphone
+inline constexpr std::uint8_t kDenied = 3;   // audio port: the account lacks the microphone right
+}  // namespace attach_result
+
+// The audio port carries 8 kHz 16-bit mono PCM, little-endian, in packets of whole samples.
+inline constexpr std::uint16_t kAudioCodecPcm = 1;  // the id a camera's audio codec list names
+inline constexpr int kAudioSampleRate = 8000;
+inline constexpr std::size_t kAudioBytesPerSecond = kAudioSampleRate * 2;
+inline constexpr std::size_t kMaxAudioSampleBytes = kAudioBytesPerSecond;  // one second per packet at most
+
+enum class AudioDirection : std::uint8_t {
+    Listen = 0,  // the server sends the camera's sound
+    Talk = 1,    // the client sends the microphone's sound
+};
+// Client: the first frame on the audio port: the stream link's token, the camera, the direction.
+struct AudioAttach {
+    static constexpr Kind kKind = Kind::Attach;
+    Token token{};
+    std::int32_t camera = 0;
+    AudioDirection direction = AudioDirection::Listen;
+};
 
 enum class Op : std::uint16_t {
     Command = 1,  // args: command id, param; data: the command's block
@@ -231,7 +255,8 @@ struct VideoFrame {
     Bytes data;  // a JPEG file
 };
 
-// Audio port: one packet of samples.
+// Audio port, from the server while listening and from the client while talking: one packet of
+// samples (kAudioCodecPcm, 1 to kMaxAudioSampleBytes, an even count). `level` is the packet's peak.
 struct AudioFrame {
     static constexpr Kind kKind = Kind::AudioFrame;
     std::int32_t camera = 0;
@@ -248,11 +273,15 @@ Bytes Encode(const LoginResult& m);
 Bytes Encode(const Description& m);
 Bytes Encode(const Attach& m);
 Bytes Encode(const AttachResult& m);
+Bytes Encode(const AudioAttach& m);
 Bytes Encode(const Request& m);
 Bytes Encode(const Reply& m);
 Bytes Encode(const Event& m);
 Bytes Encode(const VideoFrame& m);
 Bytes Encode(const AudioFrame& m);
+
+// The peak magnitude of 16-bit little-endian samples (0 to 32768).
+std::int32_t PeakLevel(ByteView samples) noexcept;
 
 std::optional<Hello> DecodeHello(ByteView payload);
 std::optional<Challenge> DecodeChallenge(ByteView payload);
@@ -261,6 +290,7 @@ std::optional<LoginResult> DecodeLoginResult(ByteView payload);
 std::optional<Description> DecodeDescription(ByteView payload);
 std::optional<Attach> DecodeAttach(ByteView payload);
 std::optional<AttachResult> DecodeAttachResult(ByteView payload);
+std::optional<AudioAttach> DecodeAudioAttach(ByteView payload);
 std::optional<Request> DecodeRequest(ByteView payload);
 std::optional<Reply> DecodeReply(ByteView payload);
 std::optional<Event> DecodeEvent(ByteView payload);

@@ -116,6 +116,7 @@ enum class InfoCode : std::int32_t {
     PageText118 = 118,  // data: the text in a 260-byte buffer
     RemoteLogViewer = 120,
     PageQuery121 = 121,
+    MicrophoneByteCount = 123,  // the library's own: u32 bytes of talk-back sent since the previous query
     PageQuery124 = 124,
     GUIMode = 125,
     MegaPixelOption = 129,

@@ -162,7 +162,39 @@ static_assert(offsetof(AudioPacket, length) == 12);
 static_assert(offsetof(AudioPacket, time) == 28);
 static_assert(offsetof(AudioPacket, level) == 52);
 
-struct AudioStartRequest;  // what SetAudio needs to open the listening link
+// What SetAudio(TRUE, ...) is handed to start listening; zero-filled before use. The library listens
+// over the stream link's own login, so it reads only the camera, the audio port and the mode; the
+// rest describes the connection for the library's records.
+struct AudioStartRequest {
+    char host[256];  // NUL-terminated
+    std::int32_t commandPort;
+    std::int32_t dataPort;
+    std::int32_t audioPort;  // the server's audio port; 0: the default, kDefaultAudioPort
+    char userName[64];       // not terminated when it fills the field
+    char password[64];       // scrambled, likewise
+    std::int32_t camera;     // 0-based
+    std::uint8_t reserved1[8];
+    std::int32_t audioMode;  // AudioMode
+    std::uint8_t reserved2[4];
+};
+static_assert(sizeof(AudioStartRequest) == 416);
+static_assert(offsetof(AudioStartRequest, commandPort) == 256);
+static_assert(offsetof(AudioStartRequest, dataPort) == 260);
+static_assert(offsetof(AudioStartRequest, audioPort) == 264);
+static_assert(offsetof(AudioStartRequest, userName) == 268);
+static_assert(offsetof(AudioStartRequest, password) == 332);
+static_assert(offsetof(AudioStartRequest, camera) == 396);
+static_assert(offsetof(AudioStartRequest, audioMode) == 408);
+
+inline constexpr int kDefaultAudioPort = 6550;
+
+// How much sound the library keeps queued for the wave device while listening: the lag it accepts
+// against the gaps of an uneven network.
+enum class AudioMode : std::int32_t { Fast = 0, Normal = 1, Smooth = 2 };
+
+// The `code` of OnExtendedEvent for the audio links; p1 is 0, p2 the camera.
+inline constexpr int kExtendedListenFailed = 96;  // listening could not start, or its link ended
+inline constexpr int kExtendedTalkFailed = 110;   // talk-back could not start, or its link ended
 
 // The sink through which the library reports to one control. Every operation runs on a thread of the
 // library's; pointers handed over are valid only during the call. The library never deletes a sink.
@@ -268,6 +300,10 @@ class WebCamClient {
                                         const wchar_t* password, const LoginGuid* guid) noexcept = 0;  // index, or -1
     /* 61 */ virtual void ReservedSlot61() noexcept {}
     /* 62 */ virtual void ReservedSlot62() noexcept {}
+    // Listening to the stream link's camera: TRUE when started (the stream link is logged in and the
+    // camera has audio) or stopped. The sound plays on the default wave device when one opens and
+    // reaches OnCompressedAudio and OnAudioData in packets of 8 kHz 16-bit mono PCM either way; a
+    // failure afterwards comes as kExtendedListenFailed.
     /* 63 */ virtual BOOL SetAudio(BOOL on, const AudioStartRequest* request) noexcept = 0;
     /* 64 */ virtual BOOL ChangeCamera2(int camera, int reserved1, int reserved2) noexcept = 0;
     /* 65 */ virtual void ReservedSlot65() noexcept {}
@@ -288,6 +324,10 @@ class WebCamClient {
                                                 int codec, int reserved1, int version, int reserved2) noexcept = 0;
     /* 74 */ virtual void SetUseKRIC(BOOL on, int reserved) noexcept = 0;
     /* 75 */ virtual BOOL GetLoginAccount(LoginAccount* account, int reserved1, int reserved2) noexcept = 0;
+    // Talk-back from the default wave input to the stream link's current camera: TRUE when started
+    // (logged in, the camera has a microphone, an input device opened) or stopped; without an input
+    // device nothing is sent. What is sent reaches OnMicData; its byte count since the previous
+    // query is generic command MicrophoneByteCount. A failure afterwards comes as kExtendedTalkFailed.
     /* 76 */ virtual BOOL SetMicrophone(int reserved1, BOOL on, int audioPort, int serverVersion, int reserved2,
                                         int reserved3) noexcept = 0;
 

@@ -131,6 +131,47 @@ void RecordingSink::OnCompressedVideo(int, int length, BOOL, const BITMAPINFO* f
     changed_.notify_all();
 }
 
+void RecordingSink::OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        ++audio_.compressedPackets;
+        ++calls_;
+    }
+    changed_.notify_all();
+}
+
+void RecordingSink::OnAudioData(int channel, int, const streamclient::AudioPacket* packet, int) noexcept {
+    if (audioDelay.count() > 0) std::this_thread::sleep_for(audioDelay);
+    {
+        std::lock_guard lock(mutex_);
+        ++audio_.heardPackets;
+        ++calls_;
+        audio_.heardCamera = channel;
+        audio_.heardLevel = packet->level;
+        for (std::uint32_t i = 0; i + 1 < packet->length; i += 2)
+            audio_.heard.push_back(static_cast<std::int16_t>(packet->samples[i] | (packet->samples[i + 1] << 8)));
+        constexpr std::size_t kKept = 8000;
+        if (audio_.heard.size() > kKept)
+            audio_.heard.erase(audio_.heard.begin(), audio_.heard.end() - static_cast<std::ptrdiff_t>(kKept));
+    }
+    changed_.notify_all();
+}
+
+void RecordingSink::OnMicData(int, int, const streamclient::AudioPacket* packet, int) noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        ++audio_.sentPackets;
+        audio_.sentBytes += packet->length;
+        ++calls_;
+    }
+    changed_.notify_all();
+}
+
+RecordingSink::Audio RecordingSink::Sound() {
+    std::lock_guard lock(mutex_);
+    return audio_;
+}
+
 void RecordingSink::OnExtendedEvent(int code, int p1, int, const void*) noexcept {
     {
         std::lock_guard lock(mutex_);

@@ -76,10 +76,24 @@ class RecordingSink final : public streamclient::CClientCallBack {
     void OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format, const std::uint8_t* data,
                            SYSTEMTIME time) noexcept override;
     void OnServerData(int, streamclient::ServerDataKind, const void*, int) noexcept override { Count(); }
-    void OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept override { Count(); }
+    void OnCompressedAudio(int channel, int, const streamclient::AudioPacket* packet, int) noexcept override;
     void OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept override;
-    void OnAudioData(int, int, const streamclient::AudioPacket*, int) noexcept override { Count(); }
-    void OnMicData(int, int, const streamclient::AudioPacket*, int) noexcept override { Count(); }
+    void OnAudioData(int channel, int, const streamclient::AudioPacket* packet, int) noexcept override;
+    void OnMicData(int, int, const streamclient::AudioPacket* packet, int) noexcept override;
+
+    // What was heard and sent. Heard samples are kept in order (the newest second only).
+    struct Audio {
+        int compressedPackets = 0;
+        int heardPackets = 0;
+        int heardCamera = -1;  // of the last packet
+        std::vector<std::int16_t> heard;
+        std::int32_t heardLevel = 0;  // of the last packet
+        int sentPackets = 0;
+        std::uint64_t sentBytes = 0;
+    };
+    Audio Sound();
+    // Makes every heard packet take this long, as a slow consumer would.
+    std::chrono::milliseconds audioDelay{0};
 
   private:
     void Count();
@@ -92,6 +106,7 @@ class RecordingSink final : public streamclient::CClientCallBack {
     int compressed_ = 0;
     int calls_ = 0;
     std::vector<std::pair<int, int>> remote_, extended_;
+    Audio audio_;
 };
 
 // The library as the control loads it: from the folder of the program that uses it.

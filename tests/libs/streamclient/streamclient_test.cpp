@@ -178,7 +178,7 @@ TEST_F(StreamClientTest, WithoutALinkNothingIsMadeUp) {
     EXPECT_EQ(client->ConnectControl(L"127.0.0.1", 0, 6002, L"user", L"password", nullptr), -1);
 
     std::uint32_t reply = 0xA5A5A5A5;
-    EXPECT_EQ(client->SendCommand(0, 0, 123, 0, &reply), 0);
+    EXPECT_EQ(client->SendCommand(0, 0, 119, 0, &reply), 0);
     EXPECT_EQ(reply, 0xA5A5A5A5u) << "no reply may be made up";
 
     const ServerInfo* info = reinterpret_cast<const ServerInfo*>(&reply);

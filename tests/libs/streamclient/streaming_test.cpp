@@ -128,8 +128,8 @@ TEST_F(Streaming, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
         results[0] = client_->SendCommand(-1, 0, static_cast<int>(wire::CommandId::UserRights), 0, rights);
         results[1] = client_->SendCommand(-1, 2, static_cast<int>(wire::CommandId::SetCameraImage), 0, setImage);
         results[2] = client_->SendCommand(-1, 2, static_cast<int>(wire::CommandId::CameraImage), 0, image);
-        results[3] = client_->SendCommand(-1, 0, 123, 77, nullptr);
-        results[4] = client_->SendCommand(-1, 0, 123, 78, &untouched);
+        results[3] = client_->SendCommand(-1, 0, 119, 77, nullptr);
+        results[4] = client_->SendCommand(-1, 0, 119, 78, &untouched);
         done = true;
     };
     Connect(server);
@@ -148,8 +148,8 @@ TEST_F(Streaming, SendCommandWorksFromInsideACallbackAndReadsBackWhatWasSet) {
     EXPECT_EQ(results[4], 0) << "a block of unknown size is refused, not dropped";
     EXPECT_EQ(untouched, 0xA5A5A5A5u);
     const std::vector<std::string> lines = server.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "command 123 camera 0 param 77"), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "command 123 camera 0 param 78"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "command 119 camera 0 param 77"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "command 119 camera 0 param 78"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "command 17 camera 2 param 0"), lines.end());
 }
 

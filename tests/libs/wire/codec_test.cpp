@@ -124,6 +124,41 @@ TEST(WireMessages, CountsAndSizesBeyondTheLimitsAreRefused) {
     EXPECT_FALSE(DecodeReply(reply));
 }
 
+TEST(WireMessages, AudioAttachAndPacketsOfWholeSamples) {
+    AudioAttach attach;
+    attach.token[0] = 0x5A;
+    attach.camera = 2;
+    attach.direction = AudioDirection::Talk;
+    const std::optional<AudioAttach> a = DecodeAudioAttach(Encode(attach));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->token, attach.token);
+    EXPECT_EQ(a->camera, 2);
+    EXPECT_EQ(a->direction, AudioDirection::Talk);
+    Bytes unknownDirection = Encode(attach);
+    unknownDirection[20] = 2;
+    EXPECT_FALSE(DecodeAudioAttach(unknownDirection));
+    EXPECT_FALSE(DecodeAttach(Encode(attach)));  // the data port's Attach is the token alone
+
+    AudioFrame audio;
+    audio.codec = kAudioCodecPcm;
+    audio.samples = {0x00, 0x80, 0xFF, 0x7F};  // -32768, 32767
+    EXPECT_EQ(PeakLevel(audio.samples), 32768);
+    ASSERT_TRUE(DecodeAudioFrame(Encode(audio)));
+    EXPECT_EQ(DecodeAudioFrame(Encode(audio))->samples, audio.samples);
+    struct Case {
+        const char* what;
+        std::uint16_t codec;
+        std::size_t bytes;
+    };
+    for (const Case& c :
+         {Case{"no samples", kAudioCodecPcm, 0}, Case{"half a sample", kAudioCodecPcm, 3},
+          Case{"more than a second", kAudioCodecPcm, kMaxAudioSampleBytes + 2}, Case{"another codec", 7, 4}}) {
+        audio.codec = c.codec;
+        audio.samples.assign(c.bytes, 0);
+        EXPECT_FALSE(DecodeAudioFrame(Encode(audio))) << c.what;
+    }
+}
+
 std::vector<Bytes> SampleFrames() {
     VideoFrame video;
     video.width = video.height = 16;

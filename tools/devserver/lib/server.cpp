@@ -1,6 +1,8 @@
 #include "server.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "server_key.h"
@@ -59,11 +61,14 @@ wire::Description Describe(const Options& o) {
         wire::Camera camera;
         camera.name = "Camera " + std::to_string(c + 1);
         camera.guestLimit = o.guestLimit;
-        camera.audio = camera.microphone = camera.ptz = true;
+        camera.audio = camera.microphone = c != kSilentCamera;
+        camera.ptz = true;
         camera.codecChoice = true;
         camera.codecs = {{kMotionJpegCodec, sizes}, {kJpegCodec, sizes}};
-        camera.audioCodecs = {{1, {8000}}};
-        camera.microphoneCodecs = {{1, {8000}}};
+        if (camera.audio) {
+            camera.audioCodecs = {{wire::kAudioCodecPcm, {wire::kAudioSampleRate}}};
+            camera.microphoneCodecs = {{wire::kAudioCodecPcm, {wire::kAudioSampleRate}}};
+        }
         camera.presets = {"Home", "Door", "Yard"};
         d.cameras.push_back(std::move(camera));
     }
@@ -118,6 +123,17 @@ class DevServer::Peer {
         data_ = std::move(data);
         streamer_ = std::thread([this] { Pump(); });
         return true;
+    }
+
+    bool LoggedIn() {
+        std::lock_guard lock(mutex_);
+        return loggedIn_;
+    }
+
+    // Whether `token` names this login, a stream link's.
+    bool Owns(const wire::Token& token) {
+        std::lock_guard lock(mutex_);
+        return loggedIn_ && type_ == wire::LinkType::Stream && wire::SameDigest(Pad(token), Pad(token_));
     }
 
     void Notify(const wire::Event& event) noexcept {
@@ -685,8 +701,15 @@ void DevServer::Accept() noexcept {
                     });
                     std::lock_guard lock(peersMutex_);
                     attachers_.push_back(Attacher{std::move(attacher), done});
+                } else {
+                    auto done = std::make_shared<std::atomic<bool>>(false);
+                    std::thread audio([this, done, c = std::move(connection)]() mutable {
+                        ServeAudio(std::move(c));
+                        *done = true;
+                    });
+                    std::lock_guard lock(peersMutex_);
+                    attachers_.push_back(Attacher{std::move(audio), done});
                 }
-                // The audio port listens; audio is not served yet, so its connections are closed.
             } catch (...) {
                 // out of memory or threads: this connection is dropped
             }
@@ -724,6 +747,130 @@ void DevServer::AttachData(win::Connection connection) noexcept {
         connection.Send(wire::Frame(refused), kSendTimeoutMs, stop_.Get());
     } catch (...) {
     }
+}
+
+namespace {
+
+// Reads one frame within `timeoutMs`.
+Io ReadOne(win::Connection& connection, wire::FrameAssembler& frames, DWORD timeoutMs, HANDLE stop,
+           wire::FrameView& frame) {
+    for (;;) {
+        const auto result = frames.Next(frame);
+        if (result == wire::FrameAssembler::Result::Frame) return Io::Done;
+        if (result == wire::FrameAssembler::Result::Bad) return Io::Failed;
+        std::size_t received = 0;
+        const Io io = connection.Receive(frames.Space(), received, timeoutMs, stop);
+        if (io != Io::Done) return io;
+        frames.Commit(received);
+    }
+}
+
+// One packet of a camera's tone, continuing at sample `start`; `amplitude` at most 32767.
+wire::Bytes TonePacket(int camera, std::uint64_t start, int amplitude) {
+    constexpr int kSamples = wire::kAudioSampleRate * kAudioPacketMs / 1000;
+    constexpr double kTwoPi = 6.283185307179586;
+    wire::Bytes samples;
+    samples.reserve(kSamples * 2);
+    const double step = kTwoPi * ToneOf(camera) / wire::kAudioSampleRate;
+    for (int i = 0; i < kSamples; ++i) {
+        const auto s = static_cast<std::int16_t>(amplitude * std::sin(step * static_cast<double>(start + i)));
+        samples.push_back(static_cast<std::uint8_t>(s));
+        samples.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
+    }
+    return samples;
+}
+
+}  // namespace
+
+void DevServer::ServeAudio(win::Connection connection) noexcept {
+    try {
+        wire::FrameAssembler frames;
+        wire::FrameView frame;
+        if (ReadOne(connection, frames, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
+            frame.kind != wire::Kind::Attach)
+            return;
+        const std::optional<wire::AudioAttach> attach = wire::DecodeAudioAttach(frame.payload);
+        if (!attach) return;
+        std::shared_ptr<Peer> owner;
+        for (const std::shared_ptr<Peer>& peer : Peers())
+            if (peer->Owns(attach->token)) owner = peer;
+        const bool listen = attach->direction == wire::AudioDirection::Listen;
+        wire::AttachResult result;
+        result.result = wire::attach_result::kAccepted;
+        if (!owner) {
+            result.result = wire::attach_result::kRefused;
+        } else if (attach->camera < 0 || attach->camera >= kCameras) {
+            result.result = wire::attach_result::kNoAudio;
+        } else {
+            const wire::Camera& camera = description_.cameras[static_cast<std::size_t>(attach->camera)];
+            if (!(listen ? camera.audio : camera.microphone))
+                result.result = wire::attach_result::kNoAudio;
+            else if (!listen && !(options_.rights & wire::right::kMicrophone))
+                result.result = wire::attach_result::kDenied;
+        }
+        if (connection.Send(wire::Frame(result), kSendTimeoutMs, stop_.Get()) != Io::Done) return;
+        if (result.result != wire::attach_result::kAccepted) return;
+        if (listen)
+            SendTone(connection, owner, attach->camera);
+        else
+            CountTalkBack(connection, frames, owner);
+    } catch (...) {
+        // out of memory: the connection ends
+    }
+}
+
+// The camera's tone in real time, at the speaker volume kept for it (full when none was set),
+// while the stream link it belongs to lasts.
+void DevServer::SendTone(win::Connection& connection, const std::shared_ptr<Peer>& peer, int camera) {
+    constexpr int kFullAmplitude = 12000;
+    constexpr std::uint32_t kFullVolume = 255;  // the volume sliders' top
+    const ULONGLONG start = ::GetTickCount64();
+    std::uint64_t sent = 0;  // samples
+    for (std::uint64_t packet = 0;; ++packet) {
+        const ULONGLONG due = start + packet * kAudioPacketMs;
+        const ULONGLONG now = ::GetTickCount64();
+        if (due > now && ::WaitForSingleObject(stop_.Get(), static_cast<DWORD>(due - now)) != WAIT_TIMEOUT) return;
+        if (!peer->LoggedIn()) return;
+        if (::WaitForSingleObject(running_.Get(), 0) != WAIT_OBJECT_0) continue;  // a stalled server is silent
+        int amplitude = kFullAmplitude;
+        {
+            auto state = state_.Lock();
+            const auto kept = state->blocks.find({static_cast<std::int32_t>(wire::CommandId::SpeakerVolume), camera});
+            if (kept != state->blocks.end() && kept->second.size() >= 4)
+                amplitude = static_cast<int>(kFullAmplitude * std::min(ReadU32(kept->second.data()), kFullVolume) /
+                                             kFullVolume);
+        }
+        wire::AudioFrame audio;
+        audio.camera = camera;
+        audio.codec = wire::kAudioCodecPcm;
+        audio.time = Now();
+        audio.samples = TonePacket(camera, sent, amplitude);
+        audio.level = wire::PeakLevel(audio.samples);
+        sent += audio.samples.size() / 2;
+        if (connection.Send(wire::Frame(audio), kSendTimeoutMs, stop_.Get()) != Io::Done) return;
+    }
+}
+
+// Counts what the client sends until it stops talking or its stream link ends.
+void DevServer::CountTalkBack(win::Connection& connection, wire::FrameAssembler& frames,
+                              const std::shared_ptr<Peer>& peer) {
+    constexpr DWORD kPollMs = 250;  // how soon the end of the stream link is noticed
+    std::uint64_t bytes = 0;
+    for (;;) {
+        wire::FrameView frame;
+        const Io io = ReadOne(connection, frames, kPollMs, stop_.Get(), frame);
+        if (io == Io::TimedOut) {
+            if (!peer->LoggedIn()) break;
+            continue;
+        }
+        if (io != Io::Done) break;
+        if (frame.kind == wire::Kind::KeepAlive) continue;
+        if (frame.kind != wire::Kind::AudioFrame) break;
+        const std::optional<wire::AudioFrame> audio = wire::DecodeAudioFrame(frame.payload);
+        if (!audio) break;
+        bytes += audio->samples.size();
+    }
+    Print("talk-back " + std::to_string(bytes) + " bytes");
 }
 
 void DevServer::Apply(const Incident& incident) {

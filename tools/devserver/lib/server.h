@@ -24,10 +24,18 @@
 
 namespace devserver {
 
-// What the server reports, one line at a time (`ready`, `command ...`); never a secret.
+// What the server reports, one line at a time (`ready`, `command ...`, `talk-back N bytes`); never a secret.
 using Output = std::function<void(const std::string& line)>;
 
 inline constexpr int kCameras = 4;
+// The one camera without audio or microphone; the others each sound a tone of their own.
+inline constexpr int kSilentCamera = 3;
+// The tone a camera sounds while listened to (Hz), so that a listener can tell cameras apart.
+inline constexpr int ToneOf(int camera) noexcept {
+    return 500 * (camera + 1);
+}
+// The packets of sound the server sends: 50 ms each.
+inline constexpr int kAudioPacketMs = 50;
 // The codecs a camera offers; both are sent as JPEG pictures.
 inline constexpr std::int32_t kMotionJpegCodec = 15;
 inline constexpr std::int32_t kJpegCodec = 16;
@@ -88,6 +96,10 @@ class DevServer {
     void Print(const std::string& line);
     void Accept() noexcept;
     void AttachData(win::Connection connection) noexcept;
+    // An audio port connection, from its Attach to its end.
+    void ServeAudio(win::Connection connection) noexcept;
+    void SendTone(win::Connection& connection, const std::shared_ptr<Peer>& peer, int camera);
+    void CountTalkBack(win::Connection& connection, wire::FrameAssembler& frames, const std::shared_ptr<Peer>& peer);
     // The login side channel on a command connection that said it is one.
     void ServeSide(win::Connection& command, HANDLE stop);
     // Hands a data connection to the side channel whose session id it named; false when none waits.
