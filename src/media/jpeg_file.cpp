@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -15,22 +14,77 @@ namespace media {
 
 namespace {
 
-std::uint8_t Clamp(int v) noexcept {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
-
-struct Yuv {
-    int y, u, v;
+// JPEG's own YCbCr (the JFIF equations) in 15-bit fixed point, so that a decoder turns the samples
+// back into the frame's colours. Each chroma row sums to zero and its largest weight is half of
+// 32768, so every result lies within 0..255 without clamping; >> of a negative value is an
+// arithmetic shift. The products come from tables, which are faster here than multiplying.
+struct Products {
+    int value[256];
 };
-
-// JPEG's own YCbCr (the JFIF equations), in 15-bit fixed point: a decoder turns these samples back
-// into the frame's colours. Each chroma row sums to zero, so grey stays at 128; >> of a negative
-// value is an arithmetic shift.
-Yuv ToYuv(const std::uint8_t* bgr) noexcept {
-    const int b = bgr[0], g = bgr[1], r = bgr[2];
-    return {Clamp((19235 * g + 9798 * r + 3736 * b) >> 15), Clamp(((16384 * b - 10855 * g - 5529 * r) >> 15) + 128),
-            Clamp(((16384 * r - 13720 * g - 2664 * b) >> 15) + 128)};
+constexpr Products Times(int coefficient) {
+    Products p{};
+    for (int i = 0; i < 256; ++i)
+        p.value[i] = i * coefficient;
+    return p;
 }
+constexpr Products kYg = Times(19235), kYr = Times(9798), kYb = Times(3736);
+constexpr Products kUg = Times(-10855), kUr = Times(-5529), kVg = Times(-13720), kVb = Times(-2664);
+
+inline int Luma(int b, int g, int r) noexcept {
+    return (kYg.value[g] + kYr.value[r] + kYb.value[b]) >> 15;
+}
+inline int BlueChroma(int b, int g, int r) noexcept {
+    return (((b << 14) + kUg.value[g] + kUr.value[r]) >> 15) + 128;
+}
+inline int RedChroma(int b, int g, int r) noexcept {
+    return (((r << 14) + kVg.value[g] + kVb.value[b]) >> 15) + 128;
+}
+
+// One picture row of BGR pixels into packed 4:2:2 samples, two pixels a step.
+void PackRow(const std::uint8_t* p, int width, std::uint8_t* o) noexcept {
+    int x = 0;
+    for (; x + 1 < width; x += 2, p += 6, o += 4) {
+        o[0] = static_cast<std::uint8_t>(Luma(p[0], p[1], p[2]));
+        o[1] = static_cast<std::uint8_t>((BlueChroma(p[0], p[1], p[2]) + BlueChroma(p[3], p[4], p[5])) >> 1);
+        o[2] = static_cast<std::uint8_t>(Luma(p[3], p[4], p[5]));
+        o[3] = static_cast<std::uint8_t>((RedChroma(p[0], p[1], p[2]) + RedChroma(p[3], p[4], p[5])) >> 1);
+    }
+    if (x < width) {  // an odd last pixel is its own pair
+        o[0] = o[2] = static_cast<std::uint8_t>(Luma(p[0], p[1], p[2]));
+        o[1] = static_cast<std::uint8_t>(BlueChroma(p[0], p[1], p[2]));
+        o[3] = static_cast<std::uint8_t>(RedChroma(p[0], p[1], p[2]));
+    }
+}
+
+// One packed row into the library's full-width Y, Cb, Cr samples, each pair's chroma repeated.
+void UnpackRow(const std::uint8_t* in, int width, JSAMPLE* out) noexcept {
+    int x = 0;
+    for (; x + 1 < width; x += 2, in += 4, out += 6) {
+        out[0] = in[0];
+        out[1] = out[4] = in[1];
+        out[2] = out[5] = in[3];
+        out[3] = in[2];
+    }
+    if (x < width) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[3];
+    }
+}
+
+// Where the compressor's rows come from: packed rows of a whole picture, or a frame packed row by
+// row as it goes.
+struct RowSource {
+    const std::uint8_t* packed = nullptr;  // PackedRowBytes(width) × height
+    const FramePixels* frame = nullptr;
+    std::uint8_t* packedRow = nullptr;  // room for one packed row, for a frame
+
+    const std::uint8_t* Packed(int y, int width) const noexcept {
+        if (packed) return packed + PackedRowBytes(width) * static_cast<std::size_t>(y);
+        PackRow(frame->Row(frame->height - 1 - y), width, packedRow);  // the last row in memory is the top
+        return packedRow;
+    }
+};
 
 // The library's error exit must not return: it jumps back to Compress, whose frame holds nothing
 // with a destructor, and neither does any frame between (the library's own, and our destination's,
@@ -77,11 +131,11 @@ void OnTermDestination(j_compress_ptr info) {
     d->file->Write(d->buffer, d->size - d->base.free_in_buffer);
 }
 
-// Compresses the packed rows into `destination`; false on a library error. `row` holds width × 3
-// bytes. Between setjmp and the jump back there is no object with a destructor on this frame: the
+// Compresses the source's rows into `destination`; false on a library error. `row` holds width × 3
+// samples. Between setjmp and the jump back there is no object with a destructor on this frame: the
 // compressor is destroyed on both paths by hand.
-bool Compress(const std::uint8_t* packed, std::size_t packedRow, int width, int height, int quality,
-              Destination& destination, JSAMPLE* row) noexcept {
+bool Compress(const RowSource& source, int width, int height, int quality, Destination& destination,
+              JSAMPLE* row) noexcept {
     jpeg_compress_struct info{};
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
@@ -104,22 +158,9 @@ bool Compress(const std::uint8_t* packed, std::size_t packedRow, int width, int 
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    JSAMPROW rows[] = {row};
     while (info.next_scanline < info.image_height) {
-        const std::uint8_t* in = packed + packedRow * info.next_scanline;
-        JSAMPLE* out = row;
-        for (int x = 0; x < width; x += 2, in += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[3];
-            out += 3;
-            if (x + 1 < width) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[3];
-                out += 3;
-            }
-        }
-        JSAMPROW rows[] = {row};
+        UnpackRow(source.Packed(static_cast<int>(info.next_scanline), width), width, row);
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -134,45 +175,14 @@ constexpr std::size_t kOutputBuffer = 64 * 1024;
 bool PackYuv422(const FramePixels& frame, std::span<std::uint8_t> out) noexcept {
     const std::size_t rowBytes = PackedRowBytes(frame.width);
     if (!frame.Fits() || out.size() / rowBytes < static_cast<std::size_t>(frame.height)) return false;
-    std::uint8_t* o = out.data();
-    // The source's last row in memory is the top of the picture.
-    for (int y = frame.height - 1; y >= 0; --y) {
-        const std::uint8_t* p = frame.Row(y);
-        for (int x = 0; x < frame.width; x += 2, p += 6, o += 4) {
-            const Yuv first = ToYuv(p);
-            const Yuv second = x + 1 < frame.width ? ToYuv(p + 3) : first;
-            o[0] = static_cast<std::uint8_t>(first.y);
-            o[1] = static_cast<std::uint8_t>((first.u + second.u) >> 1);
-            o[2] = static_cast<std::uint8_t>(second.y);
-            o[3] = static_cast<std::uint8_t>((first.v + second.v) >> 1);
-        }
-    }
+    for (int y = 0; y < frame.height; ++y)
+        PackRow(frame.Row(frame.height - 1 - y), frame.width, out.data() + rowBytes * y);
     return true;
 }
 
-bool CJpegFile::Save(const std::wstring& path, const FramePixels& frame, int quality) noexcept {
-    if (!frame.Fits()) return false;
-    const std::size_t bytes = PackedRowBytes(frame.width) * static_cast<std::size_t>(frame.height);
-    if (frame.width != width_ || frame.height != height_) {
-        try {
-            buffer_.assign((bytes + sizeof(Block) - 1) / sizeof(Block), Block{});
-        } catch (const std::bad_alloc&) {
-            buffer_.clear();
-            width_ = height_ = 0;
-            return false;
-        }
-        width_ = frame.width;
-        height_ = frame.height;
-    }
-    const std::span<std::uint8_t> packed(reinterpret_cast<std::uint8_t*>(buffer_.data()), bytes);
-    return PackYuv422(frame, packed) && WriteFile(path, packed, frame.width, frame.height, quality);
-}
+namespace {
 
-bool CJpegFile::WriteFile(const std::wstring& path, std::span<const std::uint8_t> packed, int width, int height,
-                          int quality) noexcept {
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
-    const std::size_t packedRow = PackedRowBytes(width);
-    if (packed.size() / packedRow < static_cast<std::size_t>(height)) return false;
+bool WriteJpeg(const std::wstring& path, const RowSource& source, int width, int height, int quality) noexcept {
     std::vector<JSAMPLE> row, output;
     try {
         row.resize(static_cast<std::size_t>(width) * 3);
@@ -183,8 +193,34 @@ bool CJpegFile::WriteFile(const std::wstring& path, std::span<const std::uint8_t
     win::ReplacingFile file;
     if (!file.Open(path)) return false;
     Destination destination{{}, &file, output.data(), output.size()};
-    if (!Compress(packed.data(), packedRow, width, height, quality, destination, row.data())) return false;
-    return file.Commit();
+    return Compress(source, width, height, quality, destination, row.data()) && file.Commit();
+}
+
+}  // namespace
+
+bool CJpegFile::Save(const std::wstring& path, const FramePixels& frame, int quality) noexcept {
+    if (!frame.Fits() || frame.width > kMaxSide || frame.height > kMaxSide) return false;
+    // The frame is packed a row at a time, just ahead of the compressor, into a buffer kept while
+    // the width stays: the samples are those of PackYuv422, without a picture-sized copy.
+    if (frame.width != width_) {
+        try {
+            buffer_.assign((PackedRowBytes(frame.width) + sizeof(Block) - 1) / sizeof(Block), Block{});
+        } catch (const std::bad_alloc&) {
+            buffer_.clear();
+            width_ = 0;
+            return false;
+        }
+        width_ = frame.width;
+    }
+    const RowSource source{nullptr, &frame, reinterpret_cast<std::uint8_t*>(buffer_.data())};
+    return WriteJpeg(path, source, frame.width, frame.height, quality);
+}
+
+bool CJpegFile::WriteFile(const std::wstring& path, std::span<const std::uint8_t> packed, int width, int height,
+                          int quality) noexcept {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    if (packed.size() / PackedRowBytes(width) < static_cast<std::size_t>(height)) return false;
+    return WriteJpeg(path, RowSource{packed.data(), nullptr, nullptr}, width, height, quality);
 }
 
 }  // namespace media

@@ -27,9 +27,12 @@ constexpr std::size_t PackedRowBytes(int width) noexcept {
 bool PackYuv422(const FramePixels& frame, std::span<std::uint8_t> out) noexcept;
 
 // The JPEG writer, built for one save on the caller's stack; its conversion buffer is reused while
-// the picture's size stays the same.
+// the picture's width stays the same.
 class CJpegFile {
   public:
+    // Sides beyond this are refused before the library sees them (a JPEG file holds up to 65500).
+    static constexpr int kMaxSide = 0xFFFF;
+
     // Converts the frame and writes it to `path`. True only when the file was written completely;
     // on any failure nothing is left at `path` and a file that was there stays as it was.
     bool Save(const std::wstring& path, const FramePixels& frame, int quality = kSnapshotQuality) noexcept;
@@ -39,12 +42,12 @@ class CJpegFile {
                           int quality = kSnapshotQuality) noexcept;
 
   private:
-    // 16-byte aligned, as vector code reading the samples wants them.
+    // One packed row, 16-byte aligned as vector code reading the samples wants them.
     struct alignas(16) Block {
         std::uint8_t bytes[16];
     };
     std::vector<Block> buffer_;
-    int width_ = 0, height_ = 0;
+    int width_ = 0;
 };
 
 }  // namespace media
