@@ -9,10 +9,13 @@
 //    for a while; every second the age of the frame on screen and the process's memory are
 //    printed, with their spread at the end.
 //
-// 3. With --look N: no measuring; the video window shows a test picture with its status line and
+// 3. A JPEG snapshot of a frame, conversion and file included, against bare libjpeg compressing the
+//    same YCbCr rows into a file; rounds of the two alternate, and the ratio of their times is printed.
+//
+// 4. With --look N: no measuring; the video window shows a test picture with its status line and
 //    camera tip for N seconds, then full screen for N seconds, for a look at both.
 //
-//   ombrix-bench [--frames N] [--rounds N] [--seconds N] [--look N]
+//   ombrix-bench [--frames N] [--rounds N] [--seconds N] [--snapshots N] [--only picture|snapshot] [--look N]
 #include <windows.h>
 #include <psapi.h>
 #include <vfw.h>
@@ -33,6 +36,7 @@
 #include "media/presenter.h"
 #include "media/site.h"
 #include "media/video_window.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -218,6 +222,12 @@ int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
     return fallback;
 }
 
+std::wstring TextArgument(int argc, wchar_t** argv, const wchar_t* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::wcscmp(argv[i], name) == 0) return argv[i + 1];
+    return {};
+}
+
 // Shows the picture as the control shows it, then full screen, each for `seconds`.
 int Look(Stage& stage, const std::vector<std::vector<std::uint8_t>>& frames, int seconds) {
     stage.video.SetTipText(L"01 Camera 1 ", 0xFF0000, 0x80FFFF);
@@ -256,7 +266,13 @@ int wmain(int argc, wchar_t** argv) {
     const int framesPerRound = Argument(argc, argv, L"--frames", 400);
     const int rounds = Argument(argc, argv, L"--rounds", 5);
     const int floodSeconds = Argument(argc, argv, L"--seconds", 30);
+    const int snapshots = Argument(argc, argv, L"--snapshots", 40);
+    const std::wstring only = TextArgument(argc, argv, L"--only");
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (only == L"snapshot") {
+        bench::MeasureSnapshots(rounds, snapshots);
+        return 0;
+    }
 
     Stage stage;
     if (!stage.Create()) {
@@ -356,5 +372,6 @@ int wmain(int argc, wchar_t** argv) {
                 maxMemory);
     stage.video.Destroy();
     ::DestroyWindow(stage.window);
+    if (only != L"picture") bench::MeasureSnapshots(rounds, snapshots);
     return 0;
 }
