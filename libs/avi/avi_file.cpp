@@ -70,6 +70,24 @@ struct BitmapHeader {  // "strf" of the video stream
 };
 static_assert(sizeof(BitmapHeader) == 40);
 
+// "vprp": how the frames are shown. Written for single fields only, whose pixels are shown twice as
+// tall as they are wide.
+struct VideoProperties {
+    std::uint32_t formatToken;  // 0: unknown
+    std::uint32_t standard;     // 0: unknown
+    std::uint32_t verticalRefreshRate;
+    std::uint32_t horizontalTotal;
+    std::uint32_t verticalTotal;
+    std::uint32_t aspectRatio;  // the shown picture's width in the high word, its height in the low word
+    std::uint32_t frameWidth;
+    std::uint32_t frameHeight;
+    std::uint32_t fieldsPerFrame;
+    struct {
+        std::uint32_t compressedHeight, compressedWidth, validHeight, validWidth, validX, validY, videoX, videoY;
+    } field;
+};
+static_assert(sizeof(VideoProperties) == 68);
+
 struct WaveHeader {  // "strf" of the audio stream, 18 bytes in the file
     std::uint16_t formatTag;
     std::uint16_t channels;
@@ -161,6 +179,19 @@ std::vector<std::uint8_t> AviFile::Headers(bool indexed) const {
     bitmap.compression = video_.fourcc;
     bitmap.sizeImage = Clamp32(static_cast<std::uint64_t>(video_.width) * video_.height * 3);
     b.Chunk(FourCC('s', 't', 'r', 'f'), &bitmap, sizeof bitmap);
+    if (video_.shownHeight > 0) {
+        std::uint32_t across = static_cast<std::uint32_t>(video_.width);
+        std::uint32_t down = static_cast<std::uint32_t>(video_.shownHeight);
+        for (std::uint32_t a = across, d = down; d != 0;) {  // reduced by their greatest common divisor
+            const std::uint32_t r = a % d;
+            a = d;
+            d = r;
+            if (d == 0) across /= a, down /= a;
+        }
+        const auto w = static_cast<std::uint32_t>(video_.width), h = static_cast<std::uint32_t>(video_.height);
+        VideoProperties properties{0, 0, 0, w, h, across << 16 | down, w, h, 1, {h, w, h, w, 0, 0, 0, 0}};
+        b.Chunk(FourCC('v', 'p', 'r', 'p'), &properties, sizeof properties);
+    }
     b.CloseList(videoList);
 
     if (audio_) {

@@ -23,7 +23,9 @@ constexpr std::uint32_t FourCC(char a, char b, char c, char d) noexcept {
 
 struct VideoFormat {
     std::int32_t width = 0;
-    std::int32_t height = 0;
+    std::int32_t height = 0;  // of the frames
+    // Of the picture shown, when the frames are single fields shown at twice their height; 0 otherwise.
+    std::int32_t shownHeight = 0;
     std::uint32_t fourcc = 0;
     // One slot of the video stream lasts `scale` / `rate` seconds; a slot holds a frame or is empty.
     std::uint32_t scale = 1;

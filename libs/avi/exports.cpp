@@ -47,7 +47,8 @@ class Writer final : public CKorRunTimeMergeAVI2 {
             pcm = AudioFormat{audio->nChannels, audio->nSamplesPerSec, audio->wBitsPerSample};
         }
         try {
-            return recorder_.SetFormat(width, height, fourcc, rateScale > 0 ? rateScale : 0, rate > 0 ? rate : 0, pcm);
+            return recorder_.SetFormat(width, height, fourcc, rateScale > 0 ? rateScale : 0, rate > 0 ? rate : 0, pcm,
+                                       (flags & kFormatFields) != 0);
         } catch (...) {
             return FALSE;
         }

@@ -58,12 +58,12 @@ bool Recorder::Open(const std::wstring& path) {
 }
 
 bool Recorder::SetFormat(std::int32_t width, std::int32_t height, std::uint32_t fourcc, std::uint32_t rateScale,
-                         std::uint32_t rate, const std::optional<AudioFormat>& audio) {
-    if (!created_ || width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF) return false;
+                         std::uint32_t rate, const std::optional<AudioFormat>& audio, bool fields) {
+    if (!created_ || width <= 0 || height <= (fields ? 1 : 0) || width > 0x7FFF || height > 0x7FFF) return false;
     if (audio && (audio->channels == 0 || audio->samplesPerSecond == 0 || audio->bitsPerSample == 0)) return false;
     // A nominal rate outside 1 to 120 frames a second is taken for 30.
     if (rateScale == 0 || rate == 0 || rate / rateScale > 120 || rate < rateScale) rateScale = 1, rate = 30;
-    video_ = {width, height, fourcc, rateScale, rate * kSlotsPerFrame};
+    video_ = {width, fields ? height / 2 : height, fields ? height : 0, fourcc, rateScale, rate * kSlotsPerFrame};
     audio_ = audio;
     file_ = std::make_unique<AviFile>(std::move(created_), video_, audio_);
     needKey_ = true;

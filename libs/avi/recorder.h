@@ -38,9 +38,10 @@ class Recorder {
     ~Recorder() { Close(); }
 
     bool Open(const std::wstring& path);
-    // `rateScale` seconds hold `rate` frames at the nominal rate.
+    // `rateScale` seconds hold `rate` frames at the nominal rate. With `fields` the frames are single
+    // fields of a picture `height` high, and are `height` / 2 high themselves.
     bool SetFormat(std::int32_t width, std::int32_t height, std::uint32_t fourcc, std::uint32_t rateScale,
-                   std::uint32_t rate, const std::optional<AudioFormat>& audio);
+                   std::uint32_t rate, const std::optional<AudioFormat>& audio, bool fields = false);
     // `timeMs`: the frame's time stamp in milliseconds on any fixed scale; none when it is unknown.
     bool WriteVideo(bool key, std::span<const std::uint8_t> frame, std::optional<std::int64_t> timeMs);
     bool WriteAudio(std::span<const std::uint8_t> samples);

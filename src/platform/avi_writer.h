@@ -27,7 +27,9 @@ inline constexpr char kCreateName[] = "KorRTM_Create";
 inline constexpr char kReleaseName[] = "KorRTM_Release";
 
 // The `flags` of SetFormat.
-inline constexpr DWORD kFormatFields = 0x01;  // the frames are single fields; the height given is the frame's
+// The frames are single fields, half as high as the height given, which is the picture's; the file
+// holds them at their own size and tells players to show them twice as tall.
+inline constexpr DWORD kFormatFields = 0x01;
 inline constexpr DWORD kFormatAudio = 0x02;   // an audio track in the format given
 inline constexpr DWORD kFormatAlways = 0x10;  // set by every caller; carries nothing
 

@@ -127,6 +127,7 @@ struct Pace {
     std::vector<int> steps;  // milliseconds between frames, repeated
     int frames;
     bool audio;
+    bool fields = false;  // frames of one field each, the file's height doubled
 };
 
 // Frames at 30, 5 and an uneven rate, with and without sound: each plays as long as it was recorded,
@@ -136,15 +137,17 @@ TEST_F(AviLibrary, RecordingPlaysAsLongAsItWasRecorded) {
         {"steady30", {33, 33, 34}, 45, true},
         {"slow5", {200}, 12, true},
         {"uneven", {20, 150, 40, 400, 10, 90}, 24, false},
+        {"fields", {40}, 10, true, true},
     };
     for (const Pace& pace : paces) {
         SCOPED_TRACE(pace.name);
         const std::wstring path = PathOf(win::FromUtf8(pace.name) + L".avi");
         avi::CKorRunTimeMergeAVI2* writer = Open(path);
         ASSERT_NE(writer, nullptr);
-        const DWORD flags = avi::kFormatAlways | (pace.audio ? avi::kFormatAudio : 0);
-        ASSERT_TRUE(writer->SetFormat(kWidth, kHeight, kMjpg, avi::kControlRateScale, avi::kControlRate, flags,
-                                      pace.audio ? &kPcm : nullptr, 0, 0));
+        const DWORD flags =
+            avi::kFormatAlways | (pace.audio ? avi::kFormatAudio : 0) | (pace.fields ? avi::kFormatFields : 0);
+        ASSERT_TRUE(writer->SetFormat(kWidth, pace.fields ? 2 * kHeight : kHeight, kMjpg, avi::kControlRateScale,
+                                      avi::kControlRate, flags, pace.audio ? &kPcm : nullptr, 0, 0));
 
         // The stream is joined between key frames: a frame before the first key frame is dropped,
         // and audio arrives meanwhile.
@@ -182,6 +185,7 @@ TEST_F(AviLibrary, RecordingPlaysAsLongAsItWasRecorded) {
         EXPECT_EQ(read->videoFrames, std::uint32_t(pace.frames));
         EXPECT_EQ(read->videoLength, read->videoChunks);
         EXPECT_EQ(read->streams, pace.audio ? 2u : 1u);
+        EXPECT_EQ(read->height, std::uint32_t(kHeight));  // fields at their own height
         EXPECT_NEAR(read->VideoSeconds(), seconds, seconds * 0.05);
         if (pace.audio) {
             EXPECT_EQ(read->audioBytes, std::uint64_t(sample) * 2);
