@@ -18,7 +18,7 @@ constexpr std::uint32_t kInterleaved = 0x100;
 constexpr std::uint32_t kTrustChunkType = 0x800;  // the index's key flags are right
 constexpr std::uint32_t kKeyFrame = 0x10;
 constexpr std::uint16_t kWavePcm = 1;
-constexpr std::uint64_t kHeaderRefreshBytes = 4u << 20;
+constexpr std::uint64_t kHeaderRefreshBytes = 1u << 20;
 
 struct MainHeader {  // "avih"
     std::uint32_t microSecondsPerFrame;
@@ -139,7 +139,8 @@ std::uint32_t Clamp32(std::uint64_t value) noexcept {
 AviFile::AviFile(std::unique_ptr<OutputFile> file, const VideoFormat& video, const std::optional<AudioFormat>& audio)
     : file_(std::move(file)), video_(video), audio_(audio) {}
 
-std::vector<std::uint8_t> AviFile::Headers(bool indexed) const {
+std::vector<std::uint8_t> AviFile::Headers(Sizes sizes) const {
+    const bool indexed = sizes == Sizes::Indexed;
     const double seconds = static_cast<double>(videoSlots_) * video_.scale / video_.rate;
     const std::uint64_t payload = videoBytes_ + audioBytes_;
 
@@ -221,18 +222,20 @@ std::vector<std::uint8_t> AviFile::Headers(bool indexed) const {
     std::vector<std::uint8_t> bytes = b.Take();
     const std::size_t headerBytes = bytes.size();
     const std::uint64_t moviEnd = std::max<std::uint64_t>(end_, headerBytes + 12);
-    const std::uint32_t movi[3] = {kList, Clamp32(moviEnd - headerBytes - 8), FourCC('m', 'o', 'v', 'i')};
+    const std::uint32_t moviSize = sizes == Sizes::Unknown ? 0 : Clamp32(moviEnd - headerBytes - 8);
+    const std::uint32_t movi[3] = {kList, moviSize, FourCC('m', 'o', 'v', 'i')};
     bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(movi),
                  reinterpret_cast<const std::uint8_t*>(movi) + sizeof movi);
     const std::uint64_t fileSize = end_ + (indexed ? 8 + index_.size() * sizeof(IndexEntry) : 0);
-    const std::uint32_t riffSize = Clamp32(std::max<std::uint64_t>(fileSize, bytes.size()) - 8);
+    const std::uint32_t riffSize =
+        sizes == Sizes::Unknown ? 0 : Clamp32(std::max<std::uint64_t>(fileSize, bytes.size()) - 8);
     std::memcpy(&bytes[riff], &riffSize, sizeof riffSize);
     return bytes;
 }
 
 bool AviFile::Begin() noexcept {
     try {
-        const std::vector<std::uint8_t> headers = Headers(false);
+        const std::vector<std::uint8_t> headers = Headers(Sizes::Unknown);
         if (!file_->Append(headers.data(), headers.size())) return false;
         moviStart_ = headers.size() - 12;
         end_ = headers.size();
@@ -285,10 +288,9 @@ bool AviFile::Append(std::span<const Chunk> chunks) noexcept {
                 largestAudio_ = std::max(largestAudio_, length);
             }
         }
-        // Headers that match the chunks so far, now and then, so that a recording cut short by a
-        // crash still plays up to there.
+        // Headers that match the chunks so far, now and then.
         if (end_ - headedEnd_ >= kHeaderRefreshBytes) {
-            const std::vector<std::uint8_t> headers = Headers(false);
+            const std::vector<std::uint8_t> headers = Headers(Sizes::Written);
             if (file_->Overwrite(0, headers.data(), headers.size())) headedEnd_ = end_;
         }
         return true;
@@ -310,7 +312,7 @@ bool AviFile::Finish() noexcept {
             indexed = file_->Append(idx1.data(), idx1.size());
             if (!indexed) file_->Truncate(end_);
         }
-        const std::vector<std::uint8_t> headers = Headers(indexed);
+        const std::vector<std::uint8_t> headers = Headers(indexed ? Sizes::Indexed : Sizes::Written);
         const bool headed = file_->Overwrite(0, headers.data(), headers.size());
         file_.reset();
         return indexed && headed;

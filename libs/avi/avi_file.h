@@ -1,6 +1,9 @@
 // One RIFF AVI file: a video stream of compressed frames on a fixed grid of time slots, an
 // optional PCM audio stream, the chunks in the order they arrive and an idx1 index. The headers are
-// written first and rewritten with the final lengths when the file is finished.
+// written first, with the file's sizes left open, rewritten with the sizes so far after every MiB of
+// chunks, and with the final ones when the file is finished: a file cut short by a crash still plays
+// up to its last MiB in strict readers, and to its last whole chunk in those that read on, as ffmpeg
+// does.
 #pragma once
 
 #include <cstddef>
@@ -79,7 +82,13 @@ class AviFile {
     };
     static_assert(sizeof(IndexEntry) == 16);
 
-    std::vector<std::uint8_t> Headers(bool indexed) const;
+    // What the headers say of the file's end.
+    enum class Sizes {
+        Unknown,  // 0 for the RIFF and the chunk list: readers take the file's end, as after a crash
+        Written,  // the chunks so far, without an index
+        Indexed,  // the chunks and the index after them
+    };
+    std::vector<std::uint8_t> Headers(Sizes sizes) const;
 
     std::unique_ptr<OutputFile> file_;
     VideoFormat video_;

@@ -52,7 +52,7 @@ std::wstring PathOf(const std::wstring& name) {
     return OutputFolder() + L"\\" + name;
 }
 
-// A line for players.sh: the file, its decodable frames, its duration and whether it has audio.
+// A line for players.sh: the file, its decodable frames, its duration (0: any) and whether it has audio.
 void ExpectPlayable(const std::wstring& path, std::uint32_t frames, double seconds, bool audio) {
     std::ofstream list(std::filesystem::path(OutputFolder() + L"\\expected.txt"), std::ios::app | std::ios::binary);
     const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
@@ -240,6 +240,33 @@ TEST_F(AviLibrary, ExistingFileIsKept) {
     std::string text;
     std::getline(earlier, text);
     EXPECT_EQ(text, "recorded earlier");
+}
+
+// A recording cut short (a crash of the host) plays up to its last whole MiB for a strict reader, and
+// to its end for ffmpeg: here, copies of a file while it is written.
+TEST_F(AviLibrary, UnfinishedRecordingPlays) {
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 8; ++i)
+        frames.push_back(Frame(i, 720, 480));
+    const std::wstring path = PathOf(L"growing.avi");
+    avi::CKorRunTimeMergeAVI2* writer = Open(path);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->SetFormat(720, 480, kMjpg, 1, 30, avi::kFormatAlways, nullptr, 0, 0));
+    for (int i = 0; i < 200; ++i) {
+        const Bytes& frame = frames[i % frames.size()];
+        ASSERT_TRUE(writer->WriteVideo(TRUE, frame.data(), int(frame.size()), At(i * 40)));
+        if (i == 9) {  // before the sizes were first written: every frame so far, for ffmpeg
+            ASSERT_TRUE(::CopyFileW(path.c_str(), PathOf(L"cut_early.avi").c_str(), TRUE));
+            ExpectPlayable(PathOf(L"cut_early.avi"), 10, 0, false);
+        }
+    }
+    ASSERT_TRUE(::CopyFileW(path.c_str(), PathOf(L"cut_late.avi").c_str(), TRUE));
+    Close(writer);
+    const auto read = avitest::ReadAvi(PathOf(L"cut_late.avi"));
+    ASSERT_TRUE(read);
+    EXPECT_GE(read->videoFrames, 200u - (1u << 20) / frames[0].size() - 1);
+    EXPECT_EQ(read->videoLength, read->videoChunks);
+    ExpectPlayable(PathOf(L"cut_late.avi"), 200, 0, false);
 }
 
 // A folder that is not there: Open fails and nothing is made. A file opened and closed before any

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Players we did not write read the recordings that avi_tests made: ffmpeg decodes each to the end
 # without an error, ffprobe counts every frame it lists, finds the audio track where there is one,
-# and gives a duration within 5% of the time recorded.
+# and gives a duration within 5% of the time recorded (where one is given).
 #   players.sh FOLDER   (FOLDER/expected.txt: file, frames, seconds, audio 0 or 1 on each line)
 set -u
 folder=$1
@@ -26,7 +26,7 @@ while read -r name frames seconds audio; do
     [[ -z $tracks ]] || fail "$name" "an audio track it should not have: $tracks"
   fi
   duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$file")
-  awk -v d="$duration" -v e="$seconds" 'BEGIN { exit !(d != "" && (d - e) <= e * 0.05 && (e - d) <= e * 0.05) }' ||
+  awk -v d="$duration" -v e="$seconds" 'BEGIN { exit !(e == 0 || (d != "" && (d - e) <= e * 0.05 && (e - d) <= e * 0.05)) }' ||
     fail "$name" "lasts $duration s, recorded $seconds s"
   echo "ok $name: $decoded frames, audio ${tracks:-none}, $duration s"
 done <"$list"
