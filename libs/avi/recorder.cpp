@@ -25,12 +25,22 @@ std::wstring SiblingPath(const std::wstring& path, int number) {
     return path.substr(0, at) + L"_" + std::to_wstring(number) + path.substr(at);
 }
 
-bool Recorder::Fail() noexcept {
+bool Recorder::Fail(bool headed) noexcept {
     failed_ = true;
     if (file_) file_->Finish();
     file_.reset();
     lastWrittenMs_.reset();
+    if (!headed && !files_.empty()) {
+        storage_.Remove(files_.back());
+        files_.pop_back();
+    }
     return false;
+}
+
+bool Recorder::BeginFile() {
+    file_ = std::make_unique<AviFile>(std::move(created_), video_, audio_);
+    needKey_ = true;
+    return file_->Begin() || Fail(false);
 }
 
 bool Recorder::CreateNumbered(int firstNumber) {
@@ -65,10 +75,7 @@ bool Recorder::SetFormat(std::int32_t width, std::int32_t height, std::uint32_t 
     if (rateScale == 0 || rate == 0 || rate / rateScale > 120 || rate < rateScale) rateScale = 1, rate = 30;
     video_ = {width, fields ? height / 2 : height, fields ? height : 0, fourcc, rateScale, rate * kSlotsPerFrame};
     audio_ = audio;
-    file_ = std::make_unique<AviFile>(std::move(created_), video_, audio_);
-    needKey_ = true;
-    if (!file_->Begin()) return Fail();
-    return true;
+    return BeginFile();
 }
 
 std::int64_t Recorder::AudioMs() const noexcept {
@@ -111,10 +118,7 @@ bool Recorder::FinishFile() noexcept {
 bool Recorder::NextFile() {
     const bool finished = FinishFile();
     if (!finished || !CreateNumbered(number_ + 1)) return Fail();
-    file_ = std::make_unique<AviFile>(std::move(created_), video_, audio_);
-    needKey_ = true;
-    if (!file_->Begin()) return Fail();
-    return true;
+    return BeginFile();
 }
 
 bool Recorder::WriteVideo(bool key, std::span<const std::uint8_t> frame, std::optional<std::int64_t> timeMs) {

@@ -51,7 +51,9 @@ class Recorder {
     const std::vector<std::wstring>& Files() const noexcept { return files_; }
 
   private:
-    bool Fail() noexcept;
+    // Ends the recording after a failed write. A file that could not even take its headers is removed.
+    bool Fail(bool headed = true) noexcept;
+    bool BeginFile();
     bool CreateNumbered(int firstNumber);
     bool NeedsNextFile(std::size_t chunks, std::size_t payload) const noexcept;
     bool NextFile();

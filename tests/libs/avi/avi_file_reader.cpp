@@ -63,8 +63,11 @@ std::optional<ReadBack> ReadAvi(const std::wstring& path) {
                     r.audioLength = Word(b, at + 8 + 32);
                 }
             } else if (id == FourCC('0', '0', 'd', 'c')) {
+                if (size > 0) {
+                    ++r.videoFrames;
+                    r.frameSlots.push_back(r.videoChunks);
+                }
                 ++r.videoChunks;
-                if (size > 0) ++r.videoFrames;
             } else if (id == FourCC('0', '1', 'w', 'b')) {
                 ++r.audioChunks;
                 r.audioBytes += size;

@@ -15,9 +15,10 @@ struct ReadBack {
     std::uint32_t streams = 0;
     std::uint32_t width = 0, height = 0;
     std::uint32_t videoScale = 0, videoRate = 0, videoLength = 0;
-    std::uint32_t audioLength = 0;  // in samples
-    std::uint32_t videoChunks = 0;  // slots, empty ones too
-    std::uint32_t videoFrames = 0;  // chunks that hold a frame
+    std::uint32_t audioLength = 0;          // in samples
+    std::uint32_t videoChunks = 0;          // slots, empty ones too
+    std::uint32_t videoFrames = 0;          // chunks that hold a frame
+    std::vector<std::uint32_t> frameSlots;  // the place of each among the video chunks
     std::uint32_t audioChunks = 0;
     std::uint64_t audioBytes = 0;
     bool indexed = false;

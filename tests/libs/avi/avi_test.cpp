@@ -160,7 +160,9 @@ TEST_F(AviLibrary, RecordingPlaysAsLongAsItWasRecorded) {
             EXPECT_TRUE(writer->WriteAudio(lead.data(), int(lead.size())));
         }
         std::int64_t t = 0;
+        std::vector<double> times;  // of each frame in the file, which begins with the dropped one
         for (int i = 0; i < pace.frames; ++i) {
+            times.push_back(0.1 + t / 1000.0);
             const Bytes frame = Frame(i);
             EXPECT_TRUE(writer->WriteVideo(TRUE, frame.data(), int(frame.size()), At(t)));
             const int step = pace.steps[i % pace.steps.size()];
@@ -187,6 +189,10 @@ TEST_F(AviLibrary, RecordingPlaysAsLongAsItWasRecorded) {
         EXPECT_EQ(read->streams, pace.audio ? 2u : 1u);
         EXPECT_EQ(read->height, std::uint32_t(kHeight));  // fields at their own height
         EXPECT_NEAR(read->VideoSeconds(), seconds, seconds * 0.05);
+        ASSERT_EQ(read->frameSlots.size(), times.size());
+        const double slot = double(read->videoScale) / read->videoRate;
+        for (std::size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(read->frameSlots[i] * slot, times[i], slot) << "frame " << i;
         if (pace.audio) {
             EXPECT_EQ(read->audioBytes, std::uint64_t(sample) * 2);
             EXPECT_EQ(read->audioLength, std::uint32_t(sample));
@@ -413,6 +419,13 @@ TEST(AviRecorder, FullDiskLeavesReadableFile) {
         }
         ExpectPlayable(path, 6, 6 / 120.0, false);
     }
+
+    // No room for the headers: no file.
+    SmallDisk disk(100);
+    avi::Recorder recorder(disk);
+    ASSERT_TRUE(recorder.Open(PathOf(L"none.avi")));
+    EXPECT_FALSE(recorder.SetFormat(kWidth, kHeight, kMjpg, 1, 30, std::nullopt));
+    EXPECT_FALSE(Exists(PathOf(L"none.avi")));
 }
 
 TEST(AviRecorder, SiblingNames) {
