@@ -201,6 +201,29 @@ TEST_F(AviLibrary, RecordingPlaysAsLongAsItWasRecorded) {
     }
 }
 
+// A camera clock set back an hour, and then three hours ahead: every frame is kept in order, and the
+// jump ahead counts a minute at most rather than filling the file with hours of empty slots.
+TEST_F(AviLibrary, ClockJumpsKeepFramesInOrder) {
+    const std::wstring path = PathOf(L"clock.avi");
+    avi::CKorRunTimeMergeAVI2* writer = Open(path);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->SetFormat(kWidth, kHeight, kMjpg, 1, 30, avi::kFormatAlways, nullptr, 0, 0));
+    constexpr std::int64_t kHour = 3600000;
+    const std::int64_t times[] = {0, 40, 80, 80 - kHour, 120 - kHour, 120 + 2 * kHour, 160 + 2 * kHour};
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        const Bytes frame = Frame(int(i));
+        EXPECT_TRUE(writer->WriteVideo(TRUE, frame.data(), int(frame.size()), At(times[i])));
+    }
+    Close(writer);
+    const auto read = avitest::ReadAvi(path);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->frameSlots.size(), std::size(times));
+    for (std::size_t i = 1; i < read->frameSlots.size(); ++i)
+        EXPECT_GT(read->frameSlots[i], read->frameSlots[i - 1]);
+    EXPECT_LT(read->VideoSeconds(), 61.0);
+    ExpectPlayable(path, std::uint32_t(std::size(times)), read->VideoSeconds(), false);
+}
+
 // A gap in the sound is filled with silence, so that what follows is heard with its picture.
 TEST_F(AviLibrary, AudioGapIsFilledWithSilence) {
     const std::wstring path = PathOf(L"gap.avi");
