@@ -4,85 +4,29 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include <jpeglib.h>
 
+#include "media/ycbcr_rows.h"
 #include "win/replacing_file.h"
 
 namespace media {
 
 namespace {
 
-// JPEG's own YCbCr (the JFIF equations) in 15-bit fixed point, so that a decoder turns the samples
-// back into the frame's colours. Each chroma row sums to zero and its largest weight is half of
-// 32768, so every result lies within 0..255 without clamping; >> of a negative value is an
-// arithmetic shift. The products come from tables, which are faster here than multiplying.
-struct Products {
-    int value[256];
-};
-constexpr Products Times(int coefficient) {
-    Products p{};
-    for (int i = 0; i < 256; ++i)
-        p.value[i] = i * coefficient;
-    return p;
-}
-constexpr Products kYg = Times(19235), kYr = Times(9798), kYb = Times(3736);
-constexpr Products kUg = Times(-10855), kUr = Times(-5529), kVg = Times(-13720), kVb = Times(-2664);
-
-inline int Luma(int b, int g, int r) noexcept {
-    return (kYg.value[g] + kYr.value[r] + kYb.value[b]) >> 15;
-}
-inline int BlueChroma(int b, int g, int r) noexcept {
-    return (((b << 14) + kUg.value[g] + kUr.value[r]) >> 15) + 128;
-}
-inline int RedChroma(int b, int g, int r) noexcept {
-    return (((r << 14) + kVg.value[g] + kVb.value[b]) >> 15) + 128;
-}
-
-// One picture row of BGR pixels into packed 4:2:2 samples, two pixels a step.
-void PackRow(const std::uint8_t* p, int width, std::uint8_t* o) noexcept {
-    int x = 0;
-    for (; x + 1 < width; x += 2, p += 6, o += 4) {
-        o[0] = static_cast<std::uint8_t>(Luma(p[0], p[1], p[2]));
-        o[1] = static_cast<std::uint8_t>((BlueChroma(p[0], p[1], p[2]) + BlueChroma(p[3], p[4], p[5])) >> 1);
-        o[2] = static_cast<std::uint8_t>(Luma(p[3], p[4], p[5]));
-        o[3] = static_cast<std::uint8_t>((RedChroma(p[0], p[1], p[2]) + RedChroma(p[3], p[4], p[5])) >> 1);
-    }
-    if (x < width) {  // an odd last pixel is its own pair
-        o[0] = o[2] = static_cast<std::uint8_t>(Luma(p[0], p[1], p[2]));
-        o[1] = static_cast<std::uint8_t>(BlueChroma(p[0], p[1], p[2]));
-        o[3] = static_cast<std::uint8_t>(RedChroma(p[0], p[1], p[2]));
-    }
-}
-
-// One packed row into the library's full-width Y, Cb, Cr samples, each pair's chroma repeated.
-void UnpackRow(const std::uint8_t* in, int width, JSAMPLE* out) noexcept {
-    int x = 0;
-    for (; x + 1 < width; x += 2, in += 4, out += 6) {
-        out[0] = in[0];
-        out[1] = out[4] = in[1];
-        out[2] = out[5] = in[3];
-        out[3] = in[2];
-    }
-    if (x < width) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[3];
-    }
-}
-
-// Where the compressor's rows come from: packed rows of a whole picture, or a frame packed row by
-// row as it goes.
+// Where the compressor's rows come from: packed rows of a whole picture, unpacked, or a frame
+// converted row by row as it goes, straight into the compressor's samples.
 struct RowSource {
     const std::uint8_t* packed = nullptr;  // PackedRowBytes(width) × height
     const FramePixels* frame = nullptr;
-    std::uint8_t* packedRow = nullptr;  // room for one packed row, for a frame
 
-    const std::uint8_t* Packed(int y, int width) const noexcept {
-        if (packed) return packed + PackedRowBytes(width) * static_cast<std::size_t>(y);
-        PackRow(frame->Row(frame->height - 1 - y), width, packedRow);  // the last row in memory is the top
-        return packedRow;
+    void Fill(int y, int width, JSAMPLE* row) const noexcept {
+        if (packed)
+            UnpackRow(packed + PackedRowBytes(width) * static_cast<std::size_t>(y), width, row);
+        else
+            YcbcrRow(frame->Row(frame->height - 1 - y), width, row);  // the last row in memory is the top
     }
 };
 
@@ -160,7 +104,7 @@ bool Compress(const RowSource& source, int width, int height, int quality, Desti
     jpeg_start_compress(&info, TRUE);
     JSAMPROW rows[] = {row};
     while (info.next_scanline < info.image_height) {
-        UnpackRow(source.Packed(static_cast<int>(info.next_scanline), width), width, row);
+        source.Fill(static_cast<int>(info.next_scanline), width, row);
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -168,7 +112,8 @@ bool Compress(const RowSource& source, int width, int height, int quality, Desti
     return true;
 }
 
-constexpr std::size_t kOutputBuffer = 64 * 1024;
+// Room for a whole snapshot of the common sizes, so that the file takes it in one write.
+constexpr std::size_t kOutputBuffer = 256 * 1024;
 
 }  // namespace
 
@@ -182,29 +127,30 @@ bool PackYuv422(const FramePixels& frame, std::span<std::uint8_t> out) noexcept 
 
 namespace {
 
-bool WriteJpeg(const std::wstring& path, const RowSource& source, int width, int height, int quality) noexcept {
-    std::vector<JSAMPLE> row, output;
+// `row` holds width × 3 samples.
+bool WriteJpeg(const std::wstring& path, const RowSource& source, int width, int height, int quality,
+               JSAMPLE* row) noexcept {
+    std::unique_ptr<JOCTET[]> output;
     try {
-        row.resize(static_cast<std::size_t>(width) * 3);
-        output.resize(kOutputBuffer);
+        output = std::make_unique_for_overwrite<JOCTET[]>(kOutputBuffer);
     } catch (const std::bad_alloc&) {
         return false;
     }
     win::ReplacingFile file;
     if (!file.Open(path)) return false;
-    Destination destination{{}, &file, output.data(), output.size()};
-    return Compress(source, width, height, quality, destination, row.data()) && file.Commit();
+    Destination destination{{}, &file, output.get(), kOutputBuffer};
+    return Compress(source, width, height, quality, destination, row) && file.Commit();
 }
 
 }  // namespace
 
 bool CJpegFile::Save(const std::wstring& path, const FramePixels& frame, int quality) noexcept {
     if (!frame.Fits() || frame.width > kMaxSide || frame.height > kMaxSide) return false;
-    // The frame is packed a row at a time, just ahead of the compressor, into a buffer kept while
-    // the width stays: the samples are those of PackYuv422, without a picture-sized copy.
+    // The frame is converted a row at a time, just ahead of the compressor, into a row kept while
+    // the width stays: the samples are those of PackYuv422 unpacked, without a picture-sized copy.
     if (frame.width != width_) {
         try {
-            buffer_.assign((PackedRowBytes(frame.width) + sizeof(Block) - 1) / sizeof(Block), Block{});
+            buffer_.assign((static_cast<std::size_t>(frame.width) * 3 + sizeof(Block) - 1) / sizeof(Block), Block{});
         } catch (const std::bad_alloc&) {
             buffer_.clear();
             width_ = 0;
@@ -212,15 +158,21 @@ bool CJpegFile::Save(const std::wstring& path, const FramePixels& frame, int qua
         }
         width_ = frame.width;
     }
-    const RowSource source{nullptr, &frame, reinterpret_cast<std::uint8_t*>(buffer_.data())};
-    return WriteJpeg(path, source, frame.width, frame.height, quality);
+    return WriteJpeg(path, RowSource{nullptr, &frame}, frame.width, frame.height, quality,
+                     reinterpret_cast<JSAMPLE*>(buffer_.data()));
 }
 
 bool CJpegFile::WriteFile(const std::wstring& path, std::span<const std::uint8_t> packed, int width, int height,
                           int quality) noexcept {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     if (packed.size() / PackedRowBytes(width) < static_cast<std::size_t>(height)) return false;
-    return WriteJpeg(path, RowSource{packed.data(), nullptr, nullptr}, width, height, quality);
+    std::vector<JSAMPLE> row;
+    try {
+        row.resize(static_cast<std::size_t>(width) * 3);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return WriteJpeg(path, RowSource{packed.data(), nullptr}, width, height, quality, row.data());
 }
 
 }  // namespace media

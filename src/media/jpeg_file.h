@@ -42,7 +42,7 @@ class CJpegFile {
                           int quality = kSnapshotQuality) noexcept;
 
   private:
-    // One packed row, 16-byte aligned as vector code reading the samples wants them.
+    // The compressor's row of Y, Cb, Cr samples, 16-byte aligned for the library's vector code.
     struct alignas(16) Block {
         std::uint8_t bytes[16];
     };

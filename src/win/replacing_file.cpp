@@ -1,7 +1,9 @@
 #include "win/replacing_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 namespace win {
@@ -16,6 +18,16 @@ std::wstring FolderOf(const std::wstring& path) {
     if (slash == std::wstring::npos) return L".";
     if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);  // a root
     return path.substr(0, slash);
+}
+
+// Sibling names of this process: its id and a count, so that writers in other processes and
+// threads each get their own; a name left over by a process that died is stepped over.
+std::wstring SiblingName(const std::wstring& folder) {
+    static std::atomic<unsigned> count{::GetTickCount()};
+    wchar_t name[32];
+    std::swprintf(name, 32, L"~om%lx-%x.tmp", ::GetCurrentProcessId(), count.fetch_add(1));
+    const bool separated = !folder.empty() && (folder.back() == L'\\' || folder.back() == L'/');
+    return folder + (separated ? L"" : L"\\") + name;
 }
 
 }  // namespace
@@ -33,21 +45,25 @@ bool ReplacingFile::Open(const std::wstring& path) noexcept {
     const DWORD existing = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(path.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
+    if (path.empty()) return false;
     try {
         path_ = path;
         buffer_.resize(kBufferSize);
-        // GetTempFileName creates the sibling, under a name no other writer has, in the
-        // destination's folder, so that the final move is a rename on the same volume.
-        wchar_t sibling[MAX_PATH];
-        if (path.empty() || !::GetTempFileNameW(FolderOf(path).c_str(), L"~om", 0, sibling)) return false;
-        sibling_ = sibling;
+        // The sibling is made new, under a name no other writer has, in the destination's folder,
+        // so that the final move is a rename on the same volume.
+        const std::wstring folder = FolderOf(path);
+        for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+            sibling_ = SiblingName(folder);
+            file_.Reset(
+                ::CreateFileW(sibling_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_ && ::GetLastError() != ERROR_FILE_EXISTS) break;
+        }
     } catch (const std::bad_alloc&) {
+        sibling_.clear();
         return false;
     }
-    file_.Reset(
-        ::CreateFileW(sibling_.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
-        Discard();
+        sibling_.clear();  // not ours to delete
         return false;
     }
     return true;

@@ -10,11 +10,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "media/bmp_file.h"
 #include "media/frame_queue.h"
 #include "media/jpeg_file.h"
+#include "media/ycbcr_rows.h"
 #include "support/unix_program.h"
 
 namespace {
@@ -191,6 +193,35 @@ TEST(SnapshotPacking, SamplesFollowTheFixedPointCoefficientsTopRowFirst) {
     }
 }
 
+// Bytes no colour rule would pick: every value of each channel, in changing company.
+std::vector<std::uint8_t> Noise(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) {
+        seed = seed * 1103515245 + 12345;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return bytes;
+}
+
+TEST(SnapshotPacking, CompressorRowsAreThePackedRowsUnpackedBothWays) {
+    for (int width = 1; width <= 37; ++width) {
+        const std::vector<std::uint8_t> bgr = Noise(width * 3 * 64, width);
+        std::vector<std::uint8_t> packed(media::PackedRowBytes(width)), expected(width * 3), got(width * 3);
+        for (int row = 0; row < 64; ++row) {
+            const std::uint8_t* pixels = &bgr[row * width * 3];
+            media::PackRow(pixels, width, packed.data());
+            media::UnpackRow(packed.data(), width, expected.data());
+            media::YcbcrRowPlain(pixels, width, got.data());
+            ASSERT_EQ(got, expected) << "plain, width " << width;
+            if (media::HasSse2()) {
+                std::fill(got.begin(), got.end(), 0);
+                media::YcbcrRowSse2(pixels, width, got.data());
+                ASSERT_EQ(got, expected) << "SSE2, width " << width;
+            }
+        }
+    }
+}
+
 TEST(SnapshotPacking, FieldIsDoubledByLineInterpolation) {
     // One pixel wide, three rows, rows 4 bytes apart (the frame queue's DIB rows).
     const std::vector<std::uint8_t> source{10, 20, 30, 0, 50, 60, 70, 0, 90, 100, 111, 0};
@@ -295,6 +326,22 @@ TEST_F(SnapshotFiles, SavingTwiceGivesTheSameFileTwice) {
     EXPECT_EQ(Contents(Path(L"a")), Contents(Path(L"c")));
     EXPECT_EQ(Contents(Path(L"b")), Contents(Path(L"d")));
     EXPECT_NE(Contents(Path(L"a")), Contents(Path(L"b")));
+}
+
+// The quick way from frame to file compresses exactly the samples of the packed rows.
+TEST_F(SnapshotFiles, SavedFrameIsItsPackedSamplesCompressed) {
+    for (const auto& [width, height, stride] :
+         {std::tuple{720, 480, 0}, {130, 64, media::DibStride(130)}, {127, 33, 0}}) {
+        Frame frame(width, height, stride);
+        frame.bytes = Noise(frame.bytes.size(), width);
+        std::vector<std::uint8_t> packed(media::PackedRowBytes(width) * height);
+        ASSERT_TRUE(media::PackYuv422(frame.Pixels(), packed));
+        media::CJpegFile jpeg;
+        ASSERT_TRUE(jpeg.Save(Path(L"saved.jpg"), frame.Pixels()));
+        ASSERT_TRUE(media::CJpegFile::WriteFile(Path(L"packed.jpg"), packed, width, height));
+        EXPECT_EQ(Contents(Path(L"saved.jpg")), Contents(Path(L"packed.jpg"))) << width << "x" << height;
+    }
+    EXPECT_EQ(Entries(), (std::set<std::wstring>{L"saved.jpg", L"packed.jpg"}));
 }
 
 // A folder nothing can be written into. Root ignores the read-only attribute under Wine, so the
