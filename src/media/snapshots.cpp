@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <new>
 #include <utility>
 
@@ -31,6 +32,13 @@ std::wstring Format(const wchar_t* format, auto... values) {
 // The library marks frames that carry no picture by their year.
 bool IsPictureTime(const SYSTEMTIME& time) noexcept {
     return time.wYear != 0 && time.wYear != 0xFFFF;
+}
+
+bool MentionsJpeg(std::wstring_view path) {
+    std::wstring upper(path);
+    for (wchar_t& c : upper)
+        c = static_cast<wchar_t>(std::towupper(c));
+    return upper.find(L".JPG") != std::wstring::npos;
 }
 
 // A folder that may exist already.
@@ -140,10 +148,9 @@ bool Snapshots::SnapShotX() {
 }
 
 bool Snapshots::SnapShotToFile(const std::wstring& path) {
-    // A page we do not trust names only a JPEG file on a local disk; the file's own name decides.
-    if (p_.untrustedCaller() ? !win::IsPlainLocalFilePath(path, kFileExtension)
-                             : FormatForPath(path) != SnapshotFormat::Jpeg)
-        return false;
+    // A page we do not trust names only a file on a local disk whose own extension is ".jpg"; a
+    // host's code has always been free to name a ".jpg" anywhere in its path.
+    if (p_.untrustedCaller() ? !win::IsPlainLocalFilePath(path, kFileExtension) : !MentionsJpeg(path)) return false;
     *path_.Lock() = path;
     if (p_.event) ::SetEvent(p_.event.Get());
     return true;
