@@ -61,6 +61,15 @@ COmbrixCtrl::COmbrixCtrl()
              .font = language_.GetFont(),
              .rightToLeft = language_.IsRightToLeft(),
              .window = [this] { return Hwnd(); }}),
+      snapshots_({.site = *this,
+                  .frames = frames_,
+                  .status = connectionStatus_,
+                  .videoShown = view_.videoShown,
+                  .event = events_.snapshot,
+                  .untrustedCaller = [this] { return IsUntrustedCaller(); },
+                  .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                           .font = language_.GetFont(),
+                           .rightToLeft = rightToLeft_}}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -80,7 +89,8 @@ COmbrixCtrl::COmbrixCtrl()
              events_.streamStopped,
              events_.ptzReset,
              events_.ptzWake,
-             closing_},
+             closing_,
+             &snapshots_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -94,6 +104,7 @@ COmbrixCtrl::COmbrixCtrl()
                      streams_.ResetStream();
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
+                     snapshots_.ClearFrames();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
@@ -149,6 +160,7 @@ int COmbrixCtrl::OnCreate() {
     statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
+    snapshots_.CreateDefaultFolder();
     poster_.Attach(Hwnd());
 
     // The caption label and the video window stay hidden until the first layout shows them.
@@ -179,9 +191,11 @@ void COmbrixCtrl::OnClose() {
     serverList_.Close();
     // A login dialog still open ends, and its worker with it.
     loginDialog_.Close();
+    snapshots_.CloseDialog();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    snapshots_.ClearFrames();
     sharedLogin_.Stop();
     accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();

@@ -39,6 +39,7 @@
 #include "media/presenter.h"
 #include "media/rate_meter.h"
 #include "media/site.h"
+#include "media/snapshots.h"
 #include "media/stream_switch.h"
 #include "media/video_options.h"
 #include "media/video_window.h"
@@ -142,6 +143,10 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     LRESULT OnChangeCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeCamera(wp, lp); }
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
+    LRESULT OnSnapshotReady(WPARAM, LPARAM) {
+        snapshots_.DeliverPictures(*this, Hwnd(), closing_);
+        return 0;
+    }
 
     // Members are built in this order and destroyed in the reverse one: a feature comes after
     // what it is given.
@@ -179,6 +184,7 @@ class COmbrixCtrl final : public win::ax::Control,
     media::VideoOptions videoOptions_{videoWindow_, *this};
     media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
     media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
+    media::Snapshots snapshots_;
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;

@@ -42,6 +42,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto fullScreen = &COmbrixCtrl::fullScreen_;
     constexpr auto layout = &COmbrixCtrl::layout_;
     constexpr auto streams = &COmbrixCtrl::streams_;
+    constexpr auto snapshots = &COmbrixCtrl::snapshots_;
+    using media::Snapshots;
     using media::StreamSwitch;
     constexpr auto menus = &COmbrixCtrl::menus_;
     using Menus = link::ControlMenus;
@@ -170,6 +172,12 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<streams, &StreamSwitch::GetMicCodecID>(L"GetMicCodecID"),
         Method<streams, &StreamSwitch::GetMicCodecFormatCounts>(L"GetMicCodecFormatCounts"),
         Method<streams, &StreamSwitch::GetMicCodecFormatID>(L"GetMicCodecFormatID"),
+
+        // Snapshots and picture grabbing
+        Method<snapshots, &Snapshots::SnapShotX>(L"SnapShotX"),
+        Method<snapshots, &Snapshots::SnapShotToFile>(L"SnapShotToFile"),
+        Method<snapshots, &Snapshots::SetSnapShotFolder>(L"SetSnapShotFolder"),
+        Method<link, &L::StartGrapImage>(L"StartGrapImage"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

@@ -102,6 +102,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_RESET_SIZE, &COmbrixCtrl::OnResetSize},
         {WM_OCX_CHANGE_CAMERA, &COmbrixCtrl::OnChangeCamera},
         {WM_OCX_CHANGE_SUB_CAMERA, &COmbrixCtrl::OnChangeSubCamera},
+        {WM_OCX_SNAPSHOT_READY, &COmbrixCtrl::OnSnapshotReady},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {

@@ -317,11 +317,18 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
         } else {
             if (!pixels || width <= 0 || height <= 0 || width > media::kMaxFrameSide || height > media::kMaxFrameSide)
                 return;
-            if (p_.state.pictureGrab)
-                p_.relay.QueueFrame(*header, pixels, static_cast<size_t>(width) * 3 * static_cast<size_t>(height),
-                                    time);
+            const size_t bytes = static_cast<size_t>(width) * 3 * static_cast<size_t>(height);
+            if (p_.state.pictureGrab) p_.relay.QueueFrame(*header, pixels, bytes, time);
             p_.frames.Lock().AddBuffer(width, height, pixels, time);
             p_.status.StoreAndShow(S::NewFrame);
+            if (p_.state.pictureGrab && p_.snapshots && p_.snapshots->QueueFrame(camera, *header, pixels, time))
+                Post(m::WM_OCX_SNAPSHOT_READY);
+        }
+        // A pending file snapshot takes whatever picture the frame carries, a notice's too.
+        if (p_.snapshots && pixels && width > 0 && height > 0 && width <= media::kMaxFrameSide &&
+            height <= media::kMaxFrameSide) {
+            const size_t bytes = static_cast<size_t>(width) * 3 * static_cast<size_t>(height);
+            p_.snapshots->SaveRequestedFile({{pixels, bytes}, width, height, width * 3});
         }
     } catch (...) {
         // A frame lost to low memory is dropped.

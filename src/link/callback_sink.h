@@ -23,6 +23,7 @@
 #include "media/image_size.h"
 #include "media/presenter.h"
 #include "media/rate_meter.h"
+#include "media/snapshots.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -70,6 +71,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         const win::UniqueHandle& streamStopped;  // set when a stream has stopped
         // The quality last asked for, 0 (best) to 2; read on the library's thread.
         std::function<int()> currentQuality;
+        // File snapshots and the frames grabbed for OnGetPicture; none in tests that need neither.
+        media::FrameSnapshots* snapshots = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

@@ -18,10 +18,6 @@ namespace link {
 
 enum class CaptureKind : int { Gps = 0, Zigbee = 1 };
 
-// A path that names an ordinary file on a local disk: no device, network or stream path, no
-// reserved device name in any part of it.
-bool IsPlainLocalFilePath(std::wstring_view path);
-
 class CaptureFiles {
   public:
     static constexpr std::wstring_view kExtension = L".dat";

@@ -74,6 +74,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         const win::UniqueHandle& ptzReset;
         const win::UniqueHandle& ptzWake;
         std::atomic<bool>& closing;
+        media::FrameSnapshots* snapshots = nullptr;  // file snapshots and grabbed frames
     };
     // What the control's windows do for the link.
     struct Hooks {
@@ -128,6 +129,11 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     bool IsAudioPlay() const noexcept { return state_.speakerOn; }
     bool IsMicPlay() const noexcept { return state_.microphoneOn; }
     int32_t GetCountDownTime() const noexcept { return state_.guestCountDown; }
+    // Each decoded frame goes to the page: DataCallback, and a picture with OnGetPicture.
+    bool StartGrapImage(bool enable) noexcept {
+        state_.pictureGrab = enable;
+        return true;
+    }
     int32_t SetDelayTick(int16_t tick);
 
     // Server information (dispatch).

@@ -26,34 +26,6 @@ std::string ReadFile(const std::wstring& path) {
     return std::string(buffer, read);
 }
 
-TEST(CapturePath, OnlyPlainLocalFilesPass) {
-    const std::wstring temp = TempFolder();
-    struct Case {
-        std::wstring path;
-        bool plain;
-    };
-    for (const Case& c : {
-             Case{temp + L"gps.dat", true},
-             Case{L"relative.dat", true},
-             Case{temp + L"sub\\..\\gps.dat", true},
-             Case{L"", false},
-             Case{L"\\\\server\\share\\gps.dat", false},
-             Case{L"//server/share/gps.dat", false},
-             Case{L"\\\\.\\COM1", false},
-             Case{L"\\\\?\\C:\\gps.dat", false},
-             Case{L"\\\\.\\pipe\\gps.dat", false},
-             Case{temp + L"gps.dat:hidden.dat", false},
-             Case{temp + L"CON.dat", false},
-             Case{temp + L"nul .dat", false},
-             Case{temp + L"com1.dat", false},
-             Case{temp + L"LPT9", false},
-             Case{temp + L"aux\\gps.dat", false},
-             Case{temp + L"console.dat", true},
-             Case{temp, false},
-         })
-        EXPECT_EQ(link::IsPlainLocalFilePath(c.path), c.plain) << std::string(c.path.begin(), c.path.end());
-}
-
 TEST(CaptureFiles, RecordsGoToTheOpenFileOfTheirKind) {
     const std::wstring name = TempFolder() + L"ombrix_capture_test";
     link::CaptureFiles files;

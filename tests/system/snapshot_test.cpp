@@ -1,0 +1,322 @@
+// Pictures of the live video through the dispatch interface, against the development server: a
+// file snapshot that another program decodes to the camera's colours the right way up, the snapshot
+// dialog saving JPEG and BMP files, the pictures handed to the page, and a page's paths refused.
+#include <windows.h>
+#include <commdlg.h>
+#include <objsafe.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "container.h"
+#include "control_fixture.h"
+#include "pictures.h"
+#include "server.h"
+#include "support/unix_program.h"
+
+namespace systemtest {
+
+namespace {
+
+constexpr RECT kArea{10, 10, 370, 310};
+
+// Ids of the snapshot dialog's controls.
+constexpr int kPicture = 268, kSave = 277;
+
+struct Recorder final : host::ContainerListener {
+    std::vector<std::wstring> heard;
+    int pictures = 0;
+    std::wstring pictureTexts;
+    void OnControlEvent(const host::EventCall& call) override {
+        heard.emplace_back(call.Name());
+        if (call.Name() == L"OnGetPicture") {
+            ++pictures;
+            pictureTexts = call.Text();
+        }
+    }
+    bool Has(std::wstring_view name) const {
+        for (const std::wstring& h : heard)
+            if (h == name) return true;
+        return false;
+    }
+};
+
+// Runs `step` on this thread's timer ticks, also inside a modal loop, until it returns true.
+struct Script {
+    static inline std::function<bool()> step;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (step && step()) step = nullptr;
+    }
+    explicit Script(std::function<bool()> s) {
+        step = std::move(s);
+        id = ::SetTimer(nullptr, 0, 100, &Tick);
+    }
+    ~Script() {
+        ::KillTimer(nullptr, id);
+        step = nullptr;
+    }
+    UINT_PTR id;
+};
+
+std::string Contents(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A picture as another program decodes it, top-down RGB.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    bool Shows(double fx, double fy, devserver::Rgb expected) const {
+        const int x = static_cast<int>(fx * width), y = static_cast<int>(fy * height);
+        const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return std::abs(p[0] - expected.r) < 40 && std::abs(p[1] - expected.g) < 40 && std::abs(p[2] - expected.b) < 40;
+    }
+    // The camera's colour over the upper left and the bars along the bottom, each where it belongs.
+    bool ShowsCamera(int camera) const {
+        for (double fx : {0.05, 0.3, 0.55})
+            for (double fy : {0.06, 0.2})
+                if (!Shows(fx, fy, devserver::CameraColour(camera))) return false;
+        for (int bar = 0; bar < devserver::kBarCount; ++bar)
+            if (!Shows((bar + 0.5) / devserver::kBarCount, 0.95, devserver::BarColour(bar))) return false;
+        return true;
+    }
+};
+
+// djpeg for a JPEG, ImageMagick for a BMP.
+std::optional<Image> ReadBack(const std::wstring& path, bool jpeg) {
+    const std::wstring ppm = path + L".ppm";
+    const auto in = test::UnixPath(path), out = test::UnixPath(ppm);
+    if (!in || !out) return std::nullopt;
+    const auto said = jpeg ? test::RunUnixProgram("/usr/bin/djpeg", {"-pnm", "-outfile", *out, *in})
+                           : test::RunUnixProgram("/usr/bin/convert", {"bmp:" + *in, "ppm:" + *out});
+    std::istringstream data(Contents(ppm));
+    ::DeleteFileW(ppm.c_str());
+    if (!said || said->status != 0) return std::nullopt;
+    std::string magic;
+    int max = 0;
+    Image image;
+    if (!(data >> magic >> image.width >> image.height >> max) || magic != "P6" || max != 255) return std::nullopt;
+    data.get();
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    if (!data.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size())))
+        return std::nullopt;
+    return image;
+}
+
+struct DialogSearch {
+    const std::function<bool(HWND)>* pick;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM lp) {
+    auto& search = *reinterpret_cast<DialogSearch*>(lp);
+    wchar_t name[16] = {};
+    ::GetClassNameW(hwnd, name, 16);
+    if (std::wstring_view(name) == L"#32770" && ::IsWindowVisible(hwnd) && (*search.pick)(hwnd)) {
+        search.found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The dialog box of this thread that `pick` chooses.
+HWND FindDialog(const std::function<bool(HWND)>& pick) {
+    DialogSearch search{&pick};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class SnapshotTest : public SystemTest {
+  protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        folder = std::wstring(temp) + L"ombrix-system-snapshots-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    void TearDown() override {
+        for (const wchar_t* name : {L"live.jpg", L"dialog.jpg", L"dialog.bmp"})
+            ::DeleteFileW((folder + L"\\" + name).c_str());
+        ::RemoveDirectoryW(folder.c_str());
+        SystemTest::TearDown();
+    }
+
+    // A control playing camera 1 of a development server.
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
+        devserver::Options options;
+        options.commandPort = options.dataPort = options.audioPort = 0;
+        options.user = "viewer";
+        options.password = "s3cret";
+        server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
+        EXPECT_EQ(server->Start(), 0);
+        auto container = std::make_unique<host::ControlContainer>(recorder);
+        auto control = CreateControl();
+        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
+        Put(*container, L"IpAddress", Text(L"127.0.0.1"));
+        Put(*container, L"CommandPort", Long(server->CommandPort()));
+        Put(*container, L"DataPort", Long(server->DataPort()));
+        Put(*container, L"UserName", Text(L"viewer"));
+        Put(*container, L"Password", Text(L"s3cret"));
+        win::Variant yes;
+        V_VT(yes.Get()) = VT_BOOL;
+        V_BOOL(yes.Get()) = VARIANT_TRUE;
+        Put(*container, L"DisablePWD", std::move(yes));
+        Call(*container, L"Connect");
+        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
+        return container;
+    }
+
+    static win::Variant Text(const std::wstring& text) {
+        win::Variant v;
+        V_VT(v.Get()) = VT_BSTR;
+        V_BSTR(v.Get()) = ::SysAllocString(text.c_str());
+        return v;
+    }
+    static int32_t Call(host::ControlContainer& c, const wchar_t* name, const win::Variant& arg) {
+        return Call(c, name, &arg);
+    }
+    static win::Variant Long(int32_t value) {
+        win::Variant v;
+        V_VT(v.Get()) = VT_I4;
+        V_I4(v.Get()) = value;
+        return v;
+    }
+    static void Put(host::ControlContainer& c, const wchar_t* name, win::Variant value) {
+        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *value.Get())) << name;
+    }
+    // A method's result as an integer (booleans as -1 and 0).
+    static int32_t Call(host::ControlContainer& c, const wchar_t* name, const win::Variant* arg = nullptr) {
+        std::vector<VARIANT> vars;
+        if (arg) vars.push_back(*arg->Get());
+        win::Variant result;
+        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, vars, result.Get())) << name;
+        win::Variant number;
+        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
+        return V_I4(number.Get());
+    }
+    std::wstring Path(const wchar_t* name) const { return folder + L"\\" + name; }
+
+    std::wstring folder;
+    std::unique_ptr<devserver::DevServer> server;
+    TestWindow window;
+};
+
+TEST_F(SnapshotTest, FileSnapshotOfTheLivePictureDecodesToTheCamerasColours) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/djpeg")) GTEST_SKIP() << "djpeg is a Unix program";
+    Recorder recorder;
+    auto container = Play(recorder);
+    const std::wstring path = Path(L"live.jpg");
+    ASSERT_EQ(Call(*container, L"SnapShotToFile", Text(path)), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return Contents(path).size() > 100; })) << "no snapshot file";
+    Pump(300);  // the writer moves the whole file into place at once; let it close
+    const auto image = ReadBack(path, true);
+    ASSERT_TRUE(image) << "djpeg could not read the snapshot";
+    EXPECT_EQ(image->width, 320);
+    EXPECT_TRUE(image->ShowsCamera(0)) << "not camera 1's picture, the right way up";
+
+    EXPECT_EQ(Call(*container, L"SnapShotToFile", Text(Path(L"live.bmp"))), 0);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(SnapshotTest, TheDialogSavesJpegForAnyCaseOfJpgAndBmpOtherwise) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/convert"))
+        GTEST_SKIP() << "the readers are Unix programs";
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_TRUE(Pump(10000, [&] { return Call(*container, L"IsPlay") == -1; }));
+    Pump(1500);  // a picture on the screen
+
+    // Each save: Save, the file's name typed into the file dialog, OK; then the dialog is left.
+    const std::vector<std::wstring> saves = {Path(L"dialog.jpg"), Path(L"dialog.bmp")};
+    size_t next = 0;
+    bool fileDialogOpen = false;
+    bool sawPicture = false;
+    Script script([&] {
+        HWND snapshot = FindDialog([](HWND h) { return ::GetDlgItem(h, kPicture) && ::GetDlgItem(h, kSave); });
+        if (!snapshot) return false;
+        sawPicture = true;
+        HWND file = FindDialog([&](HWND h) { return ::GetWindow(h, GW_OWNER) == snapshot; });
+        if (file) {
+            ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(saves[next].c_str()));
+            ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(saves[next].c_str()));
+            ::PostMessageW(file, WM_COMMAND, IDOK, 0);
+            fileDialogOpen = true;
+            return false;
+        }
+        if (fileDialogOpen) {
+            if (!Exists(saves[next])) return false;
+            fileDialogOpen = false;
+            ++next;
+        }
+        if (next == saves.size()) {
+            ::PostMessageW(snapshot, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        }
+        ::PostMessageW(snapshot, WM_COMMAND, MAKEWPARAM(kSave, BN_CLICKED), 0);
+        return false;
+    });
+    EXPECT_EQ(Call(*container, L"SnapShotX"), -1);
+    EXPECT_TRUE(sawPicture) << "no snapshot dialog";
+    ASSERT_EQ(next, saves.size()) << "the dialog saved " << next << " files";
+
+    EXPECT_EQ(Contents(saves[0]).substr(0, 2), "\xFF\xD8") << "a lower-case .jpg is a JPEG";
+    EXPECT_EQ(Contents(saves[1]).substr(0, 2), "BM");
+    for (bool jpeg : {true, false}) {
+        const auto image = ReadBack(saves[jpeg ? 0 : 1], jpeg);
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->ShowsCamera(0)) << (jpeg ? "JPEG" : "BMP") << " is not camera 1's picture";
+    }
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(SnapshotTest, GrabbedFramesReachThePageAsPictures) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    win::Variant on;
+    V_VT(on.Get()) = VT_BOOL;
+    V_BOOL(on.Get()) = VARIANT_TRUE;
+    EXPECT_EQ(Call(*container, L"StartGrapImage", on), -1);
+    EXPECT_TRUE(Pump(10000, [&] { return recorder.pictures >= 3; })) << recorder.pictures << " pictures";
+    EXPECT_NE(recorder.pictureTexts.find(L"/"), std::wstring::npos)
+        << "no date: " << std::string(recorder.pictureTexts.begin(), recorder.pictureTexts.end());
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(SnapshotTest, APageNamesOnlyALocalJpegFile) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    {
+        win::ComPtr<IObjectSafety> safety;
+        ASSERT_EQ(container->Control()->QueryInterface(IID_IObjectSafety, safety.PutVoid()), S_OK);
+        ASSERT_EQ(safety->SetInterfaceSafetyOptions(IID_IDispatch, INTERFACESAFE_FOR_UNTRUSTED_CALLER,
+                                                    INTERFACESAFE_FOR_UNTRUSTED_CALLER),
+                  S_OK);
+    }
+    for (const std::wstring& refused :
+         {std::wstring(L"\\\\127.0.0.1\\share\\a.jpg"), std::wstring(L"\\\\.\\pipe\\snap.jpg"), Path(L"x.jpg.bak"),
+          Path(L"x.bmp:y.jpg"), Path(L"com1.jpg")})
+        EXPECT_EQ(Call(*container, L"SnapShotToFile", Text(refused)), 0) << std::string(refused.begin(), refused.end());
+    Pump(1000);
+    EXPECT_FALSE(Exists(Path(L"x.jpg.bak")));
+    const std::wstring path = Path(L"live.jpg");
+    EXPECT_EQ(Call(*container, L"SnapShotToFile", Text(path)), -1);
+    EXPECT_TRUE(Pump(10000, [&] { return Contents(path).size() > 100; }));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+}  // namespace
+
+}  // namespace systemtest
