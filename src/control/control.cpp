@@ -3,9 +3,14 @@
 #include <utility>
 
 #include "core/menu_items.h"
+#include "core/message_box.h"
 #include "core/private_messages.h"
+#include "link/address.h"
+#include "login/scramble.h"
 #include "ombrix_idl.h"
+#include "platform/info_blocks.h"
 #include "win/gdi.h"
+#include "win/text.h"
 
 namespace ombrix {
 
@@ -70,6 +75,12 @@ COmbrixCtrl::COmbrixCtrl()
                   .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
                            .font = language_.GetFont(),
                            .rightToLeft = rightToLeft_}}),
+
+      volumePopup_({.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                             .font = language_.GetFont(),
+                             .rightToLeft = rightToLeft_},
+                    .control = [this] { return Hwnd(); },
+                    .openAudioSettings = {}}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -83,6 +94,7 @@ COmbrixCtrl::COmbrixCtrl()
              statusLineNotice_,
              frames_,
              rates_,
+             audio_,
              imageSize_,
              view_.format,
              events_.status,
@@ -126,7 +138,16 @@ COmbrixCtrl::COmbrixCtrl()
                     .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
                               .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                               .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
-                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); }},
+                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); },
+                              .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
+                              .copyLevel =
+                                  [this](bool microphone, void* out) {
+                                      audio_.CopyLevel(
+                                          microphone ? media::AudioDirection::Microphone
+                                                     : media::AudioDirection::Speaker,
+                                          std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
+                                              static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
+                                  }},
                     .accounts = &accounts_}),
       queries_({.client = client_,
                 .busy = busy_,
@@ -170,6 +191,7 @@ int COmbrixCtrl::OnCreate() {
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
     menus_.Create();
+    volumePopup_.CreateHidden(Hwnd());
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -200,6 +222,7 @@ void COmbrixCtrl::OnClose() {
     accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
     streams_.DestroyMenus();
+    volumePopup_.Close();
     busy_.Close();
     poster_.Detach();
 }
@@ -207,6 +230,52 @@ void COmbrixCtrl::OnClose() {
 void COmbrixCtrl::SetFixedSize(SIZE size) {
     properties_.Put<&core::PropertyValues::fixWidth>(size.cx);
     properties_.Put<&core::PropertyValues::fixHeight>(size.cy);
+}
+
+void COmbrixCtrl::StopListening() {
+    audio_.StopAudio();
+    HideRateDialogs();
+}
+
+void COmbrixCtrl::DescribeConnection(streamclient::AudioStartRequest& request) {
+    core::ServerAccount account = connection_.Lock()->current;
+    // The library listens over the stream link's own login; these only describe the connection.
+    win::CopyAnsi(link::ResolveHost(account.host), request.host);
+    request.commandPort = account.commandPort;
+    request.dataPort = account.dataPort;
+    link::CredentialKey& key = link_.State().credentialKey;
+    std::string user = win::ToAnsi(key.Decode(account.userName).value_or(std::wstring()));
+    std::wstring password = key.Decode(account.password).value_or(std::wstring());
+    std::string scrambled = win::ToAnsi(login::ScrambleCredential(password));
+    // Copied without a terminator, cut to the field.
+    std::copy_n(user.begin(), std::min(user.size(), sizeof request.userName), request.userName);
+    std::copy_n(scrambled.begin(), std::min(scrambled.size(), sizeof request.password), request.password);
+    SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
+    SecureZeroMemory(scrambled.data(), scrambled.size());
+}
+
+bool COmbrixCtrl::HasMicrophoneRight(int32_t index) {
+    return queries_.HasRight(index, streamclient::kRightMicrophone) != 0;
+}
+
+void COmbrixCtrl::SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) {
+    multiplexer_.SetInfo(streamclient::ToCommand(code), index, camera, std::wstring(), win::dispatch::RawVariant{});
+}
+
+void COmbrixCtrl::SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) {
+    multiplexer_.SendBlock(code, index, camera, &volume);
+}
+
+void COmbrixCtrl::ShowMessage(std::wstring_view text, std::wstring_view caption) {
+    core::ShowMessageBox(Hwnd(), text, caption, MB_ICONINFORMATION, rightToLeft_);
+}
+
+void COmbrixCtrl::FireAudioError(int16_t type) {
+    if (!closing_) FireEvent(static_cast<DISPID>(core::EventId::OnAudioError), type);
+}
+
+void COmbrixCtrl::HideRateDialogs() noexcept {
+    poster_.Post(WM_OCX_HIDE_RATE_DIALOGS);
 }
 
 void COmbrixCtrl::SetDefaultCam(int16_t camera) {

@@ -32,6 +32,7 @@
 #include "login/password_dialog.h"
 #include "login/server_list.h"
 #include "login/shared_login_waiter.h"
+#include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
@@ -43,6 +44,7 @@
 #include "media/stream_switch.h"
 #include "media/video_options.h"
 #include "media/video_window.h"
+#include "media/volume_popup.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -66,6 +68,7 @@ struct ControlEvents {
 class COmbrixCtrl final : public win::ax::Control,
                           private core::PropertyObserver,
                           private media::MediaSite,
+                          private media::AudioSite,
                           private media::VideoMouseSink,
                           private core::EventFirer {
   public:
@@ -120,6 +123,20 @@ class COmbrixCtrl final : public win::ax::Control,
     bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override;
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
+    void StopListening() override;
+
+    // media::AudioSite (Client, Text and IsPlaying are the media site's)
+    int32_t ServerIndex() noexcept override { return link_.State().serverIndex; }
+    int32_t ServerVersion() noexcept override { return link_.State().serverVersion; }
+    int32_t AudioDataPort() noexcept override { return properties_.Values().audioDataPort; }
+    void DescribeConnection(streamclient::AudioStartRequest& request) override;
+    bool HasMicrophoneRight(int32_t index) override;
+    void SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) override;
+    void SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) override;
+    void ShowMessage(std::wstring_view text, std::wstring_view caption) override;
+    void FireAudioError(int16_t type) override;
+    bool IsClosing() noexcept override { return closing_; }
+    void HideRateDialogs() noexcept override;
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
@@ -185,6 +202,10 @@ class COmbrixCtrl final : public win::ax::Control,
     media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
     media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
     media::Snapshots snapshots_;
+
+    // Listening and talk-back, and the popup that switches them.
+    media::CVolumnDlg volumePopup_;
+    media::AudioChannel audio_{{*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}}};
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;

@@ -52,6 +52,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto serverList = &COmbrixCtrl::serverList_;
     using ServerList = login::ReConnect;
     using Q = link::ServerQueries;
+    constexpr auto audio = &COmbrixCtrl::audio_;
+    using Audio = media::AudioChannel;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -102,8 +104,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<link, &L::IsLogin>(L"IsLogin"),
         Method<link, &L::IsPlay>(L"IsPlay"),
         Method<link, &L::GetCurCam>(L"GetCurCam"),
-        Method<link, &L::IsAudioPlay>(L"IsAudioPlay"),
-        Method<link, &L::IsMicPlay>(L"IsMicPlay"),
+        Method<audio, &Audio::IsAudioPlay>(L"IsAudioPlay"),
+        Method<audio, &Audio::IsMicPlay>(L"IsMicPlay"),
 
         // Command multiplexer
         Method<multiplexer, &link::CommandMultiplexer::SetInfo>(L"SetInfo"),
@@ -178,6 +180,16 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<snapshots, &Snapshots::SnapShotToFile>(L"SnapShotToFile"),
         Method<snapshots, &Snapshots::SetSnapShotFolder>(L"SetSnapShotFolder"),
         Method<link, &L::StartGrapImage>(L"StartGrapImage"),
+
+        // Listening and talk-back
+        Method<audio, &Audio::StartAudio>(L"StartAudio"),
+        Method<audio, &Audio::StopAudio>(L"StopAudio"),
+        Method<audio, &Audio::StartMicrophone>(L"StartMicrophone"),
+        Method<audio, &Audio::StopMicrophone>(L"StopMicrophone"),
+        Method<audio, &Audio::AudioControlX>(L"AudioControlX"),
+        Method<audio, &Audio::MicControlX>(L"MicControlX"),
+        Method<audio, &Audio::GetAudioDataRateX>(L"GetAudioDataRateX"),
+        Method<audio, &Audio::GetMicDataRateX>(L"GetMicDataRateX"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

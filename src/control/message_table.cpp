@@ -38,6 +38,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto menus = &COmbrixCtrl::menus_;
     constexpr auto sharedLogin = &COmbrixCtrl::sharedLogin_;
     using S = login::SharedLoginWaiter;
+    constexpr auto audio = &COmbrixCtrl::audio_;
+    using A = media::AudioChannel;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -93,6 +95,13 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // The shared login
         {WM_OCX_SHARED_LOGIN, &Feature<sharedLogin, &S::OnSharedLogin>},
         {WM_OCX_SHARED_LOGIN_CONNECT, &Feature<sharedLogin, &S::OnSharedLoginConnect>},
+
+        // Listening and talk-back
+        {WM_OCX_AUDIO_SWITCH, &Feature<audio, &A::OnMsgAudioSwitch>},
+        {WM_OCX_AUDIO_PARAMS, &Feature<audio, &A::OnMsgAudioParams>},
+        {WM_OCX_AUDIO_ERROR, &Feature<audio, &A::OnMsgAudioError>},
+        {WM_OCX_AUDIO_VOLUME, &Feature<audio, &A::OnMsgAudioVolume>},
+        {WM_OCX_HIDE_RATE_DIALOGS, &Feature<audio, &A::OnMsgHideRateDialogs>},
 
         // The live picture
         {WM_OCX_REFRESH_CAPTION, &COmbrixCtrl::OnRefreshCaption},

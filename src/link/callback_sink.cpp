@@ -396,7 +396,9 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
     }
 }
 
-void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket*, int) noexcept {}
+void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket* packet, int) noexcept {
+    if (packet) p_.audio.CountListened(*packet);
+}
 
 void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept {
     if (code == streamclient::kExtendedViewerInfo) {
@@ -415,8 +417,12 @@ void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) no
     if (code == 106) Post(m::WM_OCX_DISCONNECT_NOTICE, static_cast<WPARAM>(p1));
 }
 
-void WebCallBack::OnAudioData(int, int, const streamclient::AudioPacket*, int) noexcept {}
+void WebCallBack::OnAudioData(int, int, const streamclient::AudioPacket* packet, int) noexcept {
+    if (packet) p_.audio.CopyListenLevel(*packet);
+}
 
-void WebCallBack::OnMicData(int, int, const streamclient::AudioPacket*, int) noexcept {}
+void WebCallBack::OnMicData(int, int, const streamclient::AudioPacket* packet, int) noexcept {
+    if (packet) p_.audio.CopyMicrophoneLevel(*packet);
+}
 
 }  // namespace link

@@ -19,6 +19,7 @@
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
+#include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
 #include "media/presenter.h"
@@ -65,6 +66,7 @@ class WebCallBack final : public streamclient::CClientCallBack {
         CallbackRelay& relay;
         media::CBufferControl& frames;
         media::CCalculateRate& rates;
+        media::AudioChannel& audio;  // the level buffers and the listened bytes
         media::ImageSize& imageSize;
         media::VideoFormat& videoFormat;
         core::AlarmNotice& statusLineNotice;

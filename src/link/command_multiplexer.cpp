@@ -172,6 +172,14 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::StreamMenu:
             run(hooks.showStreamMenu);
             break;
+        case InfoCode::AudioMode:
+            run(hooks.setAudioMode, camera);
+            break;
+        case InfoCode::MicrophoneLevel:
+        case InfoCode::ListenLevel:
+        case InfoCode::ListenLevel2:
+            if (void* out = AddressOf(v)) run(hooks.copyLevel, code == InfoCode::MicrophoneLevel, out);
+            break;
         case InfoCode::ChangePassword:
             RunAccountRequest(AccountRequests::Mode::Change, v);
             break;

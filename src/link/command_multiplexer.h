@@ -39,6 +39,9 @@ class CommandMultiplexer {
         std::function<void(int32_t option)> setMegaPixelOption;  // the layout
         std::function<void()> requestNearestResolution;          // the layout
         std::function<void()> showStreamMenu;                    // the stream menu
+        std::function<void(int32_t mode)> setAudioMode;          // the audio channel
+        // The audio channel: the first 280 bytes of a level buffer into the caller's block.
+        std::function<void(bool microphone, void* out)> copyLevel;
     };
 
     struct Setup {

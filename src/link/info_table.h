@@ -221,7 +221,6 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // Codes whose work belongs to a feature not built yet: they do nothing and report failure in their
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
-    InfoCode::AudioMode,                // listening
     InfoCode::PTZPanelPower,            // PTZ
     InfoCode::DisplayOptions,           // stream settings
     InfoCode::PTZMenu,                  //
@@ -252,9 +251,6 @@ inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::ViewerOption,             //
     InfoCode::RemoteConfigDialog,       // remote configuration
     InfoCode::DirectDraw,               // display modes
-    InfoCode::MicrophoneLevel,          // listening and talk-back
-    InfoCode::ListenLevel,              //
-    InfoCode::ListenLevel2,             //
 };
 // Codes the control answers itself that read or write the caller's memory through the VARIANT's
 // address: for a caller the container marked untrusted they do nothing.

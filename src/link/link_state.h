@@ -45,10 +45,6 @@ struct LinkState {
     std::atomic<bool> pictureGrab{false};     // StartGrapImage: DataCallback 0 for each frame
     std::atomic<bool> compressedData{false};  // GetVidCompressData: CompressDataCallback for each frame
 
-    // Listening to the server's audio, talking back: set by the audio feature.
-    std::atomic<bool> speakerOn{false};
-    std::atomic<bool> microphoneOn{false};
-
     std::array<std::atomic<uint8_t>, kMaxCameras> videoLost{};  // by camera, from the server's reports
     std::atomic<int32_t> cameraNotReady{0};                     // reports in a row; see StopX
 

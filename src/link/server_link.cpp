@@ -61,7 +61,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       hooks_(std::move(hooks)),
       relay_(p_.poster),
       sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
-             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality, p_.snapshots}),
+             p_.audio, p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality,
+             p_.snapshots}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -299,6 +300,9 @@ bool ServerLink::DisconnectCore() {
     ++connectAttempt_;
     watchdog_.ResetStall();
     state_.stopping = true;
+    // Talk-back and listening end with the connection they ride on.
+    p_.audio.StopForDisconnect();
+    p_.poster.Post(m::WM_OCX_HIDE_RATE_DIALOGS);
     // Before the window is made there is no stream to stop.
     if (!p_.ptzReset) return true;
     ::SetEvent(p_.ptzReset.Get());

@@ -29,6 +29,7 @@
 #include "link/status_notice.h"
 #include "link/watchdog.h"
 #include "login/login_site.h"
+#include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
 #include "media/presenter.h"
@@ -67,6 +68,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         core::AlarmNotice& statusLineNotice;
         media::CBufferControl& frames;
         media::CCalculateRate& rates;
+        media::AudioChannel& audio;
         media::ImageSize& imageSize;
         media::VideoFormat& videoFormat;
         const win::UniqueHandle& statusEvent;
@@ -126,8 +128,6 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     bool IsLogin();
     bool IsPlay() const noexcept { return p_.status.IsPlay(); }
     int16_t GetCurCam();
-    bool IsAudioPlay() const noexcept { return state_.speakerOn; }
-    bool IsMicPlay() const noexcept { return state_.microphoneOn; }
     int32_t GetCountDownTime() const noexcept { return state_.guestCountDown; }
     // Each decoded frame goes to the page: DataCallback, and a picture with OnGetPicture.
     bool StartGrapImage(bool enable) noexcept {

@@ -72,6 +72,8 @@ class MediaSite {
     // The zoom menu's mega-pixel view item follows the layout's view (user-interface thread).
     virtual void MarkMegaPixelView(bool on) noexcept = 0;
     virtual bool IsMegaPixelViewMarked() noexcept = 0;
+    // A camera switch ends the listening and hides the rate dialogs; talk-back goes on.
+    virtual void StopListening() = 0;
 
   protected:
     ~MediaSite() = default;

@@ -94,6 +94,7 @@ LRESULT StreamSwitch::OnMsgChangeSubCamera(WPARAM wp, LPARAM) {
 }
 
 void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
+    site_.StopListening();
     {
         auto c = connection_.Lock();
         c->cameraList = list;

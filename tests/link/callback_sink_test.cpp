@@ -12,6 +12,7 @@
 
 #include "recording_client.h"
 #include "link_fixture.h"
+#include "support/audio_parts.h"
 
 namespace {
 
@@ -58,8 +59,9 @@ class SinkTest : public testing::Test {
     core::AlarmNotice notice;
     test::RecordingClient client;
     int quality = 1;  // what the stream switching last asked for
-    link::WebCallBack sink{{state, status, serverInfo, host, connection, poster, relay, frames, rates, imageSize,
-                            videoFormat, notice, streamStopped, [this] { return quality; }}};
+    test::AudioParts audio{serverInfo, connection, frames};
+    link::WebCallBack sink{{state, status, serverInfo, host, connection, poster, relay, frames, rates, audio.channel,
+                            imageSize, videoFormat, notice, streamStopped, [this] { return quality; }}};
 };
 
 // The translation of client statuses: the status stored, whether the notice thread is woken, and

@@ -10,6 +10,7 @@
 
 #include "recording_client.h"
 #include "link_fixture.h"
+#include "support/audio_parts.h"
 #include "win/socket.h"
 #include "win/window.h"
 
@@ -139,10 +140,11 @@ class LinkTest : public testing::Test {
     media::VideoFormat videoFormat;
     std::atomic<bool> closing{false};
     std::function<bool()> logIn;  // the login dialog
-    link::ServerLink link{
-        {client, install, connection, properties, status,      serverInfo,  host,          poster,   events,  lines,
-         notice, frames,  rates,      imageSize,  videoFormat, statusEvent, streamStopped, ptzReset, ptzWake, closing},
-        {.logIn = [this] { return logIn && logIn(); }}};
+    test::AudioParts audio{serverInfo, connection, frames};
+    link::ServerLink link{{client,    install,     connection,  properties,    status,   serverInfo, host,
+                           poster,    events,      lines,       notice,        frames,   rates,      audio.channel,
+                           imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake,    closing},
+                          {.logIn = [this] { return logIn && logIn(); }}};
     LinkWindow window{link};
 };
 

@@ -58,11 +58,13 @@ class FakeSite final : public media::MediaSite {
     void MarkDirectDraw(bool on) noexcept override { directDrawMarked = on; }
     void MarkMegaPixelView(bool on) noexcept override { megaPixelMarked = on; }
     bool IsMegaPixelViewMarked() noexcept override { return megaPixelMarked; }
+    void StopListening() override { ++listeningStops; }
 
     std::pair<core::CameraList, int> marked{core::CameraList::First, -1};
     bool cameraNameMarked = false;
     bool directDrawMarked = true;
     bool megaPixelMarked = false;
+    int listeningStops = 0;
 };
 
 }  // namespace test

@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -511,6 +513,134 @@ TEST_F(LiveViewTest, AHandlerMayReleaseTheControlFromInsideOnConnect) {
     Pump(500);  // what the library and the link still post meets a window that is gone
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_FALSE(recorder.Has(L"OnPlay"));
+}
+
+// Listening and talk-back: a development server that records what it prints.
+class AudioLiveTest : public LiveViewTest {
+  protected:
+    void StartAudioServer() {
+        devserver::Options options;
+        options.commandPort = options.dataPort = options.audioPort = 0;
+        options.user = kUser;
+        options.password = kPassword;
+        server = std::make_unique<devserver::DevServer>(options, [this](const std::string& line) {
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        });
+        ASSERT_EQ(server->Start(), 0);
+    }
+    // Embedded, listening on the server's audio port, and playing `camera` (0-based).
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, int camera = 0) {
+        auto container = Embed(*server, recorder);
+        Put(*container, L"AudioDataPort", int32_t{server->AudioPort()});
+        Put(*container, L"DefaultCam", int32_t{camera + 1});
+        Call(*container, L"Connect");
+        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << Describe(recorder);
+        EXPECT_EQ(Call(*container, L"GetCurCam"), camera);
+        return container;
+    }
+    // The rate method's figure once a window has closed (the first call starts it).
+    static float Figure(host::ControlContainer& c, const wchar_t* method, DWORD timeoutMs = 8000) {
+        float figure = 0.0f;
+        Pump(timeoutMs, [&] {
+            win::Variant result;
+            std::vector<VARIANT> args(1);
+            V_VT(&args[0]) = VT_I4;
+            V_I4(&args[0]) = 0;
+            if (FAILED(c.Invoke(method, DISPATCH_METHOD, args, result.Get())) || V_VT(result.Get()) != VT_R4)
+                return false;
+            figure = V_R4(result.Get());
+            return figure > 0.0f;
+        });
+        return figure;
+    }
+    std::vector<uint64_t> TalkBackLines() {
+        std::lock_guard lock(linesLock);
+        std::vector<uint64_t> counts;
+        for (const std::string& line : lines)
+            if (line.rfind("talk-back ", 0) == 0) counts.push_back(std::stoull(line.substr(10)));
+        return counts;
+    }
+
+    std::unique_ptr<devserver::DevServer> server;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(AudioLiveTest, ListeningBringsTheTonesBytesAndLevelsAndStopEndsIt) {
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    EXPECT_EQ(Call(*container, L"StartAudio"), -1);
+    EXPECT_EQ(Call(*container, L"IsAudioPlay"), -1);
+    EXPECT_EQ(Call(*container, L"StartAudio"), 0);  // already listening
+
+    // 8 kHz of 16-bit samples: 16000 bytes a second.
+    const float figure = Figure(*container, L"GetAudioDataRateX");
+    EXPECT_GT(figure, 12000.0f);
+    EXPECT_LT(figure, 20000.0f);
+    // The level buffer holds the tone: samples far from silence.
+    std::array<int16_t, 140> level{};
+    EXPECT_TRUE(Pump(3000, [&] {
+        CallInfo(*container, Info::Set, 223, 0, level.data());
+        return std::any_of(level.begin(), level.end(), [](int16_t s) { return s > 1000 || s < -1000; });
+    }));
+
+    EXPECT_EQ(Call(*container, L"StopAudio"), -1);
+    EXPECT_EQ(Call(*container, L"IsAudioPlay"), 0);
+    EXPECT_EQ(Call(*container, L"GetAudioDataRateX", {0}), 0);
+    EXPECT_EQ(Call(*container, L"StopAudio"), 0);
+    EXPECT_FALSE(recorder.Has(L"OnAudioError")) << Describe(recorder);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(AudioLiveTest, TalkBackIsCountedByTheServerAndEndsWithTheDisconnect) {
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_EQ(Call(*container, L"StartMicrophone"), -1);
+    EXPECT_EQ(Call(*container, L"IsMicPlay"), -1);
+    EXPECT_GT(Figure(*container, L"GetMicDataRateX"), 0.0f);
+    // Listening too, for the disconnect to end both.
+    EXPECT_EQ(Call(*container, L"StartAudio"), -1);
+
+    Call(*container, L"Disconnect");
+    EXPECT_EQ(Call(*container, L"IsMicPlay"), 0);
+    EXPECT_EQ(Call(*container, L"IsAudioPlay"), 0);
+    ASSERT_TRUE(Pump(5000, [&] { return !TalkBackLines().empty(); })) << "the server counted no talk-back";
+    EXPECT_GT(TalkBackLines().front(), 0u);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(AudioLiveTest, ACameraWithoutAudioStartsNeitherDirection) {
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder, devserver::kSilentCamera);
+    EXPECT_EQ(Call(*container, L"StartAudio"), 0);
+    EXPECT_EQ(Call(*container, L"StartMicrophone"), 0);
+    EXPECT_EQ(Call(*container, L"StopAudio"), 0);
+    EXPECT_EQ(Call(*container, L"StopMicrophone"), -1);
+    EXPECT_EQ(Call(*container, L"IsAudioPlay"), 0);
+    EXPECT_EQ(Call(*container, L"IsMicPlay"), 0);
+    Pump(500);
+    EXPECT_FALSE(recorder.Has(L"OnAudioError"));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(AudioLiveTest, AnAudioPortThatDoesNotAnswerEndsListeningWithOnAudioError) {
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    // A port of this machine that nothing listens on.
+    Put(*container, L"AudioDataPort", int32_t{1});
+    EXPECT_EQ(Call(*container, L"StartAudio"), -1);
+    ASSERT_TRUE(Pump(10000, [&] {
+        for (const Heard& h : recorder.heard)
+            if (h.text.starts_with(L"OnAudioError(Type=0")) return true;
+        return false;
+    })) << Describe(recorder);
+    EXPECT_EQ(Call(*container, L"IsAudioPlay"), 0);
+    EXPECT_EQ(container->Close(), 0u);
 }
 
 }  // namespace

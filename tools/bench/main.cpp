@@ -130,6 +130,7 @@ class BenchSite final : public media::MediaSite {
     void MarkDirectDraw(bool) noexcept override {}
     void MarkMegaPixelView(bool) noexcept override {}
     bool IsMegaPixelViewMarked() noexcept override { return false; }
+    void StopListening() override {}
 
   private:
     HWND window_;
