@@ -62,29 +62,6 @@ void AudioLink::Run() noexcept {
     delivery_.Post(ExtendedEventReport{listening ? kExtendedListenFailed : kExtendedTalkFailed, 0, target_.camera});
 }
 
-Io AudioLink::ReadFrame(DWORD timeoutMs, wire::FrameView& frame) noexcept {
-    for (;;) {
-        switch (frames_.Next(frame)) {
-            case wire::FrameAssembler::Result::Frame:
-                return Io::Done;
-            case wire::FrameAssembler::Result::Bad:
-                return Io::Failed;
-            case wire::FrameAssembler::Result::NeedMore:
-                break;
-        }
-        std::span<std::uint8_t> room;
-        try {
-            room = frames_.Space();
-        } catch (const std::bad_alloc&) {
-            return Io::Failed;
-        }
-        std::size_t received = 0;
-        const Io io = connection_.Receive(room, received, timeoutMs, stop_.Get());
-        if (io != Io::Done) return io;
-        frames_.Commit(received);
-    }
-}
-
 bool AudioLink::Attach() {
     if (win::Connection::Open(target_.host, target_.port, kConnectTimeoutMs, stop_.Get(), connection_) != Io::Done)
         return false;
@@ -94,7 +71,9 @@ bool AudioLink::Attach() {
     attach.direction = target_.direction;
     if (connection_.Send(wire::Frame(attach), kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return false;
     wire::FrameView frame;
-    if (ReadFrame(kHandshakeTimeoutMs, frame) != Io::Done || frame.kind != wire::Kind::AttachResult) return false;
+    if (ReadFrame(connection_, frames_, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
+        frame.kind != wire::Kind::AttachResult)
+        return false;
     const std::optional<wire::AttachResult> result = wire::DecodeAttachResult(frame.payload);
     return result && result->result == wire::attach_result::kAccepted;
 }
@@ -104,7 +83,8 @@ void AudioLink::Listen() {
     const std::unique_ptr<WavePlayer> player = WavePlayer::Open(target_.playBuffers);
     for (;;) {
         wire::FrameView frame;
-        if (ReadFrame(kSilenceTimeoutMs, frame) != Io::Done) return;  // stopped, closed, silent or garbage
+        if (ReadFrame(connection_, frames_, kSilenceTimeoutMs, stop_.Get(), frame) != Io::Done)
+            return;  // stopped, closed, silent or garbage
         if (frame.kind == wire::Kind::KeepAlive) continue;
         if (frame.kind != wire::Kind::AudioFrame) return;
         std::optional<wire::AudioFrame> audio = wire::DecodeAudioFrame(frame.payload);

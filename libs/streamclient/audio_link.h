@@ -52,7 +52,6 @@ class AudioLink {
     bool Attach();
     void Listen();
     void Talk();
-    win::Io ReadFrame(DWORD timeoutMs, wire::FrameView& frame) noexcept;
 
     const AudioTarget target_;
     Delivery& delivery_;

@@ -24,6 +24,30 @@ std::array<std::uint8_t, 4> U32Bytes(std::uint32_t v) noexcept {
 
 }  // namespace
 
+Io ReadFrame(win::Connection& connection, wire::FrameAssembler& frames, DWORD timeoutMs, HANDLE stop,
+             wire::FrameView& frame) noexcept {
+    for (;;) {
+        switch (frames.Next(frame)) {
+            case wire::FrameAssembler::Result::Frame:
+                return Io::Done;
+            case wire::FrameAssembler::Result::Bad:
+                return Io::Failed;
+            case wire::FrameAssembler::Result::NeedMore:
+                break;
+        }
+        std::span<std::uint8_t> room;
+        try {
+            room = frames.Space();
+        } catch (const std::bad_alloc&) {
+            return Io::Failed;
+        }
+        std::size_t received = 0;
+        const Io io = connection.Receive(room, received, timeoutMs, stop);
+        if (io != Io::Done) return io;
+        frames.Commit(received);
+    }
+}
+
 Link::Link(wire::LinkType type, int index, LinkTarget target, Delivery& delivery)
     : type_(type),
       index_(index),
@@ -107,30 +131,6 @@ void Link::Finish(std::optional<ClientStatus> reason) noexcept {
     delivery_.Post(StopReport{record});
 }
 
-Io Link::ReadFrame(win::Connection& connection, wire::FrameAssembler& frames, DWORD timeoutMs,
-                   wire::FrameView& frame) noexcept {
-    for (;;) {
-        switch (frames.Next(frame)) {
-            case wire::FrameAssembler::Result::Frame:
-                return Io::Done;
-            case wire::FrameAssembler::Result::Bad:
-                return Io::Failed;
-            case wire::FrameAssembler::Result::NeedMore:
-                break;
-        }
-        std::span<std::uint8_t> room;
-        try {
-            room = frames.Space();
-        } catch (const std::bad_alloc&) {
-            return Io::Failed;
-        }
-        std::size_t received = 0;
-        const Io io = connection.Receive(room, received, timeoutMs, stop_.Get());
-        if (io != Io::Done) return io;
-        frames.Commit(received);
-    }
-}
-
 Io Link::Write(const wire::Bytes& bytes) noexcept {
     std::lock_guard lock(writeMutex_);
     return command_.Send(bytes, kReplyTimeoutMs, stop_.Get());
@@ -164,7 +164,7 @@ std::optional<ClientStatus> Link::Serve() {
 
     for (;;) {
         wire::FrameView frame;
-        const Io io = ReadFrame(command_, commandFrames_, kSilenceTimeoutMs, frame);
+        const Io io = ReadFrame(command_, commandFrames_, kSilenceTimeoutMs, stop_.Get(), frame);
         if (io == Io::Stopped && ownerStopped_) return std::nullopt;
         if (io != Io::Done) return ClientStatus::ServerClosed;  // closed, silent or garbage
         switch (frame.kind) {
@@ -200,7 +200,7 @@ std::optional<ClientStatus> Link::LogIn() {
         return ClientStatus::CannotConnect;
 
     wire::FrameView frame;
-    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, frame) != Io::Done ||
+    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
         frame.kind != wire::Kind::Challenge)
         return ClientStatus::CannotConnect;
     const std::optional<wire::Challenge> challenge = wire::DecodeChallenge(frame.payload);
@@ -210,7 +210,7 @@ std::optional<ClientStatus> Link::LogIn() {
     if (command_.Send(wire::Frame(proof), kHandshakeTimeoutMs, stop_.Get()) != Io::Done)
         return ClientStatus::CannotConnect;
 
-    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, frame) != Io::Done ||
+    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
         frame.kind != wire::Kind::LoginResult)
         return ClientStatus::CannotConnect;
     const std::optional<wire::LoginResult> result = wire::DecodeLoginResult(frame.payload);
@@ -228,7 +228,7 @@ std::optional<ClientStatus> Link::LogIn() {
             return ClientStatus::CannotConnect;
     }
 
-    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, frame) != Io::Done ||
+    if (ReadFrame(command_, commandFrames_, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
         frame.kind != wire::Kind::Description)
         return ClientStatus::CannotConnect;
     const std::optional<wire::Description> description = wire::DecodeDescription(frame.payload);
@@ -256,7 +256,8 @@ bool Link::AttachData() {
     }
     if (data_.Send(wire::Frame(attach), kHandshakeTimeoutMs, stop_.Get()) != Io::Done) return false;
     wire::FrameView frame;
-    if (ReadFrame(data_, dataFrames_, kHandshakeTimeoutMs, frame) != Io::Done || frame.kind != wire::Kind::AttachResult)
+    if (ReadFrame(data_, dataFrames_, kHandshakeTimeoutMs, stop_.Get(), frame) != Io::Done ||
+        frame.kind != wire::Kind::AttachResult)
         return false;
     const std::optional<wire::AttachResult> result = wire::DecodeAttachResult(frame.payload);
     if (!result || result->result != 0) return false;
@@ -267,7 +268,7 @@ bool Link::AttachData() {
 void Link::ReadData() noexcept {
     for (;;) {
         wire::FrameView frame;
-        const Io io = ReadFrame(data_, dataFrames_, win::kNoTimeout, frame);
+        const Io io = ReadFrame(data_, dataFrames_, win::kNoTimeout, stop_.Get(), frame);
         if (io == Io::Stopped) return;  // the link ends; its thread reports why
         if (io != Io::Done) break;
         if (frame.kind == wire::Kind::KeepAlive) continue;

@@ -37,6 +37,12 @@ inline constexpr std::uint32_t kOldestServerVersion = 5300;
 // What the library tells the server of itself.
 inline constexpr std::uint32_t kClientVersion = 8200;
 
+// The next whole frame from `connection`, reading into `frames` as long as it needs more bytes.
+// Failed for a frame that can't be one or for want of memory; otherwise what the receive ended with
+// (the timeout, `stop` set, the peer gone).
+win::Io ReadFrame(win::Connection& connection, wire::FrameAssembler& frames, DWORD timeoutMs, HANDLE stop,
+                  wire::FrameView& frame) noexcept;
+
 struct LinkTarget {
     std::wstring host;
     std::uint16_t commandPort = 0;
@@ -105,8 +111,6 @@ class Link {
     // Ends the link from one of its own threads with a reason to report.
     void Fail(ClientStatus reason) noexcept;
 
-    win::Io ReadFrame(win::Connection& connection, wire::FrameAssembler& frames, DWORD timeoutMs,
-                      wire::FrameView& frame) noexcept;
     win::Io Write(const wire::Bytes& bytes) noexcept;
     void OnReply(wire::Reply reply) noexcept;
     void OnEvent(const wire::Event& event) noexcept;
