@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "control_fixture.h"
+#include "page_fixture.h"
 #include "pictures.h"
-#include "server.h"
 #include "support/canvas.h"
 
 namespace systemtest {
@@ -26,50 +24,12 @@ namespace {
 
 // The control's natural size: its default layout fills it.
 constexpr RECT kArea{10, 10, 370, 310};
-constexpr char kUser[] = "viewer";
-constexpr char kPassword[] = "s3cret";
-
-struct Heard {
-    std::wstring name;
-    std::wstring text;
-    DWORD thread;
-};
-
-struct Recorder final : host::ContainerListener {
-    std::vector<Heard> heard;
-    std::function<void(const host::EventCall&)> onEvent;
-    void OnControlEvent(const host::EventCall& call) override {
-        heard.push_back({std::wstring(call.Name()), call.Text(), ::GetCurrentThreadId()});
-        if (onEvent) onEvent(call);
-    }
-    bool Has(std::wstring_view name) const {
-        for (const Heard& h : heard)
-            if (h.name == name) return true;
-        return false;
-    }
-    std::vector<std::wstring> Names() const {
-        std::vector<std::wstring> names;
-        for (const Heard& h : heard)
-            names.push_back(h.name);
-        return names;
-    }
-};
 
 std::string Describe(const Recorder& recorder) {
     std::string out;
     for (const auto& h : recorder.heard)
         out += std::string(h.text.begin(), h.text.end()) + " ";
     return out;
-}
-
-// A development server on ports the system chooses.
-std::unique_ptr<devserver::DevServer> StartServer(devserver::Options options = {}) {
-    if (options.commandPort == 4550) options.commandPort = options.dataPort = options.audioPort = 0;
-    if (!options.user) options.user = kUser;
-    if (!options.password) options.password = kPassword;
-    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-    EXPECT_EQ(server->Start(), 0);
-    return server;
 }
 
 // What the video window shows, read back from its device context as the screen has it.
@@ -148,7 +108,7 @@ std::wstring CallInfo(host::ControlContainer& c, Info method, int32_t code, int3
     }
 }
 
-class LiveViewTest : public SystemTest {
+class LiveViewTest : public PageTest {
   protected:
     // Embeds a control set up for `server`, without a login dialog. The window to embed it in is
     // made the first time, after the test has started its server: a server started before any
@@ -156,51 +116,7 @@ class LiveViewTest : public SystemTest {
     std::unique_ptr<host::ControlContainer> Embed(const devserver::DevServer& server, Recorder& recorder,
                                                   const wchar_t* password = L"s3cret") {
         if (!window) window.emplace();
-        auto container = std::make_unique<host::ControlContainer>(recorder);
-        auto control = CreateControl();
-        EXPECT_TRUE(control);
-        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window->Hwnd(), kArea));
-        Put(*container, L"IpAddress", L"127.0.0.1");
-        Put(*container, L"CommandPort", int32_t{server.CommandPort()});
-        Put(*container, L"DataPort", int32_t{server.DataPort()});
-        Put(*container, L"UserName", L"viewer");
-        Put(*container, L"Password", password);
-        Put(*container, L"DisablePWD", true);
-        return container;
-    }
-
-    static void Put(host::ControlContainer& c, const wchar_t* name, const wchar_t* text) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BSTR;
-        V_BSTR(v.Get()) = ::SysAllocString(text);
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, int32_t value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_I4;
-        V_I4(v.Get()) = value;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, bool value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BOOL;
-        V_BOOL(v.Get()) = value ? VARIANT_TRUE : VARIANT_FALSE;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    // Calls a method; its result as an integer (booleans as -1 and 0) or, for a text, in `text`.
-    static int32_t Call(host::ControlContainer& c, const wchar_t* name, std::vector<int32_t> args = {},
-                        std::wstring* text = nullptr) {
-        std::vector<VARIANT> vars(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            V_VT(&vars[i]) = VT_I4;
-            V_I4(&vars[i]) = args[i];
-        }
-        win::Variant result;
-        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, vars, result.Get())) << name;
-        if (text && V_VT(result.Get()) == VT_BSTR) *text = V_BSTR(result.Get()) ? V_BSTR(result.Get()) : L"";
-        win::Variant number;
-        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
-        return V_I4(number.Get());
+        return EmbedSignedIn(recorder, window->Hwnd(), kArea, server, password);
     }
 
     static HWND VideoWindow(host::ControlContainer& c) {
@@ -521,8 +437,8 @@ class AudioLiveTest : public LiveViewTest {
     void StartAudioServer() {
         devserver::Options options;
         options.commandPort = options.dataPort = options.audioPort = 0;
-        options.user = kUser;
-        options.password = kPassword;
+        options.user = kServerUser;
+        options.password = kServerPassword;
         server = std::make_unique<devserver::DevServer>(options, [this](const std::string& line) {
             std::lock_guard lock(linesLock);
             lines.push_back(line);

@@ -10,9 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "container.h"
-#include "control_fixture.h"
-#include "server.h"
+#include "page_fixture.h"
 
 namespace systemtest {
 
@@ -26,146 +24,18 @@ constexpr int kUserEdit = 223, kPasswordEdit = 208, kMessageLine = 209, kForgotB
 // And of the password-change dialog's: user name and password as in the login dialog.
 constexpr int kSetPasswordCheck = 351, kNewPasswordEdit = 454, kConfirmationEdit = 456;
 
-struct Recorder final : host::ContainerListener {
-    std::vector<std::wstring> heard;
-    void OnControlEvent(const host::EventCall& call) override { heard.emplace_back(call.Name()); }
-    bool Has(std::wstring_view name) const {
-        for (const std::wstring& h : heard)
-            if (h == name) return true;
-        return false;
-    }
-};
-
-// Runs `step` on this thread's timer ticks, also inside a modal loop, until it returns true.
-struct Script {
-    static inline std::function<bool()> step;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (step && step()) step = nullptr;
-    }
-    explicit Script(std::function<bool()> s) {
-        step = std::move(s);
-        id = ::SetTimer(nullptr, 0, 100, &Tick);
-    }
-    ~Script() {
-        ::KillTimer(nullptr, id);
-        step = nullptr;
-    }
-    UINT_PTR id;
-};
-
-std::wstring TextOf(HWND h) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(h, text, 256);
-    return text;
-}
-
-struct DialogSearch {
-    const wchar_t* caption;
-    bool withEdit;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK StopAtDialog(HWND h, LPARAM p) {
-    auto& s = *reinterpret_cast<DialogSearch*>(p);
-    wchar_t type[16] = {};
-    ::GetClassNameW(h, type, 16);
-    const bool hasEdit = ::FindWindowExW(h, nullptr, L"Edit", nullptr) != nullptr;
-    if (!::IsWindowVisible(h) || std::wstring_view(type) != L"#32770" || TextOf(h) != s.caption ||
-        hasEdit != s.withEdit)
-        return TRUE;
-    s.found = h;
-    return FALSE;
-}
-
-// This thread's visible dialog titled `caption`: with an edit (a dialog of the control's) or
-// without (a message box).
-HWND FindDialog(const wchar_t* caption, bool withEdit) {
-    DialogSearch search{caption, withEdit};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &StopAtDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// A message box's text (its icon is a static without one), and the box ended with OK.
-std::wstring Acknowledge(HWND box) {
-    std::wstring text;
-    for (HWND item = ::FindWindowExW(box, nullptr, L"Static", nullptr); item;
-         item = ::FindWindowExW(box, item, L"Static", nullptr))
-        if (std::wstring t = TextOf(item); !t.empty()) text = t;
-    ::SendMessageW(box, WM_COMMAND, IDOK, 0);
-    return text;
-}
-
-// A button pressed as by the user's click. Posted: what it opens modally runs in the dialog's
-// loop, not inside a script's step.
-void Press(HWND dialog, int id) {
-    ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-}
-
-void Type(HWND dialog, int id, const wchar_t* text) {
-    ::SetWindowTextW(::GetDlgItem(dialog, id), text);
-}
-
-class LoginTest : public SystemTest {
+class LoginTest : public PageTest {
   protected:
     std::unique_ptr<host::ControlContainer> Embed(const devserver::DevServer& server, Recorder& recorder,
                                                   const RECT& area) {
-        auto container = std::make_unique<host::ControlContainer>(recorder);
-        auto control = CreateControl();
-        EXPECT_TRUE(control);
-        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), area));
-        Put(*container, L"IpAddress", L"127.0.0.1");
-        Put(*container, L"CommandPort", int32_t{server.CommandPort()});
-        Put(*container, L"DataPort", int32_t{server.DataPort()});
-        return container;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, const wchar_t* text) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BSTR;
-        V_BSTR(v.Get()) = ::SysAllocString(text);
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, int32_t value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_I4;
-        V_I4(v.Get()) = value;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, bool value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BOOL;
-        V_BOOL(v.Get()) = value ? VARIANT_TRUE : VARIANT_FALSE;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static int32_t Call(host::ControlContainer& c, const wchar_t* name) {
-        std::vector<VARIANT> none;
-        win::Variant result;
-        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, none, result.Get())) << name;
-        win::Variant number;
-        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
-        return V_I4(number.Get());
-    }
-
-    std::unique_ptr<devserver::DevServer> StartServer(const char* hint = "") {
-        devserver::Options options;
-        options.commandPort = options.dataPort = options.audioPort = 0;
-        options.user = "viewer";
-        options.password = "s3cret";
-        options.hint = hint;
-        auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-        EXPECT_EQ(server->Start(), 0);
-        return server;
+        return EmbedControl(recorder, window.Hwnd(), area, server);
     }
 
     TestWindow window;
 };
 
 TEST_F(LoginTest, AWrongPasswordThenTheRightOneThenVideoAndASecondControlAdoptsTheLogin) {
-    devserver::Options options;
-    options.commandPort = options.dataPort = options.audioPort = 0;
-    options.user = "viewer";
-    options.password = "s3cret";
-    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-    ASSERT_EQ(server->Start(), 0);
+    auto server = StartServer();
 
     Recorder first, second;
     auto page = Embed(*server, first, kArea);
@@ -217,12 +87,7 @@ TEST_F(LoginTest, AWrongPasswordThenTheRightOneThenVideoAndASecondControlAdoptsT
 }
 
 TEST_F(LoginTest, ClosingTheControlWhileItsLoginDialogIsOpenEndsBoth) {
-    devserver::Options options;
-    options.commandPort = options.dataPort = options.audioPort = 0;
-    options.user = "viewer";
-    options.password = "s3cret";
-    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-    ASSERT_EQ(server->Start(), 0);
+    auto server = StartServer();
     Recorder recorder;
     auto page = Embed(*server, recorder, kArea);
     bool closed = false;
@@ -302,7 +167,9 @@ TEST_F(LoginTest, APasswordChangedThroughTheDialogRefusesTheOldPasswordAndLogsIn
 }
 
 TEST_F(LoginTest, ForgotPasswordShowsTheHintTheServerKeeps) {
-    auto server = StartServer("the first pet");
+    devserver::Options options;
+    options.hint = "the first pet";
+    auto server = StartServer(options);
     Recorder recorder;
     auto page = Embed(*server, recorder, kArea);
 

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "control_fixture.h"
-#include "server.h"
+#include "page_fixture.h"
 
 namespace systemtest {
 
@@ -23,45 +21,13 @@ constexpr RECT kArea{10, 10, 342, 262};
 constexpr int kList = 260, kNew = 261, kName = 262, kAddress = 228, kUser = 226, kPassword = 227, kCommandPort = 229,
               kDataPort = 230, kAudioPort = 272;
 
-struct Recorder final : host::ContainerListener {
-    std::vector<std::wstring> heard;
-    void OnControlEvent(const host::EventCall& call) override { heard.emplace_back(call.Name()); }
-    int Count(std::wstring_view name) const {
-        int n = 0;
-        for (const std::wstring& h : heard)
-            n += h == name;
-        return n;
-    }
-};
-
-// Runs `step` on this thread's timer ticks, also inside a modal loop, until it returns true.
-struct Script {
-    static inline std::function<bool()> step;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (step && step()) step = nullptr;
-    }
-    explicit Script(std::function<bool()> s) {
-        step = std::move(s);
-        id = ::SetTimer(nullptr, 0, 100, &Tick);
-    }
-    ~Script() {
-        ::KillTimer(nullptr, id);
-        step = nullptr;
-    }
-    UINT_PTR id;
-};
-
 std::wstring ListFilePath() {
     wchar_t folder[MAX_PATH] = {};
     ::GetWindowsDirectoryW(folder, MAX_PATH);
     return std::wstring(folder) + L"\\KorServerList.INI";
 }
 
-void Type(HWND dialog, int id, const std::wstring& text) {
-    ::SetWindowTextW(::GetDlgItem(dialog, id), text.c_str());
-}
-
-class ServerSwitchTest : public SystemTest {
+class ServerSwitchTest : public PageTest {
   protected:
     void SetUp() override {
         SystemTest::SetUp();
@@ -72,59 +38,15 @@ class ServerSwitchTest : public SystemTest {
         SystemTest::TearDown();
     }
 
-    static void Put(host::ControlContainer& c, const wchar_t* name, const wchar_t* text) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BSTR;
-        V_BSTR(v.Get()) = ::SysAllocString(text);
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, int32_t value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_I4;
-        V_I4(v.Get()) = value;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, bool value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_BOOL;
-        V_BOOL(v.Get()) = value ? VARIANT_TRUE : VARIANT_FALSE;
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *v.Get())) << name;
-    }
-    static int32_t Call(host::ControlContainer& c, const wchar_t* name) {
-        std::vector<VARIANT> none;
-        win::Variant result;
-        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, none, result.Get())) << name;
-        win::Variant number;
-        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
-        return V_I4(number.Get());
-    }
-
     TestWindow window;
 };
 
 TEST_F(ServerSwitchTest, TheListSwitchesToANewServerAndLaterToTheSavedOne) {
-    devserver::Options options;
-    options.commandPort = options.dataPort = options.audioPort = 0;
-    options.user = "viewer";
-    options.password = "s3cret";
-    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-    ASSERT_EQ(server->Start(), 0);
-    uint16_t nowhere = 0;
-    {
-        auto gone = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-        ASSERT_EQ(gone->Start(), 0);
-        nowhere = gone->CommandPort();
-    }
+    auto server = StartServer();
+    const uint16_t nowhere = StartServer()->CommandPort();  // a port that nothing serves once it is gone
 
     Recorder recorder;
-    auto page = std::make_unique<host::ControlContainer>(recorder);
-    auto control = CreateControl();
-    ASSERT_TRUE(control);
-    ASSERT_HRESULT_SUCCEEDED(page->Embed(control.Get(), window.Hwnd(), kArea));
-    control.Reset();  // the container holds it
-    Put(*page, L"IpAddress", L"127.0.0.1");
-    Put(*page, L"CommandPort", int32_t{nowhere});
-    Put(*page, L"DataPort", int32_t{nowhere});
+    auto page = EmbedControl(recorder, window.Hwnd(), kArea, nowhere, nowhere);
     Put(*page, L"UserName", L"viewer");
     Put(*page, L"Password", L"wrong");
     Put(*page, L"DisablePWD", false);

@@ -15,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "container.h"
-#include "control_fixture.h"
+#include "page_fixture.h"
 #include "pictures.h"
-#include "server.h"
 #include "support/unix_program.h"
 
 namespace systemtest {
@@ -30,39 +28,17 @@ constexpr RECT kArea{10, 10, 370, 310};
 // Ids of the snapshot dialog's controls.
 constexpr int kPicture = 268, kSave = 277;
 
-struct Recorder final : host::ContainerListener {
-    std::vector<std::wstring> heard;
+// The pictures handed to the page besides.
+struct PictureRecorder final : Recorder {
     int pictures = 0;
     std::wstring pictureTexts;
     void OnControlEvent(const host::EventCall& call) override {
-        heard.emplace_back(call.Name());
+        Recorder::OnControlEvent(call);
         if (call.Name() == L"OnGetPicture") {
             ++pictures;
             pictureTexts = call.Text();
         }
     }
-    bool Has(std::wstring_view name) const {
-        for (const std::wstring& h : heard)
-            if (h == name) return true;
-        return false;
-    }
-};
-
-// Runs `step` on this thread's timer ticks, also inside a modal loop, until it returns true.
-struct Script {
-    static inline std::function<bool()> step;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (step && step()) step = nullptr;
-    }
-    explicit Script(std::function<bool()> s) {
-        step = std::move(s);
-        id = ::SetTimer(nullptr, 0, 100, &Tick);
-    }
-    ~Script() {
-        ::KillTimer(nullptr, id);
-        step = nullptr;
-    }
-    UINT_PTR id;
 };
 
 std::string Contents(const std::wstring& path) {
@@ -115,30 +91,7 @@ std::optional<Image> ReadBack(const std::wstring& path, bool jpeg) {
     return image;
 }
 
-struct DialogSearch {
-    const std::function<bool(HWND)>* pick;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM lp) {
-    auto& search = *reinterpret_cast<DialogSearch*>(lp);
-    wchar_t name[16] = {};
-    ::GetClassNameW(hwnd, name, 16);
-    if (std::wstring_view(name) == L"#32770" && ::IsWindowVisible(hwnd) && (*search.pick)(hwnd)) {
-        search.found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The dialog box of this thread that `pick` chooses.
-HWND FindDialog(const std::function<bool(HWND)>& pick) {
-    DialogSearch search{&pick};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &MatchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-class SnapshotTest : public SystemTest {
+class SnapshotTest : public PageTest {
   protected:
     void SetUp() override {
         SystemTest::SetUp();
@@ -156,24 +109,8 @@ class SnapshotTest : public SystemTest {
 
     // A control playing camera 1 of a development server.
     std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
-        devserver::Options options;
-        options.commandPort = options.dataPort = options.audioPort = 0;
-        options.user = "viewer";
-        options.password = "s3cret";
-        server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
-        EXPECT_EQ(server->Start(), 0);
-        auto container = std::make_unique<host::ControlContainer>(recorder);
-        auto control = CreateControl();
-        EXPECT_HRESULT_SUCCEEDED(container->Embed(control.Get(), window.Hwnd(), kArea));
-        Put(*container, L"IpAddress", Text(L"127.0.0.1"));
-        Put(*container, L"CommandPort", Long(server->CommandPort()));
-        Put(*container, L"DataPort", Long(server->DataPort()));
-        Put(*container, L"UserName", Text(L"viewer"));
-        Put(*container, L"Password", Text(L"s3cret"));
-        win::Variant yes;
-        V_VT(yes.Get()) = VT_BOOL;
-        V_BOOL(yes.Get()) = VARIANT_TRUE;
-        Put(*container, L"DisablePWD", std::move(yes));
+        server = StartServer();
+        auto container = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
         Call(*container, L"Connect");
         EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
         return container;
@@ -184,28 +121,6 @@ class SnapshotTest : public SystemTest {
         V_VT(v.Get()) = VT_BSTR;
         V_BSTR(v.Get()) = ::SysAllocString(text.c_str());
         return v;
-    }
-    static int32_t Call(host::ControlContainer& c, const wchar_t* name, const win::Variant& arg) {
-        return Call(c, name, &arg);
-    }
-    static win::Variant Long(int32_t value) {
-        win::Variant v;
-        V_VT(v.Get()) = VT_I4;
-        V_I4(v.Get()) = value;
-        return v;
-    }
-    static void Put(host::ControlContainer& c, const wchar_t* name, win::Variant value) {
-        EXPECT_HRESULT_SUCCEEDED(c.PutProperty(name, *value.Get())) << name;
-    }
-    // A method's result as an integer (booleans as -1 and 0).
-    static int32_t Call(host::ControlContainer& c, const wchar_t* name, const win::Variant* arg = nullptr) {
-        std::vector<VARIANT> vars;
-        if (arg) vars.push_back(*arg->Get());
-        win::Variant result;
-        EXPECT_HRESULT_SUCCEEDED(c.Invoke(name, DISPATCH_METHOD, vars, result.Get())) << name;
-        win::Variant number;
-        if (FAILED(::VariantChangeType(number.Get(), result.Get(), 0, VT_I4))) return 0;
-        return V_I4(number.Get());
     }
     std::wstring Path(const wchar_t* name) const { return folder + L"\\" + name; }
 
@@ -283,7 +198,7 @@ TEST_F(SnapshotTest, TheDialogSavesJpegForAnyCaseOfJpgAndBmpOtherwise) {
 }
 
 TEST_F(SnapshotTest, GrabbedFramesReachThePageAsPictures) {
-    Recorder recorder;
+    PictureRecorder recorder;
     auto container = Play(recorder);
     win::Variant on;
     V_VT(on.Get()) = VT_BOOL;
