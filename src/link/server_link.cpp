@@ -62,7 +62,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       relay_(p_.poster),
       sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
              p_.audio, p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality,
-             p_.snapshots}),
+             p_.snapshots, p_.recorder}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -300,7 +300,8 @@ bool ServerLink::DisconnectCore() {
     ++connectAttempt_;
     watchdog_.ResetStall();
     state_.stopping = true;
-    // Talk-back and listening end with the connection they ride on.
+    // The local recording, talk-back and listening end with the connection they ride on.
+    if (p_.recorder) p_.recorder->StopFileSaveX();
     p_.audio.StopForDisconnect();
     p_.poster.Post(m::WM_OCX_HIDE_RATE_DIALOGS);
     // Before the window is made there is no stream to stop.
