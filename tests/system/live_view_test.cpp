@@ -724,6 +724,33 @@ TEST_F(AudioLiveTest, RecordingsAreDecodedByOtherPlayersWithTheToneWhileListenin
     EXPECT_EQ(container->Close(), 0u);
 }
 
+TEST_F(AudioLiveTest, ClosingTheControlFinishesAnOpenRecording) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe is a Unix program";
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring path =
+        std::wstring(temp) + L"ombrix-recording-closed-" + std::to_wstring(::GetCurrentProcessId()) + L".avi";
+    ::DeleteFileW(path.c_str());
+    win::Variant name;
+    V_VT(name.Get()) = VT_BSTR;
+    V_BSTR(name.Get()) = ::SysAllocString(path.c_str());
+    std::vector<VARIANT> args{*name.Get()};
+    win::Variant result;
+    ASSERT_HRESULT_SUCCEEDED(container->Invoke(L"SaveFileX", DISPATCH_METHOD, args, result.Get()));
+    ASSERT_EQ(V_BOOL(result.Get()), VARIANT_TRUE);
+    Pump(2000);
+    EXPECT_EQ(container->Close(), 0u);
+    container.reset();
+
+    const Probe probe = ProbeRecording(path);
+    EXPECT_TRUE(probe.decoded) << probe.errors;
+    EXPECT_GT(probe.frames, 5);
+    ::DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 }  // namespace systemtest
