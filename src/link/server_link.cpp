@@ -107,6 +107,8 @@ bool ServerLink::Shutdown() {
     shutDown_ = true;
     p_.closing = true;
 
+    // The file is finished first, so that the disconnect below does disconnect.
+    if (p_.recorder) p_.recorder->StopFileSaveX();
     DisconnectCore();
     // The library frees the server description when the client object goes, and may drop the
     // stream-stopped report that would have let go of it: it is let go of here, first.
@@ -267,6 +269,8 @@ void ServerLink::SetPlayState(bool playing) {
 
 void ServerLink::DisconnectForSwitch(DWORD timeoutMs) {
     if (p_.streamStopped) ::ResetEvent(p_.streamStopped.Get());
+    // A switch leaves the server whatever runs: a recording ends with it.
+    if (p_.recorder) p_.recorder->StopFileSaveX();
     DisconnectCore();
     state_.guestCountDown = core::kNoGuestLimit;
     if (p_.streamStopped) ::WaitForSingleObject(p_.streamStopped.Get(), timeoutMs);
@@ -295,13 +299,18 @@ int32_t ServerLink::SendVSRebootCMD(int32_t index, int32_t) {
 }
 
 bool ServerLink::DisconnectCore() {
+    // While a local recording runs, a disconnect ends only the recording; the next one disconnects.
+    if (p_.recorder && p_.recorder->IsFileSave()) {
+        watchdog_.ResetStall();
+        p_.recorder->StopFileSaveX();
+        return true;
+    }
     // A connect still asking what the server is goes no further.
     probe_.Cancel();
     ++connectAttempt_;
     watchdog_.ResetStall();
     state_.stopping = true;
-    // The local recording, talk-back and listening end with the connection they ride on.
-    if (p_.recorder) p_.recorder->StopFileSaveX();
+    // Talk-back and listening end with the connection they ride on.
     p_.audio.StopForDisconnect();
     p_.poster.Post(m::WM_OCX_HIDE_RATE_DIALOGS);
     // Before the window is made there is no stream to stop.

@@ -645,7 +645,8 @@ TEST_F(AudioLiveTest, AnAudioPortThatDoesNotAnswerEndsListeningWithOnAudioError)
 }
 
 // Local recording: SaveFileX, a few seconds of the stream, StopFileSaveX, and players we did not
-// write decode every frame, with the tone's track while listening.
+// write decode every frame, with the tone's track while listening; a disconnect while recording
+// ends only the recording.
 struct Probe {
     bool decoded = false;
     int frames = 0;
@@ -703,12 +704,14 @@ TEST_F(AudioLiveTest, RecordingsAreDecodedByOtherPlayersWithTheToneWhileListenin
         EXPECT_EQ(Call(*container, L"IsFileSave"), -1);
         ASSERT_TRUE(Pump(5000, [&] { return opened.has_value(); })) << Describe(recorder);
         Pump(3000);
-        EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
+        // The second recording ends with a disconnect, which ends only the recording.
+        EXPECT_EQ(Call(*container, listening ? L"StopFileSaveX" : L"Disconnect"), -1);
         const double recorded = (::GetTickCount() - *opened) / 1000.0;
         recorder.onEvent = nullptr;
         EXPECT_EQ(Call(*container, L"IsFileSave"), 0);
         EXPECT_EQ(Call(*container, L"StopFileSaveX"), 0);
         Pump(300);
+        EXPECT_EQ(Call(*container, L"IsPlay"), -1) << "still connected";
         EXPECT_NE(Describe(recorder).find("DataCallback(DataType=4"), std::string::npos) << Describe(recorder);
 
         const Probe probe = ProbeRecording(path);
