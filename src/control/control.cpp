@@ -81,6 +81,34 @@ COmbrixCtrl::COmbrixCtrl()
                              .rightToLeft = rightToLeft_},
                     .control = [this] { return Hwnd(); },
                     .openAudioSettings = {}}),
+      recorder_(
+          {.writers = aviLibrary_.Factory(),
+           .recording = view_.recording,
+           .loggedIn = [this] { return IsLoggedIn(); },
+           .hasRecordRight = [this] { return queries_.HasRecordRight(); },
+           .playing = [this] { return IsPlaying(); },
+           .saveBlocked =
+               [this] {
+                   using S = core::StatusCode;
+                   const S code = connectionStatus_.Code();
+                   return code == S::VideoLost || code == S::CameraOff || code == S::ServerClosed;
+               },
+           .serverMode = [this] { return DeviceMode() == core::DeviceMode::Server; },
+           .untrustedCaller = [this] { return IsUntrustedCaller(); },
+           .listening = [this] { return audio_.IsAudioPlay(); },
+           .requestKeyFrame =
+               [this] {
+                   if (auto* client = client_.get()) client->RequestKeyFrame();
+               },
+           .report =
+               [this](media::RecordReport report) { poster_.Post(WM_OCX_DATA_CALLBACK, static_cast<WPARAM>(report)); },
+           .showNoRight =
+               [this] {
+                   ShowMessage(language_.GetString(L"IDS_NO_PRIVILEGE_RECORD"),
+                               language_.GetString(L"IDS_LIVE_CAM_RECORD"));
+               },
+           .askPath = [this] { return media::AskRecordingPath(Hwnd()); },
+           .ticks = {}}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -102,7 +130,8 @@ COmbrixCtrl::COmbrixCtrl()
              events_.ptzReset,
              events_.ptzWake,
              closing_,
-             &snapshots_},
+             &snapshots_,
+             &recorder_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -123,7 +152,8 @@ COmbrixCtrl::COmbrixCtrl()
               .rightToLeft = rightToLeft_,
               .window = [this] { return Hwnd(); },
               .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); },
-              .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); }},
+              .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); },
+              .recording = [this] { return recorder_.IsFileSave(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_({.client = client_,
                     .busy = busy_,
@@ -169,6 +199,8 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
+    commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
+    commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
@@ -217,6 +249,8 @@ void COmbrixCtrl::OnClose() {
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    // No frame arrives any more: a file still open is finished.
+    recorder_.Finish();
     snapshots_.ClearFrames();
     sharedLogin_.Stop();
     accounts_.Close();  // stops the account worker's threads
@@ -305,6 +339,7 @@ void COmbrixCtrl::RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept {
     core::StatusInputs in;
     in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};
     in.recording = view_.recording;
+    in.recordingStartTick = recorder_.StartTick();
     in.nowTick = ::GetTickCount();
     in.guestCountDown = link_.GetCountDownTime();
     core::RefreshStatusLine(status_, statusTexts_, in, statusLineNotice_);

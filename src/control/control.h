@@ -39,6 +39,7 @@
 #include "media/layout.h"
 #include "media/presenter.h"
 #include "media/rate_meter.h"
+#include "media/recorder.h"
 #include "media/site.h"
 #include "media/snapshots.h"
 #include "media/stream_switch.h"
@@ -124,6 +125,7 @@ class COmbrixCtrl final : public win::ax::Control,
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
     void StopListening() override;
+    void StopRecording() override { recorder_.StopFileSaveX(); }
 
     // media::AudioSite (Client, Text and IsPlaying are the media site's)
     int32_t ServerIndex() noexcept override { return link_.State().serverIndex; }
@@ -206,6 +208,10 @@ class COmbrixCtrl final : public win::ax::Control,
     // Listening and talk-back, and the popup that switches them.
     media::CVolumnDlg volumePopup_;
     media::AudioChannel audio_{{*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}}};
+
+    // Local recording into AVI files, through the writer library.
+    media::AviLibrary aviLibrary_;
+    media::AviRecorder recorder_;
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;

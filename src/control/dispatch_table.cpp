@@ -54,6 +54,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     using Q = link::ServerQueries;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using Audio = media::AudioChannel;
+    constexpr auto recorder = &COmbrixCtrl::recorder_;
+    using Recorder = media::AviRecorder;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -180,6 +182,12 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<snapshots, &Snapshots::SnapShotToFile>(L"SnapShotToFile"),
         Method<snapshots, &Snapshots::SetSnapShotFolder>(L"SetSnapShotFolder"),
         Method<link, &L::StartGrapImage>(L"StartGrapImage"),
+
+        // Local recording
+        Method<recorder, &Recorder::SaveFileX>(L"SaveFileX"),
+        Method<recorder, &Recorder::SaveX>(L"SaveX"),
+        Method<recorder, &Recorder::StopFileSaveX>(L"StopFileSaveX"),
+        Method<recorder, &Recorder::IsFileSave>(L"IsFileSave"),
 
         // Listening and talk-back
         Method<audio, &Audio::StartAudio>(L"StartAudio"),

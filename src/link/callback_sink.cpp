@@ -367,6 +367,7 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
 void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format,
                                     const std::uint8_t* data, SYSTEMTIME time) noexcept {
     try {
+        if (p_.recorder) p_.recorder->RecordVideo(keyFrame, format, data, length, time);
         if (p_.state.compressedData) p_.relay.QueueCompressed(channel, keyFrame != FALSE, format, data, length, time);
         p_.rates.AddBytes(length);
         p_.rates.AddFrames(1);
@@ -397,7 +398,9 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
 }
 
 void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket* packet, int) noexcept {
-    if (packet) p_.audio.CountListened(*packet);
+    if (!packet) return;
+    p_.audio.CountListened(*packet);
+    if (p_.recorder) p_.recorder->RecordAudio(*packet);
 }
 
 void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) noexcept {

@@ -23,6 +23,7 @@
 #include "media/frame_queue.h"
 #include "media/image_size.h"
 #include "media/presenter.h"
+#include "media/recorder.h"
 #include "media/rate_meter.h"
 #include "media/snapshots.h"
 #include "platform/streamclient.h"
@@ -75,6 +76,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         std::function<int()> currentQuality;
         // File snapshots and the frames grabbed for OnGetPicture; none in tests that need neither.
         media::FrameSnapshots* snapshots = nullptr;
+        // The local recording; none in tests that do not record.
+        media::AviRecorder* recorder = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

@@ -259,7 +259,8 @@ MenuFacts ControlMenus::Facts() const {
     facts.serverVersion = link_.ServerVersion();
     facts.secondList = now.list == core::CameraList::Second;
     facts.cameraNameShown = setup_.cameraNameShown && setup_.cameraNameShown();
-    // Local recording and the viewer display modes add their facts when they are built.
+    facts.recording = setup_.recording && setup_.recording();
+    // The viewer display modes add their facts when they are built.
     return facts;
 }
 

@@ -39,6 +39,8 @@ class ControlMenus final : public core::MenuMarks {
         std::function<bool()> cameraNameShown;
         // The DirectDraw option, which the video options own (on when not given).
         std::function<bool()> directDraw;
+        // A local recording runs: the server list waits for its end.
+        std::function<bool()> recording;
     };
 
     // Registers the update rules of the option menu and the commands of these menus.

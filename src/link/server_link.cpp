@@ -62,7 +62,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       relay_(p_.poster),
       sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
              p_.audio, p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality,
-             p_.snapshots}),
+             p_.snapshots, p_.recorder}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -107,6 +107,8 @@ bool ServerLink::Shutdown() {
     shutDown_ = true;
     p_.closing = true;
 
+    // The file is finished first, so that the disconnect below does disconnect.
+    if (p_.recorder) p_.recorder->StopFileSaveX();
     DisconnectCore();
     // The library frees the server description when the client object goes, and may drop the
     // stream-stopped report that would have let go of it: it is let go of here, first.
@@ -267,6 +269,8 @@ void ServerLink::SetPlayState(bool playing) {
 
 void ServerLink::DisconnectForSwitch(DWORD timeoutMs) {
     if (p_.streamStopped) ::ResetEvent(p_.streamStopped.Get());
+    // A switch leaves the server whatever runs: a recording ends with it.
+    if (p_.recorder) p_.recorder->StopFileSaveX();
     DisconnectCore();
     state_.guestCountDown = core::kNoGuestLimit;
     if (p_.streamStopped) ::WaitForSingleObject(p_.streamStopped.Get(), timeoutMs);
@@ -295,6 +299,12 @@ int32_t ServerLink::SendVSRebootCMD(int32_t index, int32_t) {
 }
 
 bool ServerLink::DisconnectCore() {
+    // While a local recording runs, a disconnect ends only the recording; the next one disconnects.
+    if (p_.recorder && p_.recorder->IsFileSave()) {
+        watchdog_.ResetStall();
+        p_.recorder->StopFileSaveX();
+        return true;
+    }
     // A connect still asking what the server is goes no further.
     probe_.Cancel();
     ++connectAttempt_;

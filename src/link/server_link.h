@@ -77,6 +77,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         const win::UniqueHandle& ptzWake;
         std::atomic<bool>& closing;
         media::FrameSnapshots* snapshots = nullptr;  // file snapshots and grabbed frames
+        media::AviRecorder* recorder = nullptr;      // the local recording
     };
     // What the control's windows do for the link.
     struct Hooks {

@@ -74,6 +74,8 @@ class MediaSite {
     virtual bool IsMegaPixelViewMarked() noexcept = 0;
     // A camera switch ends the listening and hides the rate dialogs; talk-back goes on.
     virtual void StopListening() = 0;
+    // A camera switch of a running stream ends the local recording (user-interface thread).
+    virtual void StopRecording() = 0;
 
   protected:
     ~MediaSite() = default;

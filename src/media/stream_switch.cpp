@@ -102,6 +102,7 @@ void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
     }
     if (list == core::CameraList::First) layout_.ResetHalfSizeChoice();
     if (site_.IsPlaying()) {
+        site_.StopRecording();
         layout_.MegaPixelViewOff();
         if (streamclient::WebCamClient* client = site_.Client()) {
             if (list == core::CameraList::First)

@@ -59,12 +59,14 @@ class FakeSite final : public media::MediaSite {
     void MarkMegaPixelView(bool on) noexcept override { megaPixelMarked = on; }
     bool IsMegaPixelViewMarked() noexcept override { return megaPixelMarked; }
     void StopListening() override { ++listeningStops; }
+    void StopRecording() override { ++recordingStops; }
 
     std::pair<core::CameraList, int> marked{core::CameraList::First, -1};
     bool cameraNameMarked = false;
     bool directDrawMarked = true;
     bool megaPixelMarked = false;
     int listeningStops = 0;
+    int recordingStops = 0;
 };
 
 }  // namespace test

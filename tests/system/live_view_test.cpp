@@ -17,6 +17,7 @@
 #include "page_fixture.h"
 #include "pictures.h"
 #include "support/canvas.h"
+#include "support/unix_program.h"
 
 namespace systemtest {
 
@@ -557,6 +558,116 @@ TEST_F(AudioLiveTest, AnAudioPortThatDoesNotAnswerEndsListeningWithOnAudioError)
     })) << Describe(recorder);
     EXPECT_EQ(Call(*container, L"IsAudioPlay"), 0);
     EXPECT_EQ(container->Close(), 0u);
+}
+
+// Local recording: SaveFileX, a few seconds of the stream, StopFileSaveX, and players we did not
+// write decode every frame, with the tone's track while listening; a disconnect while recording
+// ends only the recording.
+struct Probe {
+    bool decoded = false;
+    int frames = 0;
+    std::string audio;  // the audio track's codec, empty without one
+    double seconds = 0.0;
+    std::string errors;
+};
+Probe ProbeRecording(const std::wstring& path) {
+    Probe probe;
+    const std::string file = test::UnixPath(path).value_or("");
+    if (auto r = test::RunUnixProgram("/usr/bin/ffmpeg", {"-nostdin", "-v", "error", "-i", file, "-f", "null", "-"})) {
+        probe.decoded = r->status == 0 && r->output.empty();
+        probe.errors = r->output;
+    }
+    if (auto r = test::RunUnixProgram("/usr/bin/ffprobe",
+                                      {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                       "stream=nb_read_frames", "-of", "csv=p=0", file}))
+        probe.frames = std::atoi(r->output.c_str());
+    if (auto r = test::RunUnixProgram("/usr/bin/ffprobe", {"-v", "error", "-select_streams", "a", "-show_entries",
+                                                           "stream=codec_name", "-of", "csv=p=0", file}))
+        probe.audio = r->output.substr(0, r->output.find_first_of("\r\n"));
+    if (auto r = test::RunUnixProgram("/usr/bin/ffprobe",
+                                      {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file}))
+        probe.seconds = std::atof(r->output.c_str());
+    return probe;
+}
+
+TEST_F(AudioLiveTest, RecordingsAreDecodedByOtherPlayersWithTheToneWhileListening) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe is a Unix program";
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring stem = std::wstring(temp) + L"ombrix-recording-" + std::to_wstring(::GetCurrentProcessId());
+
+    for (const bool listening : {true, false}) {
+        if (listening) {
+            ASSERT_EQ(Call(*container, L"StartAudio"), -1);
+        }
+        const std::wstring path = stem + (listening ? L"-tone.avi" : L"-quiet.avi");
+        ::DeleteFileW(path.c_str());
+        std::optional<DWORD> opened;
+        recorder.onEvent = [&](const host::EventCall& call) {
+            if (call.Name() == L"DataCallback" && call.Text().find(L"=3,") != std::wstring::npos && !opened)
+                opened = ::GetTickCount();
+        };
+        win::Variant name;
+        V_VT(name.Get()) = VT_BSTR;
+        V_BSTR(name.Get()) = ::SysAllocString(path.c_str());
+        win::Variant result;
+        std::vector<VARIANT> args{*name.Get()};
+        ASSERT_HRESULT_SUCCEEDED(container->Invoke(L"SaveFileX", DISPATCH_METHOD, args, result.Get()));
+        ASSERT_EQ(V_BOOL(result.Get()), VARIANT_TRUE);
+        EXPECT_EQ(Call(*container, L"IsFileSave"), -1);
+        ASSERT_TRUE(Pump(5000, [&] { return opened.has_value(); })) << Describe(recorder);
+        Pump(3000);
+        // The second recording ends with a disconnect, which ends only the recording.
+        EXPECT_EQ(Call(*container, listening ? L"StopFileSaveX" : L"Disconnect"), -1);
+        const double recorded = (::GetTickCount() - *opened) / 1000.0;
+        recorder.onEvent = nullptr;
+        EXPECT_EQ(Call(*container, L"IsFileSave"), 0);
+        EXPECT_EQ(Call(*container, L"StopFileSaveX"), 0);
+        Pump(300);
+        EXPECT_EQ(Call(*container, L"IsPlay"), -1) << "still connected";
+        EXPECT_NE(Describe(recorder).find("DataCallback(DataType=4"), std::string::npos) << Describe(recorder);
+
+        const Probe probe = ProbeRecording(path);
+        EXPECT_TRUE(probe.decoded) << probe.errors;
+        EXPECT_GT(probe.frames, 10);
+        EXPECT_EQ(probe.audio, listening ? "pcm_s16le" : "");
+        EXPECT_NEAR(probe.seconds, recorded, recorded * 0.05 + 0.2);
+        if (listening) {
+            EXPECT_EQ(Call(*container, L"StopAudio"), -1);
+        }
+        ::DeleteFileW(path.c_str());
+    }
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(AudioLiveTest, ClosingTheControlFinishesAnOpenRecording) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe is a Unix program";
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring path =
+        std::wstring(temp) + L"ombrix-recording-closed-" + std::to_wstring(::GetCurrentProcessId()) + L".avi";
+    ::DeleteFileW(path.c_str());
+    win::Variant name;
+    V_VT(name.Get()) = VT_BSTR;
+    V_BSTR(name.Get()) = ::SysAllocString(path.c_str());
+    std::vector<VARIANT> args{*name.Get()};
+    win::Variant result;
+    ASSERT_HRESULT_SUCCEEDED(container->Invoke(L"SaveFileX", DISPATCH_METHOD, args, result.Get()));
+    ASSERT_EQ(V_BOOL(result.Get()), VARIANT_TRUE);
+    Pump(2000);
+    EXPECT_EQ(container->Close(), 0u);
+    container.reset();
+
+    const Probe probe = ProbeRecording(path);
+    EXPECT_TRUE(probe.decoded) << probe.errors;
+    EXPECT_GT(probe.frames, 5);
+    ::DeleteFileW(path.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pictures of the live video through the dispatch interface, against the development server: a
 // file snapshot that another program decodes to the camera's colours the right way up, the snapshot
-// dialog saving JPEG and BMP files, the pictures handed to the page, and a page's paths refused.
+// dialog saving JPEG and BMP files, the pictures handed to the page, a page's paths refused, and a
+// recording into the file chosen in its Save-As dialog.
 #include <windows.h>
 #include <commdlg.h>
 #include <objsafe.h>
@@ -101,7 +102,7 @@ class SnapshotTest : public PageTest {
         ::CreateDirectoryW(folder.c_str(), nullptr);
     }
     void TearDown() override {
-        for (const wchar_t* name : {L"live.jpg", L"dialog.jpg", L"dialog.bmp"})
+        for (const wchar_t* name : {L"live.jpg", L"dialog.jpg", L"dialog.bmp", L"chosen.avi"})
             ::DeleteFileW((folder + L"\\" + name).c_str());
         ::RemoveDirectoryW(folder.c_str());
         SystemTest::TearDown();
@@ -229,6 +230,33 @@ TEST_F(SnapshotTest, APageNamesOnlyALocalJpegFile) {
     const std::wstring path = Path(L"live.jpg");
     EXPECT_EQ(Call(*container, L"SnapShotToFile", Text(path)), -1);
     EXPECT_TRUE(Pump(10000, [&] { return Contents(path).size() > 100; }));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(SnapshotTest, SaveXRecordsIntoTheFileChosenInItsDialog) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_TRUE(Pump(10000, [&] { return Call(*container, L"IsPlay") == -1; }));
+    const std::wstring path = Path(L"chosen.avi");
+    bool asked = false;
+    Script script([&] {
+        HWND file = FindDialog([](HWND h) { return ::GetDlgItem(h, IDOK) != nullptr; });
+        if (!file) return false;
+        asked = true;
+        ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(path.c_str()));
+        ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(path.c_str()));
+        ::PostMessageW(file, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EXPECT_EQ(Call(*container, L"SaveX"), -1);
+    EXPECT_TRUE(asked) << "no Save-As dialog";
+    EXPECT_EQ(Call(*container, L"IsFileSave"), -1);
+    EXPECT_EQ(Call(*container, L"SaveX"), -1) << "no second dialog while recording";
+    Pump(2000);
+    EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
+    EXPECT_GT(Contents(path).size(), 4096u);
+    EXPECT_EQ(Contents(path).substr(0, 4), "RIFF");
+    ::DeleteFileW(path.c_str());
     EXPECT_EQ(container->Close(), 0u);
 }
 

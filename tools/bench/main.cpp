@@ -131,6 +131,7 @@ class BenchSite final : public media::MediaSite {
     void MarkMegaPixelView(bool) noexcept override {}
     bool IsMegaPixelViewMarked() noexcept override { return false; }
     void StopListening() override {}
+    void StopRecording() override {}
 
   private:
     HWND window_;

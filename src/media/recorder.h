@@ -1,0 +1,147 @@
+// Local recording: the received compressed video, and the sound while listening, written into AVI
+// files by the writer library. A recording starts at the page's or the user's request, opens its
+// file on the first frame after the start, goes on in a new file (the writer numbers it) when the
+// stream's format changes, and ends at a stop, a camera switch, the disconnect, a failed write or
+// the control's closing. Frames arrive on the client library's threads; starts and stops run on
+// the user-interface thread. The recording lock serialises everything done with the writer.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/avi_writer.h"
+#include "platform/streamclient.h"
+#include "win/guarded.h"
+#include "win/library.h"
+
+namespace media {
+
+// DataCallback's first argument for the recorder's reports.
+enum class RecordReport : int {
+    FileOpened = 3,  // after every open, a format change's too
+    Stopped = 4,     // StopFileSaveX and the paths that use it, a failed write among them
+};
+
+// The writer's two exports; both null when the library is missing.
+struct AviWriterFactory {
+    avi::CreateFn create = nullptr;
+    avi::ReleaseFn release = nullptr;
+    explicit operator bool() const noexcept { return create && release; }
+};
+
+// KorRunTimeMergeAVI.dll, loaded from the control's own folder for as long as its owner lives.
+class AviLibrary {
+  public:
+    AviLibrary();
+    AviLibrary(const AviLibrary&) = delete;
+    AviLibrary& operator=(const AviLibrary&) = delete;
+    AviWriterFactory Factory() const noexcept { return factory_; }
+
+  private:
+    win::Library library_;
+    AviWriterFactory factory_;
+};
+
+// The size and flags a file is given for frames of `width` x `height`: the single-field formats
+// are recorded at doubled height.
+struct FileFormat {
+    int width;
+    int height;
+    DWORD flags;
+};
+FileFormat RecordedFormat(int width, int height, bool withAudio) noexcept;
+
+// Gives a writer back to the library that made it.
+struct AviWriterReleaser {
+    avi::ReleaseFn release = nullptr;
+    void operator()(avi::CKorRunTimeMergeAVI2* writer) const noexcept {
+        if (release) release(writer);
+    }
+};
+
+class AviRecorder {
+  public:
+    using TickSource = std::function<uint32_t()>;
+
+    struct Parts {
+        AviWriterFactory writers;
+        // The recording flag, read without the lock by the frame path, menus and status line.
+        std::atomic<bool>& recording;
+        std::function<bool()> loggedIn;
+        std::function<bool()> hasRecordRight;  // always held in device mode
+        std::function<bool()> playing;         // a stream was asked for or runs
+        std::function<bool()> saveBlocked;     // the status forbids the Save-As dialog (17, 18, 21)
+        std::function<bool()> serverMode;
+        std::function<bool()> untrustedCaller;
+        std::function<bool()> listening;  // the speaker direction is on: an audio track is written
+        std::function<void()> requestKeyFrame;
+        // Posts WM_OCX_DATA_CALLBACK; called from any thread, with the recording lock held.
+        std::function<void(RecordReport)> report;
+        // The message that the record right is missing.
+        std::function<void()> showNoRight;
+        // The Save-As dialog: the chosen path, or nothing when cancelled.
+        std::function<std::optional<std::wstring>()> askPath;
+        TickSource ticks;  // GetTickCount when empty
+    };
+
+    explicit AviRecorder(Parts parts);
+    ~AviRecorder();
+    AviRecorder(const AviRecorder&) = delete;
+    AviRecorder& operator=(const AviRecorder&) = delete;
+
+    // Dispatch methods.
+    bool SaveFileX(const std::wstring& path);
+    bool SaveX();
+    bool StopFileSaveX() { return Stop(RecordReport::Stopped); }
+    bool IsFileSave() const noexcept { return p_.recording; }
+
+    // Menu command 111 and the toolbar's button without SaveX's checks: 1 unless cancelled.
+    int SaveAs();
+
+    // The tick of the last file open, for the status line's recording time.
+    uint32_t StartTick() const noexcept { return startTick_; }
+
+    // Closing the control: an open file is finished, without a report.
+    void Finish() noexcept;
+
+    // The callback sink, on the library's threads.
+    void RecordVideo(BOOL key, const BITMAPINFO* format, const void* data, int length, SYSTEMTIME time) noexcept;
+    void RecordAudio(const streamclient::AudioPacket& packet) noexcept;
+
+  private:
+    using Writer = std::unique_ptr<avi::CKorRunTimeMergeAVI2, AviWriterReleaser>;
+
+    struct State {
+        std::string path;  // in the ANSI code page, as the writer takes it
+        Writer writer;
+        int width = 0;
+        int height = 0;
+        DWORD fourcc = 0;
+        bool keyStarted = false;
+    };
+
+    bool Stop(RecordReport reason);
+    // Close, Uninit, Release; true when a file was open.
+    static bool CloseWriter(State& state) noexcept;
+    // Opens the file for the frame's format; false when the frame must be dropped.
+    bool PrepareWriter(State& state, int width, int height, DWORD fourcc);
+    // A failed write: the file is finished and the recording stops as StopFileSaveX stops it.
+    void Fail(State& state) noexcept;
+    void Start(std::string path);
+
+    Parts p_;
+    win::Guarded<State> state_;  // the recording lock
+    std::atomic<uint32_t> startTick_{0};
+    bool saveAsOpen_ = false;  // the Save-As gate, closed while the dialog shows
+};
+
+// The Save-As dialog of a recording, owned by `owner`: the chosen path, or nothing.
+std::optional<std::wstring> AskRecordingPath(HWND owner);
+
+}  // namespace media
