@@ -7,7 +7,7 @@
 
 #include "core/private_messages.h"
 
-#include "fake_site.h"
+#include "layout_rig.h"
 
 namespace {
 
@@ -124,25 +124,13 @@ struct Window {
     HWND hwnd;
 };
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public ::testing::Test, protected test::LayoutRig {
   protected:
     LayoutTest() {
         site_.cameras[{core::CameraList::First, 0}] =
             media::CameraCaps{true, {{15, {{352, 240}, {704, 480}, {720, 480}}}}, {}, {}};
         connection_.Lock()->camera = 0;
     }
-    std::atomic<bool> closing_{false};
-    media::ViewState state_{closing_};
-    test::FakeSite site_;
-    struct : media::VideoMouseSink {
-        void OnVideoMouse(core::EventId, WPARAM, int, int) override {}
-        IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
-    } mouse_;
-    media::CCurWnd video_{state_, mouse_, false};
-    core::ColorStatic caption_;
-    media::ImageSize image_;
-    win::Guarded<core::ConnectionSettings> connection_;
-    media::Layout layout_{video_, caption_, image_, state_, connection_, site_};
 };
 
 TEST_F(LayoutTest, AutoReceiveSizeAsksForTheNearestSupportedResolution) {

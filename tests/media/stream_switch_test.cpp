@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_site.h"
+#include "layout_rig.h"
 #include "media/camera_caps.h"
 #include "media/stream_tables.h"
 
@@ -30,7 +30,7 @@ TEST(StreamTables, ResolutionIdsQualityCodesAndReceiveSizes) {
     EXPECT_EQ(media::ResolutionLabel({704, 480}), L"704*480");
 }
 
-class StreamSwitchTest : public ::testing::Test {
+class StreamSwitchTest : public ::testing::Test, protected test::LayoutRig {
   protected:
     // A camera with `codecs` codecs (ids 15, 16, ...), each with `resolutions` sizes (width 100 + 10·r).
     void OfferCamera(int camera, int codecs, int resolutions, core::CameraList list = core::CameraList::First) {
@@ -46,18 +46,6 @@ class StreamSwitchTest : public ::testing::Test {
     std::vector<std::wstring>& Requests() { return site_.client.requests; }
     UINT Item(int codec, int resolution) const { return media::kResolutionItem + 1000 * codec + resolution; }
 
-    std::atomic<bool> closing_{false};
-    media::ViewState state_{closing_};
-    test::FakeSite site_;
-    struct : media::VideoMouseSink {
-        void OnVideoMouse(core::EventId, WPARAM, int, int) override {}
-        IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
-    } mouse_;
-    media::CCurWnd video_{state_, mouse_, false};
-    core::ColorStatic caption_;
-    media::ImageSize image_;
-    win::Guarded<core::ConnectionSettings> connection_;
-    media::Layout layout_{video_, caption_, image_, state_, connection_, site_};
     media::StreamSwitch switch_{connection_, image_, state_, layout_, site_};
 };
 
