@@ -292,8 +292,8 @@ bool COmbrixCtrl::HasMicrophoneRight(int32_t index) {
     return queries_.HasRight(index, streamclient::kRightMicrophone) != 0;
 }
 
-void COmbrixCtrl::SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) {
-    multiplexer_.SetInfo(streamclient::ToCommand(code), index, camera, std::wstring(), win::dispatch::RawVariant{});
+bool COmbrixCtrl::SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) {
+    return multiplexer_.SendSwitch(code, index, camera);
 }
 
 void COmbrixCtrl::SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) {

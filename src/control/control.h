@@ -133,7 +133,7 @@ class COmbrixCtrl final : public win::ax::Control,
     int32_t AudioDataPort() noexcept override { return properties_.Values().audioDataPort; }
     void DescribeConnection(streamclient::AudioStartRequest& request) override;
     bool HasMicrophoneRight(int32_t index) override;
-    void SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) override;
+    bool SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) override;
     void SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) override;
     void ShowMessage(std::wstring_view text, std::wstring_view caption) override;
     void FireAudioError(int16_t type) override;

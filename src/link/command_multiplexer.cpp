@@ -50,6 +50,32 @@ bool CommandMultiplexer::SendBlock(InfoCode code, int32_t index, int32_t camera,
     return Send(*client, row->server == ServerArg::Index ? index : 0, camera, code, param, block, row->busy);
 }
 
+bool CommandMultiplexer::SendSwitch(InfoCode code, int32_t index, int32_t camera) {
+    const Forward* row = FindForward(kSetInfoForwards, streamclient::ToCommand(code));
+    streamclient::WebCamClient* client = s_.client.get();
+    if (!row || row->data != DataArg::None || row->param == ParamArg::Value || !client) return false;
+    uint32_t param = 0;
+    switch (row->param) {
+        case ParamArg::One:
+            param = 1;
+            break;
+        case ParamArg::Two:
+            param = 2;
+            break;
+        case ParamArg::Index:
+            param = static_cast<uint32_t>(index);
+            break;
+        case ParamArg::Camera:
+            param = static_cast<uint32_t>(camera);
+            break;
+        case ParamArg::Zero:
+        case ParamArg::Value:
+            break;
+    }
+    return Send(*client, row->server == ServerArg::Index ? index : 0, row->camera == CameraArg::Argument ? camera : 0,
+                code, param, nullptr, row->busy);
+}
+
 win::Variant CommandMultiplexer::Forwarded(const Forward& row, int32_t index, int32_t camera, std::wstring_view text,
                                            const VARIANT& v) {
     streamclient::WebCamClient* client = s_.client.get();

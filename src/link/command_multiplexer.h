@@ -70,6 +70,9 @@ class CommandMultiplexer {
     // The control's own callers: a block code with its block, routed as SetInfo routes it. False
     // when the code takes no block, there is no client object or the library refused.
     bool SendBlock(InfoCode code, int32_t index, int32_t camera, void* block);
+    // A code that carries no data, routed as SetInfo routes it. False when the code carries data
+    // or a value of the caller's, there is no client object or the library refused.
+    bool SendSwitch(InfoCode code, int32_t index, int32_t camera);
 
   private:
     win::Variant Forwarded(const Forward& row, int32_t index, int32_t camera, std::wstring_view text, const VARIANT& v);

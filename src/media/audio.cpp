@@ -90,7 +90,8 @@ bool AudioChannel::StartAudio() {
 
     const Target target = CurrentTarget();
     if (target.mode == core::DeviceMode::Device) {
-        site_.SendSwitch(InfoCode::ListenOn, target.index, target.camera);
+        // A refused switch leaves the direction off, as a library that did not start it does.
+        if (!site_.SendSwitch(InfoCode::ListenOn, target.index, target.camera)) return false;
     } else {
         streamclient::WebCamClient* client = site_.Client();
         if (!client) return false;
@@ -134,7 +135,7 @@ bool AudioChannel::StartMicrophone() {
 
     const Target target = CurrentTarget();
     if (target.mode == core::DeviceMode::Device) {
-        site_.SendSwitch(InfoCode::MicrophoneOn, target.index, target.camera);
+        if (!site_.SendSwitch(InfoCode::MicrophoneOn, target.index, target.camera)) return false;
     } else {
         const int32_t version = site_.ServerVersion();
         if (version > kLastVersionWithoutMicrophoneRight && !site_.HasMicrophoneRight(target.index)) {

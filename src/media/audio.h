@@ -55,8 +55,9 @@ class AudioSite {
     virtual void DescribeConnection(streamclient::AudioStartRequest& request) = 0;
     // The user may talk back on server `index` (right 32).
     virtual bool HasMicrophoneRight(int32_t index) = 0;
-    // Device mode: the SetInfo switch `code` for the server and camera, with an empty text.
-    virtual void SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) = 0;
+    // Device mode: the SetInfo switch `code` for the server and camera, with an empty text. False
+    // when there is no client object or the library refused it.
+    virtual bool SendSwitch(streamclient::InfoCode code, int32_t index, int32_t camera) = 0;
     // SetInfo 98 or 100: the volume block for the server and camera, under the busy notice.
     virtual void SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) = 0;
     virtual std::wstring Text(std::wstring_view key) = 0;

@@ -94,6 +94,9 @@ int AviRecorder::SaveAs() {
         saveAsOpen_ = true;
         std::optional<std::wstring> chosen = p_.askPath ? p_.askPath() : std::nullopt;
         saveAsOpen_ = false;
+        // The page may have started a recording while the dialog was open: it goes on where it
+        // is, and the choice made in the dialog is dropped.
+        if (p_.recording) return result;
         std::optional<std::string> ansi = chosen ? AnsiPath(*chosen) : std::nullopt;
         if (ansi)
             Start(std::move(*ansi));

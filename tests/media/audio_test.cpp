@@ -53,6 +53,7 @@ class RecordingSite final : public media::AudioSite {
     int32_t audioPort = 6550;
     bool playing = true;
     bool right = true;
+    bool switchAccepted = true;
     bool closeOnEvent = false;
     bool closing = false;
     std::vector<std::string> sent;  // switches and volumes, and the rights asked for
@@ -74,9 +75,10 @@ class RecordingSite final : public media::AudioSite {
         sent.push_back("right " + std::to_string(index));
         return right;
     }
-    void SendSwitch(InfoCode code, int32_t index, int32_t camera) override {
+    bool SendSwitch(InfoCode code, int32_t index, int32_t camera) override {
         sent.push_back("setinfo " + std::to_string(streamclient::ToCommand(code)) + " " + std::to_string(index) + " " +
                        std::to_string(camera));
+        return switchAccepted;
     }
     void SendVolume(InfoCode code, int32_t index, int32_t camera, int32_t volume) override {
         sent.push_back("volume " + std::to_string(streamclient::ToCommand(code)) + " " + std::to_string(index) + " " +
@@ -247,6 +249,16 @@ TEST_F(AudioTest, DeviceModeSwitchesByGenericCommandsAndTheDisconnectHasItsOwn) 
                                                    "setinfo 92 3 0", "setinfo 217 3 0", "setinfo 34 3 0"}));
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(audio.IsAudioPlay() || audio.IsMicPlay());
+}
+
+TEST_F(AudioTest, ADeviceThatRefusesTheSwitchLeavesTheDirectionOff) {
+    UseCamera(0);
+    UseDeviceMode();
+    site.switchAccepted = false;
+    EXPECT_FALSE(audio.StartAudio());
+    EXPECT_FALSE(audio.StartMicrophone());
+    EXPECT_FALSE(audio.IsAudioPlay() || audio.IsMicPlay());
+    EXPECT_EQ(site.sent, (std::vector<std::string>{"setinfo 33 3 0", "setinfo 92 3 0"}));
 }
 
 TEST_F(AudioTest, ARunningDirectionStopsWhenTheCamerasDescriptionIsGone) {

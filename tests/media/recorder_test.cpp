@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,7 +106,11 @@ class RecorderTest : public ::testing::Test {
                 .requestKeyFrame = [this] { ++keyFrameRequests; },
                 .report = [this](RecordReport report) { reports.push_back(static_cast<int>(report)); },
                 .showNoRight = [this] { ++noRightMessages; },
-                .askPath = [this] { return chosen; },
+                .askPath =
+                    [this] {
+                        if (duringDialog) duringDialog();
+                        return chosen;
+                    },
                 .ticks = [] { return 1000u; }};
     }
 
@@ -132,6 +137,7 @@ class RecorderTest : public ::testing::Test {
     int keyFrameRequests = 0, noRightMessages = 0;
     std::vector<int> reports;
     std::optional<std::wstring> chosen;
+    std::function<void()> duringDialog;  // what the page does while the Save-As dialog is open
     AviRecorder recorder{Parts()};
     const std::wstring path = TempPath(L"a.avi");
 };
@@ -339,6 +345,18 @@ TEST_F(RecorderTest, SaveX) {
     Frame(640, 480, true);
     ASSERT_EQ(log.opened.size(), 1u);
     EXPECT_EQ(log.opened[0], win::ToAnsi(path));
+}
+
+TEST_F(RecorderTest, ARecordingThePageStartsWhileTheDialogIsOpenKeepsItsPath) {
+    const std::wstring pagePath = TempPath(L"page.avi");
+    duringDialog = [&] { ASSERT_TRUE(recorder.SaveFileX(pagePath)); };
+    chosen = path;
+    EXPECT_TRUE(recorder.SaveX());
+    EXPECT_TRUE(recorder.IsFileSave());
+    EXPECT_EQ(keyFrameRequests, 1) << "only the page's recording asked for a key frame";
+    Frame(640, 480, true);
+    ASSERT_EQ(log.opened.size(), 1u);
+    EXPECT_EQ(log.opened[0], win::ToAnsi(pagePath));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class QuietAudioSite final : public media::AudioSite {
     bool IsPlaying() noexcept override { return false; }
     void DescribeConnection(streamclient::AudioStartRequest&) override {}
     bool HasMicrophoneRight(int32_t) override { return false; }
-    void SendSwitch(streamclient::InfoCode, int32_t, int32_t) override {}
+    bool SendSwitch(streamclient::InfoCode, int32_t, int32_t) override { return true; }
     void SendVolume(streamclient::InfoCode, int32_t, int32_t, int32_t) override {}
     std::wstring Text(std::wstring_view) override { return {}; }
     void ShowMessage(std::wstring_view, std::wstring_view) override {}
