@@ -155,30 +155,31 @@ COmbrixCtrl::COmbrixCtrl()
               .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); },
               .recording = [this] { return recorder_.IsFileSave(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
-      multiplexer_({.client = client_,
-                    .busy = busy_,
-                    .link = link_.State(),
-                    .serverInfo = serverInfo_,
-                    .properties = properties_,
-                    .menus = menus_,
-                    .hostCallback = hostCallback_,
-                    .captures = captures_,
-                    .window = [this] { return Hwnd(); },
-                    .untrustedCaller = [this] { return IsUntrustedCaller(); },
-                    .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
-                              .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
-                              .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
-                              .showStreamMenu = [this] { streams_.ShowStreamMenu(); },
-                              .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
-                              .copyLevel =
-                                  [this](bool microphone, void* out) {
-                                      audio_.CopyLevel(
-                                          microphone ? media::AudioDirection::Microphone
-                                                     : media::AudioDirection::Speaker,
-                                          std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
-                                              static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
-                                  }},
-                    .accounts = &accounts_}),
+      multiplexer_(
+          {.client = client_,
+           .busy = busy_,
+           .link = link_.State(),
+           .serverInfo = serverInfo_,
+           .properties = properties_,
+           .menus = menus_,
+           .hostCallback = hostCallback_,
+           .captures = captures_,
+           .window = [this] { return Hwnd(); },
+           .untrustedCaller = [this] { return IsUntrustedCaller(); },
+           .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                     .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
+                     .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
+                     .showStreamMenu = [this] { streams_.ShowStreamMenu(); },
+                     .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
+                     .setDisplayOptionBits = [this](int32_t bits) { videoOptions_.SetDisplayOptionBits(bits); },
+                     .copyLevel =
+                         [this](bool microphone, void* out) {
+                             audio_.CopyLevel(
+                                 microphone ? media::AudioDirection::Microphone : media::AudioDirection::Speaker,
+                                 std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
+                                     static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
+                         }},
+           .accounts = &accounts_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -198,6 +199,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
+    commands_.Add(core::kImageEnhance, [this](UINT) { videoOptions_.ShowImgEnhaceDlg(); });
     commands_.Add(core::kMegaPixelView, [this](UINT) { layout_.OnMenuMegaPixelView(); });
     commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
     commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
@@ -246,6 +248,7 @@ void COmbrixCtrl::OnClose() {
     // A login dialog still open ends, and its worker with it.
     loginDialog_.Close();
     snapshots_.CloseDialog();
+    videoOptions_.CloseEnhanceDialog();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
@@ -298,6 +301,14 @@ bool COmbrixCtrl::SendSwitch(streamclient::InfoCode code, int32_t index, int32_t
 
 void COmbrixCtrl::SendVolume(streamclient::InfoCode code, int32_t index, int32_t camera, int32_t volume) {
     multiplexer_.SendBlock(code, index, camera, &volume);
+}
+
+void COmbrixCtrl::SendStreamOptions(uint32_t word) {
+    win::dispatch::RawVariant value;
+    V_VT(value.value.Get()) = VT_I4;
+    V_I4(value.value.Get()) = static_cast<LONG>(word);
+    multiplexer_.SetInfo(streamclient::ToCommand(streamclient::InfoCode::StreamOptions), link_.State().serverIndex,
+                         connection_.Lock()->camera, std::wstring(), value);
 }
 
 void COmbrixCtrl::ShowMessage(std::wstring_view text, std::wstring_view caption) {

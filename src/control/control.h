@@ -162,6 +162,8 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     LRESULT OnChangeCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeCamera(wp, lp); }
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
+    // SetInfo 82 with the stream option word, for the current camera.
+    void SendStreamOptions(uint32_t word);
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -200,7 +202,16 @@ class COmbrixCtrl final : public win::ax::Control,
     media::CCurWnd videoWindow_{view_, *this, rightToLeft_};
     media::FullScreen fullScreen_{frames_, view_, *this};
     media::FramePresenter presenter_{frames_, view_, videoWindow_, fullScreen_, status_, caption_, *this};
-    media::VideoOptions videoOptions_{videoWindow_, *this};
+    media::VideoOptions videoOptions_{
+        videoWindow_,
+        *this,
+        {.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                  .font = language_.GetFont(),
+                  .rightToLeft = rightToLeft_},
+         // The cameras' image-feature words are read from the server by the camera settings; until
+         // then no camera has defog or stabilizer on.
+         .cameraFeatures = [] { return uint32_t{0}; },
+         .send = [this](uint32_t word) { SendStreamOptions(word); }}};
     media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
     media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
     media::Snapshots snapshots_;

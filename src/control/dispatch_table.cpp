@@ -148,6 +148,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<video, &media::VideoOptions::ShowTipMessage>(L"ShowTipMessage"),
         Method<video, &media::VideoOptions::ShowCameraName>(L"ShowCameraName"),
         Method<video, &media::VideoOptions::EnableDirectDraw>(L"EnableDirectDraw"),
+        Method<video, &media::VideoOptions::ShowImgEnhaceDlg>(L"ShowImgEnhaceDlg"),
         Method<fullScreen, &media::FullScreen::FullScreenX>(L"FullScreenX"),
         Method<layout, &media::Layout::ChangeSizeX>(L"ChangeSizeX"),
         Method<layout, &media::Layout::EnableAutoScreenSize>(L"EnableAutoScreenSize"),

@@ -40,6 +40,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     using S = login::SharedLoginWaiter;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using A = media::AudioChannel;
+    constexpr auto video = &COmbrixCtrl::videoOptions_;
+    using V = media::VideoOptions;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -112,6 +114,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_CHANGE_CAMERA, &COmbrixCtrl::OnChangeCamera},
         {WM_OCX_CHANGE_SUB_CAMERA, &COmbrixCtrl::OnChangeSubCamera},
         {WM_OCX_SNAPSHOT_READY, &COmbrixCtrl::OnSnapshotReady},
+        {WM_OCX_SEND_STREAM_OPTIONS, &Feature<video, &V::OnMsgSendStreamOptions>},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {

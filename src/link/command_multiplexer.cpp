@@ -201,6 +201,10 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::AudioMode:
             run(hooks.setAudioMode, camera);
             break;
+        case InfoCode::DisplayOptions:
+            // An argument that holds no number leaves the options as they are.
+            if (std::optional<uint32_t> bits = ValueOf(v)) run(hooks.setDisplayOptionBits, static_cast<int32_t>(*bits));
+            break;
         case InfoCode::MicrophoneLevel:
         case InfoCode::ListenLevel:
         case InfoCode::ListenLevel2:

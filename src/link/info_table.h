@@ -222,7 +222,6 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::PTZPanelPower,            // PTZ
-    InfoCode::DisplayOptions,           // stream settings
     InfoCode::PTZMenu,                  //
     InfoCode::VisualPTZOn,              //
     InfoCode::VisualIOOn,               // visual I/O

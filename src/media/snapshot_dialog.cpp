@@ -7,6 +7,8 @@
 #include <cwchar>
 
 #include "media/snapshot_file.h"
+#include "win/gdi.h"
+#include "win/handle.h"
 #include "snapshot_ids.h"
 
 namespace media {
@@ -34,6 +36,7 @@ constexpr int kMargin = 10;
 constexpr RECT kPrintTextBox{800, 660, 3200, 2400};
 constexpr POINT kPrintPictureAt{40, 60};
 constexpr int kPrintScale = 7;
+constexpr int kPrintFontPixels = 13;  // the dialog's letters, in screen pixels
 
 }  // namespace
 
@@ -165,25 +168,49 @@ void SnapshotDialog::Print() {
     if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
     if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
     if (!pd.hDC) return;
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = L"PrintFile text";
-    if (::StartDocW(pd.hDC, &doc) > 0) {
-        if (::StartPage(pd.hDC) > 0) {
-            std::wstring line = date_ + L"  " + time_;
-            RECT box = kPrintTextBox;
-            ::DrawTextW(pd.hDC, line.c_str(), static_cast<int>(line.size()), &box, DT_LEFT | DT_TOP | DT_SINGLELINE);
-            const int width = header_.biWidth, height = header_.biHeight;
-            const int heightScale = IsFieldFormat(width, height) ? 2 * kPrintScale : kPrintScale;
-            BITMAPINFO info{};
-            info.bmiHeader = header_;
-            ::StretchDIBits(pd.hDC, kPrintPictureAt.x, kPrintPictureAt.y, width * kPrintScale, height * heightScale, 0,
-                            0, width, height, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-            ::EndPage(pd.hDC);
-        }
-        ::EndDoc(pd.hDC);
-    }
+    PrintSnapshot(pd.hDC, Pixels(), date_ + L"  " + time_);
     ::DeleteDC(pd.hDC);
+}
+
+bool PrintSnapshot(HDC dc, const FramePixels& picture, std::wstring_view caption) {
+    if (!picture.Fits() || picture.stride != DibStride(picture.width)) return false;
+    // A metafile keeps no documents: it takes the page alone.
+    const bool document = ::GetObjectType(dc) != OBJ_ENHMETADC;
+    if (document) {
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = L"PrintFile text";
+        if (::StartDocW(dc, &doc) <= 0) return false;
+        if (::StartPage(dc) <= 0) {
+            ::AbortDoc(dc);
+            return false;
+        }
+    }
+    const int width = picture.width, height = picture.height;
+    const int heightScale = IsFieldFormat(width, height) ? 2 * kPrintScale : kPrintScale;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom-up, as the frame holds its rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const bool drawn =
+        ::StretchDIBits(dc, kPrintPictureAt.x, kPrintPictureAt.y, width * kPrintScale, height * heightScale, 0, 0,
+                        width, height, picture.bytes.data(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+    // The line's box lies over the picture: the line comes after it, or the picture would hide it.
+    // Its letters are as large against the picture as the dialog's are against the screen's.
+    const win::UniqueFont font(::CreateFontW(-kPrintScale * kPrintFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                             DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg"));
+    {
+        win::SelectedObject selected(dc, font.Get());
+        RECT box = kPrintTextBox;
+        ::DrawTextW(dc, caption.data(), static_cast<int>(caption.size()), &box, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    }
+    if (!document) return drawn;
+    const bool paged = ::EndPage(dc) > 0;
+    return ::EndDoc(dc) > 0 && paged && drawn;
 }
 
 }  // namespace media

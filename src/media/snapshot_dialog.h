@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/frame_pixels.h"
@@ -11,6 +12,12 @@
 #include "win/dialog.h"
 
 namespace media {
+
+// The snapshot's printout on `dc`: on a printer a document of one page, on a metafile (to look at
+// it) the page alone. The line `caption` (the date, two spaces, the time) in the page's upper part
+// and the picture from near its corner, each pixel 7 dots wide and 7 high (14 for a field of an
+// interlaced picture). False when the picture's rows are not DIB rows or the device refused.
+bool PrintSnapshot(HDC dc, const FramePixels& picture, std::wstring_view caption);
 
 class SnapshotDialog final : public win::Dialog {
   public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/private_messages.h"
+
 namespace media {
 
 COLORREF BackColourOf(int32_t red, int32_t green, int32_t blue) noexcept {
@@ -15,6 +17,17 @@ std::wstring ServerListIniPath() {
     std::wstring path(folder, length);
     if (path.back() != L'\\') path += L'\\';
     return path + L"KorServerList.INI";
+}
+
+uint32_t StreamOptionWord(const DisplayOptions& options, uint32_t cameraFeatures, bool streamOptionFlag) noexcept {
+    using namespace stream_option;
+    uint32_t word = kAlwaysOn;
+    if (options.deInterlace) word |= kDeInterlace;
+    if (options.deBlock) word |= kDeBlock;
+    if (cameraFeatures & 1u) word |= kDefog;
+    if (cameraFeatures & 2u) word |= kStabilizer;
+    if (!streamOptionFlag) word |= kUnlessFlag;
+    return word;
 }
 
 void VideoOptions::RePaint() const noexcept {
@@ -92,6 +105,56 @@ int32_t VideoOptions::ShowCameraName(bool show) {
     ShowTipMessage(show);
     cameraName_ = show;
     site_.MarkCameraName(show);
+    return 0;
+}
+
+}  // namespace media
+
+namespace media {
+
+int32_t VideoOptions::ShowImgEnhaceDlg() {
+    if (enhanceDialog_) return 0;  // one at a time
+    CEnhanceDlg dialog(Options());
+    dialog.SetLook(link_.look);
+    enhanceDialog_ = &dialog;
+    const INT_PTR result = dialog.DoModal(site_.ControlWindow());
+    enhanceDialog_ = nullptr;
+    if (result != IDOK) return 0;
+    const DisplayOptions chosen = dialog.Chosen();
+    deInterlace_ = chosen.deInterlace;
+    deBlock_ = chosen.deBlock;
+    directDraw_ = chosen.directDraw;
+    site_.MarkDirectDraw(chosen.directDraw);
+    if (HWND control = site_.ControlWindow()) {
+        ::PostMessageW(control, ombrix::WM_OCX_SEND_STREAM_OPTIONS, 0, 0);
+        ::PostMessageW(control, ombrix::WM_OCX_DIRECTDRAW, 0, 0);
+    }
+    return 0;
+}
+
+void VideoOptions::CloseEnhanceDialog() noexcept {
+    if (enhanceDialog_) enhanceDialog_->End(IDCANCEL);
+}
+
+void VideoOptions::SetDisplayOptionBits(int32_t bits) noexcept {
+    deInterlace_ = (bits & 1) != 0;
+    deBlock_ = (bits & 2) != 0;
+}
+
+bool VideoOptions::SetStreamOptionFlag(bool on) noexcept {
+    streamOptionFlag_ = on;
+    if (HWND control = site_.ControlWindow()) ::PostMessageW(control, ombrix::WM_OCX_SEND_STREAM_OPTIONS, 0, 0);
+    return true;
+}
+
+LRESULT VideoOptions::OnMsgSendStreamOptions(WPARAM, LPARAM) {
+    if (!link_.send) return 0;
+    try {
+        const uint32_t features = link_.cameraFeatures ? link_.cameraFeatures() : 0;
+        link_.send(StreamOptionWord(Options(), features, streamOptionFlag_));
+    } catch (...) {
+        // Out of memory: the server keeps the options it had.
+    }
     return 0;
 }
 

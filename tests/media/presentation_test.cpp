@@ -309,6 +309,25 @@ TEST_F(VideoWindowTest, TheDirectDrawOptionAndItsMenuItem) {
     ::WritePrivateProfileStringW(L"LIVEConfig", L"EnableDirectDraw", nullptr, ini.c_str());
 }
 
+// The stream option word: the display options, the camera's defog and stabilizer, and the flag.
+TEST(StreamOptionWord, EachInputHasItsBit) {
+    struct Case {
+        media::DisplayOptions options;
+        uint32_t cameraFeatures;
+        bool flag;
+        uint32_t word;
+    } cases[] = {
+        {{}, 0, false, 0x10005},  // from the start: de-interlace and the option that is always on
+        {{.deInterlace = false, .deBlock = true}, 0, false, 0x10006},
+        {{}, 1, false, 0x10205},
+        {{}, 2, false, 0x10405},
+        {{}, 0xFF, true, 0x00605},  // only the feature word's two low bits count
+        {{.directDraw = false, .deInterlace = false}, 0, true, 0x4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(media::StreamOptionWord(c.options, c.cameraFeatures, c.flag), c.word) << std::hex << c.word;
+}
+
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34));
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));

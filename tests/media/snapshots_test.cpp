@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_site.h"
+#include "media/snapshot_dialog.h"
 #include "win/com.h"
 
 namespace {
@@ -213,6 +214,66 @@ TEST_F(SnapshotsTest, AlarmSnapshotMakesItsFoldersAndAsksForTheFile) {
     ::RemoveDirectoryW((folder + L"\\10.0.0.5\\Cam01").c_str());
     ::RemoveDirectoryW((folder + L"\\10.0.0.5").c_str());
     ::RemoveDirectoryW(folder.c_str());
+}
+
+// The printout drawn into a metafile: the picture at its corner 7 times as wide and 7 times as
+// high, or 14 times for a field, and then the one line of text in its box over it.
+struct PrintedRecords {
+    std::wstring text;
+    std::vector<EMRSTRETCHDIBITS> pictures;
+    bool textAfterPicture = false;
+};
+
+int CALLBACK CollectRecord(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM lp) {
+    auto& out = *reinterpret_cast<PrintedRecords*>(lp);
+    if (record->iType == EMR_EXTTEXTOUTW) {
+        const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+        const auto* chars =
+            reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + text->emrtext.offString);
+        out.text.assign(chars, text->emrtext.nChars);
+        out.textAfterPicture = !out.pictures.empty();
+        EXPECT_GE(text->emrtext.ptlReference.x, 800);
+        EXPECT_GE(text->emrtext.ptlReference.y, 660);
+    } else if (record->iType == EMR_STRETCHDIBITS) {
+        out.pictures.push_back(*reinterpret_cast<const EMRSTRETCHDIBITS*>(record));
+    }
+    return 1;
+}
+
+TEST(SnapshotPrintout, TheLineAndThePictureStretchedSevenTimesFourteenForAField) {
+    struct Case {
+        int width, height;
+        LONG printedWidth, printedHeight;
+    } cases[] = {{720, 288, 5040, 4032}, {320, 240, 2240, 1680}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::vector<std::uint8_t> bytes(static_cast<size_t>(media::DibStride(c.width)) * c.height, 0x80);
+        const media::FramePixels picture{bytes, c.width, c.height, media::DibStride(c.width)};
+        HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(dc);
+        EXPECT_TRUE(media::PrintSnapshot(dc, picture, L"2010/02/05  08:09:10"));
+        HENHMETAFILE metafile = ::CloseEnhMetaFile(dc);
+        ASSERT_TRUE(metafile);
+        PrintedRecords printed;
+        ::EnumEnhMetaFile(nullptr, metafile, &CollectRecord, &printed, nullptr);
+        ::DeleteEnhMetaFile(metafile);
+        EXPECT_EQ(printed.text, L"2010/02/05  08:09:10");
+        EXPECT_TRUE(printed.textAfterPicture) << "the picture would hide the line";
+        ASSERT_EQ(printed.pictures.size(), 1u);
+        const EMRSTRETCHDIBITS& p = printed.pictures[0];
+        EXPECT_EQ(p.xDest, 40);
+        EXPECT_EQ(p.yDest, 60);
+        EXPECT_EQ(p.cxDest, c.printedWidth);
+        EXPECT_EQ(p.cyDest, c.printedHeight);
+        EXPECT_EQ(p.cxSrc, c.width);
+        EXPECT_EQ(p.cySrc, c.height);
+    }
+
+    // Rows that are not DIB rows are not printed.
+    std::vector<std::uint8_t> packed(static_cast<size_t>(322) * 3 * 2);
+    HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(media::PrintSnapshot(dc, {packed, 322, 2, 322 * 3}, L"x"));
+    ::DeleteEnhMetaFile(::CloseEnhMetaFile(dc));
 }
 
 }  // namespace

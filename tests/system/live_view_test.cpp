@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/avi/avi_file_reader.h"
 #include "page_fixture.h"
 #include "pictures.h"
 #include "support/canvas.h"
@@ -630,16 +631,75 @@ TEST_F(AudioLiveTest, RecordingsAreDecodedByOtherPlayersWithTheToneWhileListenin
         EXPECT_EQ(Call(*container, L"IsPlay"), -1) << "still connected";
         EXPECT_NE(Describe(recorder).find("DataCallback(DataType=4"), std::string::npos) << Describe(recorder);
 
+        // Every frame the file holds is decoded, and it lasts as long as it was recorded.
         const Probe probe = ProbeRecording(path);
         EXPECT_TRUE(probe.decoded) << probe.errors;
-        EXPECT_GT(probe.frames, 10);
+        const auto file = avitest::ReadAvi(path);
+        ASSERT_TRUE(file);
+        EXPECT_GT(file->videoFrames, 10u);
+        EXPECT_EQ(probe.frames, static_cast<int>(file->videoFrames));
         EXPECT_EQ(probe.audio, listening ? "pcm_s16le" : "");
-        EXPECT_NEAR(probe.seconds, recorded, recorded * 0.05 + 0.2);
+        EXPECT_NEAR(probe.seconds, recorded, recorded * 0.05);
         if (listening) {
             EXPECT_EQ(Call(*container, L"StopAudio"), -1);
         }
         ::DeleteFileW(path.c_str());
     }
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// The server changes the picture's size in mid-recording: the recording goes on in a numbered
+// sibling, and both files play, the first at the old size and the second at the new one, with the
+// tone's track, together as long as the recording.
+TEST_F(AudioLiveTest, ASizeChangeInMidRecordingLeavesTwoPlayableFiles) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe is a Unix program";
+    StartAudioServer();
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_EQ(Call(*container, L"StartAudio"), -1);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring stem =
+        std::wstring(temp) + L"ombrix-recording-resized-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring paths[] = {stem + L".avi", stem + L"_2.avi"};
+    for (const std::wstring& path : paths)
+        ::DeleteFileW(path.c_str());
+    std::optional<DWORD> opened;
+    recorder.onEvent = [&](const host::EventCall& call) {
+        if (call.Name() == L"DataCallback" && call.Text().find(L"=3,") != std::wstring::npos && !opened)
+            opened = ::GetTickCount();
+    };
+    win::Variant name;
+    V_VT(name.Get()) = VT_BSTR;
+    V_BSTR(name.Get()) = ::SysAllocString(paths[0].c_str());
+    EXPECT_EQ(CallWith(*container, L"SaveFileX", {*name.Get()}), -1);
+    ASSERT_TRUE(Pump(5000, [&] { return opened.has_value(); })) << Describe(recorder);
+    Pump(2000);
+    server->Apply(devserver::Incident{devserver::ResizeIncident{{640, 480}}});
+    ASSERT_TRUE(Pump(10000, [&] { return HeardImageSize(recorder, 640, 480); })) << Describe(recorder);
+    Pump(2000);
+    EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
+    const double recorded = (::GetTickCount() - *opened) / 1000.0;
+    recorder.onEvent = nullptr;
+
+    const std::uint32_t widths[] = {320, 640};
+    double seconds = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto file = avitest::ReadAvi(paths[i]);
+        ASSERT_TRUE(file) << "no second file";
+        EXPECT_EQ(file->width, widths[i]);
+        const Probe probe = ProbeRecording(paths[i]);
+        EXPECT_TRUE(probe.decoded) << probe.errors;
+        EXPECT_GT(file->videoFrames, 5u);
+        EXPECT_EQ(probe.frames, static_cast<int>(file->videoFrames));
+        EXPECT_EQ(probe.audio, "pcm_s16le");
+        seconds += probe.seconds;
+    }
+    EXPECT_NEAR(seconds, recorded, recorded * 0.05);
+    for (const std::wstring& path : paths)
+        ::DeleteFileW(path.c_str());
+    EXPECT_EQ(Call(*container, L"StopAudio"), -1);
     EXPECT_EQ(container->Close(), 0u);
 }
 

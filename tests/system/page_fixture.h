@@ -23,13 +23,15 @@ inline constexpr char kServerUser[] = "viewer";
 inline constexpr char kServerPassword[] = "s3cret";
 
 // A development server with the account above unless `options` names another, on ports the system
-// chooses unless `options` names its own.
-inline std::unique_ptr<devserver::DevServer> StartServer(devserver::Options options = {}) {
+// chooses unless `options` names its own; what it reports goes to `output` (on its threads).
+inline std::unique_ptr<devserver::DevServer> StartServer(devserver::Options options = {},
+                                                         devserver::Output output = {}) {
     if (options.commandPort == devserver::Options{}.commandPort)
         options.commandPort = options.dataPort = options.audioPort = 0;
     if (!options.user) options.user = kServerUser;
     if (!options.password) options.password = kServerPassword;
-    auto server = std::make_unique<devserver::DevServer>(options, [](const std::string&) {});
+    if (!output) output = [](const std::string&) {};
+    auto server = std::make_unique<devserver::DevServer>(options, std::move(output));
     EXPECT_EQ(server->Start(), 0) << "the development server did not start";
     return server;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <objsafe.h>
+#include <olectl.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,28 +30,6 @@ constexpr RECT kArea{10, 10, 370, 310};
 // Ids of the snapshot dialog's controls.
 constexpr int kPicture = 268, kSave = 277;
 
-// The pictures handed to the page besides.
-struct PictureRecorder final : Recorder {
-    int pictures = 0;
-    std::wstring pictureTexts;
-    void OnControlEvent(const host::EventCall& call) override {
-        Recorder::OnControlEvent(call);
-        if (call.Name() == L"OnGetPicture") {
-            ++pictures;
-            pictureTexts = call.Text();
-        }
-    }
-};
-
-std::string Contents(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Exists(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // A picture as another program decodes it, top-down RGB.
 struct Image {
     int width = 0, height = 0;
@@ -70,6 +49,65 @@ struct Image {
         return true;
     }
 };
+
+// The bitmap of a picture object as a page reads it: through IPicture, its handle, and GDI.
+std::optional<Image> ReadPicture(const VARIANT& v) {
+    if (V_VT(&v) != VT_DISPATCH || !V_DISPATCH(&v)) return std::nullopt;
+    win::ComPtr<IPicture> picture;
+    if (FAILED(V_DISPATCH(&v)->QueryInterface(IID_IPicture, picture.PutVoid()))) return std::nullopt;
+    SHORT type = PICTYPE_UNINITIALIZED;
+    OLE_HANDLE handle = 0;
+    if (FAILED(picture->get_Type(&type)) || type != PICTYPE_BITMAP || FAILED(picture->get_Handle(&handle)))
+        return std::nullopt;
+    const auto bitmap = reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle));
+    BITMAP described{};
+    if (!::GetObjectW(bitmap, sizeof described, &described)) return std::nullopt;
+    Image image;
+    image.width = described.bmWidth;
+    image.height = described.bmHeight;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = image.width;
+    info.bmiHeader.biHeight = -image.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    const int stride = (image.width * 3 + 3) & ~3;
+    std::vector<std::uint8_t> bgr(static_cast<size_t>(stride) * image.height);
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bitmap, 0, image.height, bgr.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    if (rows != image.height) return std::nullopt;
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                image.rgb[(static_cast<size_t>(y) * image.width + x) * 3 + c] = bgr[y * stride + x * 3 + 2 - c];
+    return image;
+}
+
+// The pictures handed to the page besides, the last one read as the page reads it.
+struct PictureRecorder final : Recorder {
+    int pictures = 0;
+    std::wstring pictureTexts;
+    std::optional<Image> last;
+    void OnControlEvent(const host::EventCall& call) override {
+        Recorder::OnControlEvent(call);
+        if (call.Name() == L"OnGetPicture") {
+            ++pictures;
+            pictureTexts = call.Text();
+            last = call.ArgCount() == 3 ? ReadPicture(call.Arg(0)) : std::nullopt;
+        }
+    }
+};
+
+std::string Contents(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // djpeg for a JPEG, ImageMagick for a BMP.
 std::optional<Image> ReadBack(const std::wstring& path, bool jpeg) {
@@ -208,6 +246,10 @@ TEST_F(SnapshotTest, GrabbedFramesReachThePageAsPictures) {
     EXPECT_TRUE(Pump(10000, [&] { return recorder.pictures >= 3; })) << recorder.pictures << " pictures";
     EXPECT_NE(recorder.pictureTexts.find(L"/"), std::wstring::npos)
         << "no date: " << std::string(recorder.pictureTexts.begin(), recorder.pictureTexts.end());
+    ASSERT_TRUE(recorder.last) << "the picture holds no bitmap a page can read";
+    EXPECT_EQ(recorder.last->width, 320);
+    EXPECT_EQ(recorder.last->height, 240);
+    EXPECT_TRUE(recorder.last->ShowsCamera(0)) << "not camera 1's picture, the right way up";
     EXPECT_EQ(container->Close(), 0u);
 }
 

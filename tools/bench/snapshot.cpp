@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,28 +101,48 @@ void MeasureSnapshots(int rounds, int perRound) {
 
     std::printf("JPEG snapshot at %d x %d, %d rounds of %d saves each way\n", kWidth, kHeight, rounds, perRound);
     double snapshotCpu = 0, bareCpu = 0, snapshotWall = 0, bareWall = 0;
+    std::vector<double> ratios;
     int failed = 0;
+    // One side's saves of a round: its wall and CPU seconds.
+    struct Timed {
+        double wall, cpu;
+    };
+    auto time = [&](auto&& save) {
+        const double cpu = ProcessCpu(), wall = Now();
+        for (int i = 0; i < perRound; ++i)
+            save();
+        return Timed{Now() - wall, ProcessCpu() - cpu};
+    };
+    auto ours = [&] { failed += !media::SaveSnapshotFile(snapshot, media::SnapshotFormat::Jpeg, frame); };
+    auto theirs = [&] { BareJpeg(bare, rows); };
+    time(ours);  // a round of each first, not counted: the files exist and the caches are warm
+    time(theirs);
     for (int round = 0; round < rounds; ++round) {
-        double cpu = ProcessCpu(), wall = Now();
-        for (int i = 0; i < perRound; ++i)
-            failed += !media::SaveSnapshotFile(snapshot, media::SnapshotFormat::Jpeg, frame);
-        const double roundSnapshotCpu = ProcessCpu() - cpu, roundSnapshotWall = Now() - wall;
-        cpu = ProcessCpu();
-        wall = Now();
-        for (int i = 0; i < perRound; ++i)
-            BareJpeg(bare, rows);
-        const double roundBareCpu = ProcessCpu() - cpu, roundBareWall = Now() - wall;
+        // Each side goes first in every other round, so that neither always follows the other's writes.
+        Timed s{}, b{};
+        if (round % 2 == 0) {
+            s = time(ours);
+            b = time(theirs);
+        } else {
+            b = time(theirs);
+            s = time(ours);
+        }
         std::printf("round %d: snapshot %.2f ms (%.2f ms CPU), bare %.2f ms (%.2f ms CPU): %.3f\n", round + 1,
-                    roundSnapshotWall * 1e3 / perRound, roundSnapshotCpu * 1e3 / perRound,
-                    roundBareWall * 1e3 / perRound, roundBareCpu * 1e3 / perRound, roundSnapshotWall / roundBareWall);
-        snapshotCpu += roundSnapshotCpu;
-        bareCpu += roundBareCpu;
-        snapshotWall += roundSnapshotWall;
-        bareWall += roundBareWall;
+                    s.wall * 1e3 / perRound, s.cpu * 1e3 / perRound, b.wall * 1e3 / perRound, b.cpu * 1e3 / perRound,
+                    s.wall / b.wall);
+        ratios.push_back(s.wall / b.wall);
+        snapshotCpu += s.cpu;
+        bareCpu += b.cpu;
+        snapshotWall += s.wall;
+        bareWall += b.wall;
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     const int saves = rounds * perRound;
-    std::printf("per snapshot: %.2f ms, bare libjpeg on the same YCbCr rows %.2f ms; ratio %.3f (limit 1.5)\n",
-                snapshotWall * 1e3 / saves, bareWall * 1e3 / saves, snapshotWall / bareWall);
+    std::printf(
+        "per snapshot: %.2f ms, bare libjpeg on the same YCbCr rows %.2f ms; ratio %.3f, median of the "
+        "rounds %.3f (limit 1.5)\n",
+        snapshotWall * 1e3 / saves, bareWall * 1e3 / saves, snapshotWall / bareWall, median);
     std::printf("CPU per snapshot: %.2f ms, bare %.2f ms; ratio %.3f%s\n", snapshotCpu * 1e3 / saves,
                 bareCpu * 1e3 / saves, snapshotCpu / bareCpu, failed ? "; SOME SAVES FAILED" : "");
     ::DeleteFileW(snapshot.c_str());
