@@ -30,7 +30,7 @@ std::unique_ptr<Channel> Channel::Open(const MulticastEndpoint& endpoint) {
     if (!address || endpoint.ttl < 0 || endpoint.ttl > 255) return nullptr;
     win::UniqueSocket socket = OpenSender(*address, endpoint.ttl, endpoint.loop != 0);
     if (!socket) return nullptr;
-    return std::unique_ptr<Channel>(new Channel(std::move(socket), NewStreamId()));
+    return std::make_unique<Channel>(std::move(socket), NewStreamId());
 }
 
 bool Channel::SendFrame(castwire::Kind kind, castwire::ByteView frame) {

@@ -24,8 +24,10 @@ class Channel {
 
     std::uint32_t StreamId() const noexcept { return stream_; }
 
-  private:
+    // Open makes channels; this takes a socket that sends to the group already.
     Channel(win::UniqueSocket socket, std::uint32_t stream) noexcept : socket_(std::move(socket)), stream_(stream) {}
+
+  private:
     bool SendFrame(castwire::Kind kind, castwire::ByteView frame);
 
     std::mutex mutex_;  // one frame's datagrams go out together, in sequence

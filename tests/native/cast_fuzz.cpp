@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t length = 1 + ((datagram[3] | (datagram[4] << 8)) % (16 * castwire::kFragmentBytes));
             const std::size_t index = datagram[5] % castwire::FragmentCount(length);
             const castwire::Kind kind = static_cast<castwire::Kind>(1 + datagram[6] % 3);
-            std::vector<castwire::Bytes> all = castwire::Fragment(kind, stream, sequence, castwire::Bytes(length, datagram[7]));
+            std::vector<castwire::Bytes> all =
+                castwire::Fragment(kind, stream, sequence, castwire::Bytes(length, datagram[7]));
             made = all[index];
             datagram = made;
         }
