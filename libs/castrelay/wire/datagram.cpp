@@ -1,0 +1,149 @@
+#include "castrelay/wire/datagram.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace castwire {
+
+namespace {
+
+// A frame this far behind the last one delivered of its stream is taken for a restarted sender,
+// not for a late repeat.
+constexpr std::int32_t kRestartDistance = 1 << 16;
+
+constexpr std::size_t FragmentSize(std::size_t length, std::size_t index) noexcept {
+    return index + 1 < FragmentCount(length) ? kFragmentBytes : length - index * kFragmentBytes;
+}
+
+bool KnownKind(std::uint8_t kind) noexcept {
+    return kind >= static_cast<std::uint8_t>(Kind::Announcement) && kind <= static_cast<std::uint8_t>(Kind::Audio);
+}
+
+bool SameFrame(const Header& a, const Header& b) noexcept {
+    return a.stream == b.stream && a.kind == b.kind && a.sequence == b.sequence;
+}
+
+}  // namespace
+
+std::optional<Header> DecodeHeader(ByteView datagram) noexcept {
+    if (datagram.size() < kHeaderBytes || datagram.size() > kMaxDatagramBytes) return std::nullopt;
+    wire::Reader r(datagram.first(kHeaderBytes));
+    std::array<std::uint8_t, 4> magic;
+    r.Raw(magic);
+    const std::uint8_t version = r.U8();
+    const std::uint8_t kind = r.U8();
+    Header h;
+    h.index = r.U16();
+    h.count = r.U16();
+    const std::uint16_t reserved = r.U16();
+    h.stream = r.U32();
+    h.sequence = r.U32();
+    h.length = r.U32();
+    if (!r.Finish() || magic != kMagic || version != kVersion || !KnownKind(kind) || reserved != 0 || h.stream == 0 ||
+        h.length == 0 || h.length > kMaxFrameBytes || h.count != FragmentCount(h.length) || h.index >= h.count ||
+        datagram.size() - kHeaderBytes != FragmentSize(h.length, h.index))
+        return std::nullopt;
+    h.kind = static_cast<Kind>(kind);
+    return h;
+}
+
+std::vector<Bytes> Fragment(Kind kind, std::uint32_t stream, std::uint32_t sequence, ByteView frame) {
+    std::vector<Bytes> datagrams;
+    if (frame.empty() || frame.size() > kMaxFrameBytes || stream == 0) return datagrams;
+    const std::size_t count = FragmentCount(frame.size());
+    datagrams.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        wire::Writer w;
+        w.Data().reserve(kMaxDatagramBytes);
+        w.Raw(kMagic);
+        w.U8(kVersion);
+        w.U8(static_cast<std::uint8_t>(kind));
+        w.U16(static_cast<std::uint16_t>(i));
+        w.U16(static_cast<std::uint16_t>(count));
+        w.U16(0);
+        w.U32(stream);
+        w.U32(sequence);
+        w.U32(static_cast<std::uint32_t>(frame.size()));
+        w.Raw(frame.subspan(i * kFragmentBytes, FragmentSize(frame.size(), i)));
+        datagrams.push_back(std::move(w.Data()));
+    }
+    return datagrams;
+}
+
+bool Assembler::AlreadyDelivered(const Header& h) const noexcept {
+    for (const Delivered& d : delivered_) {
+        if (d.stream != h.stream || d.kind != h.kind) continue;
+        const auto behind = static_cast<std::int32_t>(d.sequence - h.sequence);
+        return behind >= 0 && behind < kRestartDistance;
+    }
+    return false;
+}
+
+void Assembler::Remember(const Header& h) {
+    auto it = std::find_if(delivered_.begin(), delivered_.end(),
+                           [&](const Delivered& d) { return d.stream == h.stream && d.kind == h.kind; });
+    if (it != delivered_.end()) delivered_.erase(it);
+    if (delivered_.size() >= limits_.streams && !delivered_.empty()) delivered_.pop_front();
+    delivered_.push_back({h.stream, h.kind, h.sequence});
+}
+
+void Assembler::GiveUp(std::size_t at) {
+    pendingBytes_ -= pending_[at].bytes.size();
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    ++framesLost_;
+}
+
+void Assembler::GiveUpOlder(const Header& h) {
+    for (std::size_t i = pending_.size(); i-- > 0;) {
+        const Header& p = pending_[i].first;
+        if (p.stream == h.stream && p.kind == h.kind && static_cast<std::int32_t>(h.sequence - p.sequence) > 0)
+            GiveUp(i);
+    }
+}
+
+Assembler::Result Assembler::Add(ByteView datagram, Frame& out) {
+    const std::optional<Header> h = DecodeHeader(datagram);
+    if (!h) {
+        ++foreign_;
+        return Result::Dropped;
+    }
+    if (AlreadyDelivered(*h)) return Result::Dropped;
+    const ByteView fragment = datagram.subspan(kHeaderBytes);
+
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return SameFrame(p.first, *h); });
+    if (it != pending_.end()) {
+        if (it->first.length != h->length) {  // contradicts the frame so far: neither can be trusted
+            GiveUp(static_cast<std::size_t>(it - pending_.begin()));
+            return Result::Dropped;
+        }
+        if (it->have[h->index]) return Result::Pending;  // a repeat
+    } else if (h->count > 1) {
+        if (h->length > limits_.bytes || limits_.frames == 0) return Result::Dropped;
+        while (!pending_.empty() && (pending_.size() >= limits_.frames || pendingBytes_ + h->length > limits_.bytes))
+            GiveUp(0);
+        Pending p;
+        p.first = *h;
+        p.bytes.resize(h->length);
+        p.have.resize(h->count);
+        pending_.push_back(std::move(p));
+        pendingBytes_ += h->length;
+        it = pending_.end() - 1;
+    }
+
+    if (it == pending_.end()) {  // a frame of one datagram
+        whole_.assign(fragment.begin(), fragment.end());
+    } else {
+        std::memcpy(it->bytes.data() + std::size_t(h->index) * kFragmentBytes, fragment.data(), fragment.size());
+        it->have[h->index] = true;
+        if (++it->received < h->count) return Result::Pending;
+        whole_ = std::move(it->bytes);
+        pendingBytes_ -= h->length;
+        pending_.erase(it);
+    }
+    GiveUpOlder(*h);
+    Remember(*h);
+    out = Frame{h->kind, h->stream, h->sequence, whole_};
+    return Result::Frame;
+}
+
+}  // namespace castwire

@@ -1,0 +1,125 @@
+// The datagrams of a multicast stream: a 24-byte header and one fragment of a frame (an
+// announcement, a compressed video frame or an audio packet). A frame larger than one fragment is
+// split over several datagrams, which a receiver puts together again in an Assembler.
+//   offset 0  4 bytes magic "OMCR"
+//   offset 4  u8  version (1)
+//   offset 5  u8  kind (Kind)
+//   offset 6  u16 fragment index (0 to count - 1)
+//   offset 8  u16 fragment count (what the frame's length takes)
+//   offset 10 u16 reserved (0)
+//   offset 12 u32 stream id (not 0; the sender's channel, fresh each time one is opened)
+//   offset 16 u32 frame sequence (counted per stream and kind)
+//   offset 20 u32 frame length (1 to kMaxFrameBytes)
+//   offset 24 the fragment: kFragmentBytes for every fragment but the last, which holds the rest
+// Free of windows.h: it also builds natively, for fuzzing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "wire/bytes.h"
+
+namespace castwire {
+
+using wire::Bytes;
+using wire::ByteView;
+
+inline constexpr std::array<std::uint8_t, 4> kMagic{'O', 'M', 'C', 'R'};
+inline constexpr std::uint8_t kVersion = 1;
+inline constexpr std::size_t kHeaderBytes = 24;
+// A fragment and its header fit an Ethernet frame with room to spare for IP and UDP.
+inline constexpr std::size_t kFragmentBytes = 1400;
+inline constexpr std::size_t kMaxDatagramBytes = kHeaderBytes + kFragmentBytes;
+inline constexpr std::size_t kMaxFrameBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxFragments = (kMaxFrameBytes + kFragmentBytes - 1) / kFragmentBytes;
+
+enum class Kind : std::uint8_t { Announcement = 1, Video = 2, Audio = 3 };
+
+struct Header {
+    Kind kind = Kind::Announcement;
+    std::uint16_t index = 0;
+    std::uint16_t count = 0;
+    std::uint32_t stream = 0;
+    std::uint32_t sequence = 0;
+    std::uint32_t length = 0;
+};
+
+// The fragments a frame of `length` bytes takes.
+constexpr std::size_t FragmentCount(std::size_t length) noexcept {
+    return (length + kFragmentBytes - 1) / kFragmentBytes;
+}
+
+// The header of a datagram that is one of ours and agrees with itself (its size included), or nothing.
+std::optional<Header> DecodeHeader(ByteView datagram) noexcept;
+
+// The datagrams of one frame, in order; none for an empty frame, a frame above kMaxFrameBytes or
+// stream id 0.
+std::vector<Bytes> Fragment(Kind kind, std::uint32_t stream, std::uint32_t sequence, ByteView frame);
+
+// Puts frames together from the datagrams of any number of streams, however they arrive. Lost,
+// repeated, reordered, truncated or foreign datagrams cost at most the frame they belong to: a
+// datagram that is not ours or contradicts its frame's first one is dropped (the latter with its
+// frame); a frame of a stream whose newer frame is complete is given up; when a new frame would
+// exceed the limits, the oldest incomplete ones are given up first. A repeat of a frame already
+// delivered is dropped.
+class Assembler {
+  public:
+    struct Limits {
+        std::size_t frames = 8;               // frames in assembly at once
+        std::size_t bytes = 8 * 1024 * 1024;  // their bytes together
+        std::size_t streams = 64;             // streams whose last delivered frame is remembered
+    };
+
+    struct Frame {
+        Kind kind;
+        std::uint32_t stream;
+        std::uint32_t sequence;
+        ByteView bytes;  // valid until the next Add
+    };
+
+    enum class Result { Pending, Frame, Dropped };
+
+    Assembler() = default;
+    explicit Assembler(Limits limits) : limits_(limits) {}
+
+    // One datagram as it arrived. Frame: `out` holds a whole frame.
+    Result Add(ByteView datagram, Frame& out);
+
+    std::size_t FramesInAssembly() const noexcept { return pending_.size(); }
+    std::size_t BytesInAssembly() const noexcept { return pendingBytes_; }
+    // Frames given up so far, and datagrams dropped as not ours.
+    std::size_t FramesLost() const noexcept { return framesLost_; }
+    std::size_t ForeignDatagrams() const noexcept { return foreign_; }
+
+  private:
+    struct Pending {
+        Header first;  // the frame's first datagram to arrive; the others must agree
+        Bytes bytes;
+        std::vector<bool> have;
+        std::size_t received = 0;
+    };
+    struct Delivered {
+        std::uint32_t stream;
+        Kind kind;
+        std::uint32_t sequence;
+    };
+
+    bool AlreadyDelivered(const Header& h) const noexcept;
+    void Remember(const Header& h);
+    void GiveUp(std::size_t at);
+    void GiveUpOlder(const Header& h);
+
+    Limits limits_;
+    std::vector<Pending> pending_;  // oldest first
+    std::size_t pendingBytes_ = 0;
+    std::deque<Delivered> delivered_;  // most recently used last
+    Bytes whole_;                      // the frame handed out last
+    std::size_t framesLost_ = 0;
+    std::size_t foreign_ = 0;
+};
+
+}  // namespace castwire
