@@ -43,28 +43,28 @@ inline constexpr wchar_t kLibraryFile[] = L"ViewPane.dll";
 
 // OnNotify codes (slot 2). Value and data as each says; the result is the control's answer.
 enum NotifyCode : int {
-    kNotifyWindowSize = 3,            // data: RECT, the size the viewer wants the control to take
-    kNotifyQueryCamSetting = 22,      // value, data: the camera-setting record to fill
-    kNotifySetCamSetting = 23,        // value, data: the camera-setting record
-    kNotifySetCamSettingSaved = 24,   // value, data: as 23, the second kind of setting
-    kNotifyVisualPtz = 29,            // value: 1 on, 0 off
-    kNotifyVisualIo = 30,             // value: 1 on, 0 off
-    kNotifyRecord = 31,               // value: RecordKind; data: RecordRequest
-    kNotifySaveCamSettings = 32,      // save the camera image settings on the server
-    kNotifySizeRequest = 38,          // value: size kind; data: RECT
-    kNotifyMouse = 42,                // value: MouseEvent; data: MousePoint, or null for enter and leave
-    kNotifyUpdateCheck = 51,          // value, data: the update-server descriptor
-    kNotifyUpdateStart = 52,          // value: 1 start, 0 stop; data: the update block
-    kNotifyGps = 58,                  // value: 1 start, 0 stop receiving GPS positions
-    kNotifyOpenMap = 63,              // value, data
-    kNotifyGpsRecord = 64,            // data: four floats
-    kNotifySettingsBlock = 65,        // value, data
-    kNotifyMonitorFlags = 67,         // value, data
-    kNotifyMulticastRelay = 74,       // value: on/off; data: the multicast descriptor
-    kNotifyMulticastSource = 76,      // value, data
-    kNotifyExtraEvent = 80,           // value: length; data: bytes
-    kNotifyBoxInfo = 86,              // value
-    kNotifyCountRequest = 88,         // value, data
+    kNotifyWindowSize = 3,           // data: RECT, the size the viewer wants the control to take
+    kNotifyQueryCamSetting = 22,     // value, data: the camera-setting record to fill
+    kNotifySetCamSetting = 23,       // value, data: the camera-setting record
+    kNotifySetCamSettingSaved = 24,  // value, data: as 23, the second kind of setting
+    kNotifyVisualPtz = 29,           // value: 1 on, 0 off
+    kNotifyVisualIo = 30,            // value: 1 on, 0 off
+    kNotifyRecord = 31,              // value: RecordKind; data: RecordRequest
+    kNotifySaveCamSettings = 32,     // save the camera image settings on the server
+    kNotifySizeRequest = 38,         // value: size kind; data: RECT
+    kNotifyMouse = 42,               // value: MouseEvent; data: MousePoint, or null for enter and leave
+    kNotifyUpdateCheck = 51,         // value, data: the update-server descriptor
+    kNotifyUpdateStart = 52,         // value: 1 start, 0 stop; data: the update block
+    kNotifyGps = 58,                 // value: 1 start, 0 stop receiving GPS positions
+    kNotifyOpenMap = 63,             // value, data
+    kNotifyGpsRecord = 64,           // data: four floats
+    kNotifySettingsBlock = 65,       // value, data
+    kNotifyMonitorFlags = 67,        // value, data
+    kNotifyMulticastRelay = 74,      // value: on/off; data: the multicast descriptor
+    kNotifyMulticastSource = 76,     // value, data
+    kNotifyExtraEvent = 80,          // value: length; data: bytes
+    kNotifyBoxInfo = 86,             // value
+    kNotifyCountRequest = 88,        // value, data
     // The toolbar's listening and talk-back buttons (value: 1 on, 0 off, data null). Codes of this
     // library: a control that does not know them answers TRUE and nothing changes.
     kNotifyListen = 90,
@@ -151,10 +151,10 @@ static_assert(sizeof(MousePoint) == 12);
 
 // kNotifyRecord values and VI_RECORD values.
 enum RecordKind : int {
-    kRecordAsk = 0,         // VI_RECORD: ask the user for a file; the answer is a kNotifyRecord
-    kRecordByViewer = 1,    // VI_RECORD: the viewer records; kNotifyRecord: record to the request's path
-    kRecordStopped = 2,     // VI_RECORD: the recording ended; kNotifyRecord: stop recording
-    kRecordByControl = 3,   // VI_RECORD: the control records to the request's path
+    kRecordAsk = 0,        // VI_RECORD: ask the user for a file; the answer is a kNotifyRecord
+    kRecordByViewer = 1,   // VI_RECORD: the viewer records; kNotifyRecord: record to the request's path
+    kRecordStopped = 2,    // VI_RECORD: the recording ended; kNotifyRecord: stop recording
+    kRecordByControl = 3,  // VI_RECORD: the control records to the request's path
 };
 
 // The request of VI_RECORD and of kNotifyRecord; texts are NUL-terminated ANSI.
@@ -183,7 +183,9 @@ class CViewPaneCallBack {
                                             int unused4) noexcept = 0;
     /* 5 */ virtual BOOL OnKeyAction(int key, int value, void* data) noexcept = 0;
     /* 6 */ virtual BOOL OnSizeNotify(int code, int unused, void* data) noexcept = 0;
-    /* 7 */ virtual BOOL OnSizeNotify2(int code, int unused, void* data) noexcept { return OnSizeNotify(code, unused, data); }
+    /* 7 */ virtual BOOL OnSizeNotify2(int code, int unused, void* data) noexcept {
+        return OnSizeNotify(code, unused, data);
+    }
 
   protected:
     ~CViewPaneCallBack() = default;  // owned by the control
@@ -193,58 +195,58 @@ class CViewPaneCallBack {
 // The viewer's SetInfo ids (value, data). Ids whose records belong to another library pass
 // through untouched; those the viewer does not draw yet are accepted and ignored.
 enum ViewerInfo : int {
-    VI_SERVER_INFO = 0,      // data: streamclient::ServerInfo; the camera names are copied
-    VI_TOOLBAR = 1,          // value: count; data: int[count] toolbar item ids, in order
-    VI_CAMERA_NAME_TIP = 2,  // value: non-zero shows the camera name over the picture
-    VI_WINDOW_RECT = 3,      // data: RECT, the picture's size; the viewer asks for its whole size
-    VI_VIDEO_LOST = 4,       // the camera's video is lost (value 0)
-    VI_DIRECTDRAW = 5,       // value: the DirectDraw mode, 0 off (drawing is always DrawDib)
-    VI_MOTION = 6,           // a motion alarm
-    VI_SNAPSHOT = 7,         // value 0: ask for a file (data: int 0); 1: data: char[260] JPEG path
-    VI_NOTICE = 8,           // value: Notice; data: int, the status value
-    VI_RATES = 9,            // data: float[2] {bytes a second, frames a second}
-    VI_LISTEN_RATE = 10,     // value: 1 listening, 0 not; data: float, bytes a second
-    VI_SPEAKER_LEVEL = 11,   // value: length (280); data: the speaker's level samples
-    VI_TALK_RATE = 12,       // value: 1 talking, 0 not; data: float, bytes a second
-    VI_MIC_LEVEL = 13,       // value: length (280); data: the microphone's level samples
-    VI_RESOURCE_FOLDER = 14, // data: char[260], the folder of the PTZ buttons' pictures
-    VI_CONNECTING = 15,      // a connection starts (value 0)
-    VI_VIDEO_CODEC = 16,     // value: the video codec id
-    VI_AUDIO_CODEC = 17,     // value: the audio codec kind
-    VI_SERVER_NOTICE = 18,   // value: a server notice word
-    VI_FORMAT_CHANGING = 19, // value: 0 resolution, 1 codec or quality; the picture changes soon
-    VI_IO_ALARM = 20,        // an input alarm
-    VI_DEVICE_MODE = 21,     // value: 30, 0xFFFF or 0, the camera's device class
-    VI_PTZ_HOLD_TIME = 26,   // value: 1 running, 0 waiting; data: int seconds
+    VI_SERVER_INFO = 0,        // data: streamclient::ServerInfo; the camera names are copied
+    VI_TOOLBAR = 1,            // value: count; data: int[count] toolbar item ids, in order
+    VI_CAMERA_NAME_TIP = 2,    // value: non-zero shows the camera name over the picture
+    VI_WINDOW_RECT = 3,        // data: RECT, the picture's size; the viewer asks for its whole size
+    VI_VIDEO_LOST = 4,         // the camera's video is lost (value 0)
+    VI_DIRECTDRAW = 5,         // value: the DirectDraw mode, 0 off (drawing is always DrawDib)
+    VI_MOTION = 6,             // a motion alarm
+    VI_SNAPSHOT = 7,           // value 0: ask for a file (data: int 0); 1: data: char[260] JPEG path
+    VI_NOTICE = 8,             // value: Notice; data: int, the status value
+    VI_RATES = 9,              // data: float[2] {bytes a second, frames a second}
+    VI_LISTEN_RATE = 10,       // value: 1 listening, 0 not; data: float, bytes a second
+    VI_SPEAKER_LEVEL = 11,     // value: length (280); data: the speaker's level samples
+    VI_TALK_RATE = 12,         // value: 1 talking, 0 not; data: float, bytes a second
+    VI_MIC_LEVEL = 13,         // value: length (280); data: the microphone's level samples
+    VI_RESOURCE_FOLDER = 14,   // data: char[260], the folder of the PTZ buttons' pictures
+    VI_CONNECTING = 15,        // a connection starts (value 0)
+    VI_VIDEO_CODEC = 16,       // value: the video codec id
+    VI_AUDIO_CODEC = 17,       // value: the audio codec kind
+    VI_SERVER_NOTICE = 18,     // value: a server notice word
+    VI_FORMAT_CHANGING = 19,   // value: 0 resolution, 1 codec or quality; the picture changes soon
+    VI_IO_ALARM = 20,          // an input alarm
+    VI_DEVICE_MODE = 21,       // value: 30, 0xFFFF or 0, the camera's device class
+    VI_PTZ_HOLD_TIME = 26,     // value: 1 running, 0 waiting; data: int seconds
     VI_OUTPUT_HOLD_TIME = 27,  // value: 1 running, 0 waiting; data: int seconds
-    VI_HALF_SIZE = 28,       // value: 1 the picture is shown at half size
-    VI_VISUAL_PTZ = 29,      // value: 1 on, 0 off
-    VI_VISUAL_IO = 30,       // value: 1 on, 0 off; data: the visual-I/O region table
-    VI_RECORD = 31,          // value: RecordKind; data: RecordRequest or null
-    VI_RECONNECTING = 33,    // the reconnect watchdog tries again
-    VI_SERVER_CHANGING = 34, // value 1: the server changes
-    VI_SERVER_CHANGED = 35,  // value 1: the server changed
-    VI_GUEST_TIME = 36,      // value: seconds a guest has left, 0 when the time is up
-    VI_QUALITY = 37,         // value: 2, 1 or 0
-    VI_FULL_SCREEN = 38,     // value 1: go full screen
-    VI_FRAME_STYLE = 39,     // value: FrameStyle
-    VI_IO_STATUS = 40,       // data: the I/O status of one module
-    VI_RECT_COLOUR = 43,     // data: COLORREF, the colour of the picture's frame
-    VI_RESERVED_44 = 44,     // accepted, nothing shown
-    VI_CAMERA = 45,          // value: camera; data: int, 1 when of the second camera list
-    VI_UPDATE_SERVER = 51,   // value: 1 the page's descriptor, 0 the default; data: the descriptor
-    VI_UPDATE_PROGRESS = 52, // value 1; data: the update library's block
-    VI_UPDATE_RESULT = 53,   // value 1; data: the update library's block
-    VI_DISCONNECTED = 54,    // value: 1 the server ended the link, 2 the PTZ library is missing
-    VI_GPS_DATA = 56,        // value: byte count; data: bytes
-    VI_STREAM_STOPPED = 59,  // the stream stopped
-    VI_SERVER_VALUE = 60,    // value: a server notice value
-    VI_GPS_STATE = 61,       // value: 1 reception started, 0 not
-    VI_SERVER_DATA = 66,     // value: 0 I/O status, 1 configuration reply; data: the record
-    VI_SPEAKER_SAMPLES = 84, // value: the speaker's sample type
-    VI_COUNTER = 87,         // data: the 92-byte counter block
-    VI_TOOLBAR_ITEM = 89,    // value: ToolbarEdit; data: int, a toolbar item id (none for clear)
-    VI_PAGE_VALUE = 90,      // value: a page setting passed through
+    VI_HALF_SIZE = 28,         // value: 1 the picture is shown at half size
+    VI_VISUAL_PTZ = 29,        // value: 1 on, 0 off
+    VI_VISUAL_IO = 30,         // value: 1 on, 0 off; data: the visual-I/O region table
+    VI_RECORD = 31,            // value: RecordKind; data: RecordRequest or null
+    VI_RECONNECTING = 33,      // the reconnect watchdog tries again
+    VI_SERVER_CHANGING = 34,   // value 1: the server changes
+    VI_SERVER_CHANGED = 35,    // value 1: the server changed
+    VI_GUEST_TIME = 36,        // value: seconds a guest has left, 0 when the time is up
+    VI_QUALITY = 37,           // value: 2, 1 or 0
+    VI_FULL_SCREEN = 38,       // value 1: go full screen
+    VI_FRAME_STYLE = 39,       // value: FrameStyle
+    VI_IO_STATUS = 40,         // data: the I/O status of one module
+    VI_RECT_COLOUR = 43,       // data: COLORREF, the colour of the picture's frame
+    VI_RESERVED_44 = 44,       // accepted, nothing shown
+    VI_CAMERA = 45,            // value: camera; data: int, 1 when of the second camera list
+    VI_UPDATE_SERVER = 51,     // value: 1 the page's descriptor, 0 the default; data: the descriptor
+    VI_UPDATE_PROGRESS = 52,   // value 1; data: the update library's block
+    VI_UPDATE_RESULT = 53,     // value 1; data: the update library's block
+    VI_DISCONNECTED = 54,      // value: 1 the server ended the link, 2 the PTZ library is missing
+    VI_GPS_DATA = 56,          // value: byte count; data: bytes
+    VI_STREAM_STOPPED = 59,    // the stream stopped
+    VI_SERVER_VALUE = 60,      // value: a server notice value
+    VI_GPS_STATE = 61,         // value: 1 reception started, 0 not
+    VI_SERVER_DATA = 66,       // value: 0 I/O status, 1 configuration reply; data: the record
+    VI_SPEAKER_SAMPLES = 84,   // value: the speaker's sample type
+    VI_COUNTER = 87,           // data: the 92-byte counter block
+    VI_TOOLBAR_ITEM = 89,      // value: ToolbarEdit; data: int, a toolbar item id (none for clear)
+    VI_PAGE_VALUE = 90,        // value: a page setting passed through
 };
 
 // VI_NOTICE values: the notices over the picture.
@@ -305,18 +307,18 @@ inline constexpr int kPathBytes = 260;
 // ---------------------------------------------------------------------------------------------
 // The multi-viewer's SetInfo ids (value, value 2, data, name).
 enum MultiViewerInfo : int {
-    MV_STREAM_NAME = 0,    // data: char[32], the received stream's name (NUL-terminated within 32)
-    MV_NAME_TIP = 2,       // value: non-zero shows the channels' names
-    MV_WINDOW_RECT = 3,    // data: RECT, the grid's size
-    MV_DIRECTDRAW = 5,     // value: 1 on, 0 off (drawing is always DrawDib)
-    MV_SNAPSHOT = 7,       // a snapshot of the selected channel, asked for with a Save-As
+    MV_STREAM_NAME = 0,      // data: char[32], the received stream's name (NUL-terminated within 32)
+    MV_NAME_TIP = 2,         // value: non-zero shows the channels' names
+    MV_WINDOW_RECT = 3,      // data: RECT, the grid's size
+    MV_DIRECTDRAW = 5,       // value: 1 on, 0 off (drawing is always DrawDib)
+    MV_SNAPSHOT = 7,         // a snapshot of the selected channel, asked for with a Save-As
     MV_CHANNEL_NOTICE = 11,  // value: channel; data: char[32] text shown in the channel's cell
-    MV_FULL_SCREEN = 38,   // value 1: go full screen
-    MV_SELECT = 69,        // value: channel to select, -1 none
-    MV_SINGLE = 70,        // value: channel to show alone, -1 the grid
-    MV_COLUMNS = 77,       // value: columns of the grid, 0 as many as the channels need
-    MV_CHANNEL_STATE = 78, // value: channel; value 2: 0 idle, else live
-    MV_SHOW_TIME = 79,     // value: non-zero shows each frame's time
+    MV_FULL_SCREEN = 38,     // value 1: go full screen
+    MV_SELECT = 69,          // value: channel to select, -1 none
+    MV_SINGLE = 70,          // value: channel to show alone, -1 the grid
+    MV_COLUMNS = 77,         // value: columns of the grid, 0 as many as the channels need
+    MV_CHANNEL_STATE = 78,   // value: channel; value 2: 0 idle, else live
+    MV_SHOW_TIME = 79,       // value: non-zero shows each frame's time
 };
 
 // The most channels the grid shows; frames of higher channels are refused.
@@ -327,7 +329,7 @@ inline constexpr int kChannelNameBytes = 32;
 enum OverlayInfo : int {
     OV_SERVER_INFO = 0,  // data: streamclient::ServerInfo; the first camera's name is shown
     OV_VIDEO_LOST = 4,
-    OV_NOTICE = 8,       // value: Notice; data: int
+    OV_NOTICE = 8,  // value: Notice; data: int
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -375,8 +377,8 @@ BOOL __cdecl CMultiViewer_SendVideoData(MultiViewerObject* viewer, int channel, 
 BOOL __cdecl CMultiViewer_SendCompressVideoData(MultiViewerObject* viewer, int channel, int length, BOOL key,
                                                 const BITMAPINFOHEADER* format, const void* data,
                                                 const SYSTEMTIME* time, const void* reserved) noexcept;
-BOOL __cdecl CMultiViewer_SendCompressAudioData(MultiViewerObject* viewer, int channel, int length,
-                                                const void* format, const void* data, const SYSTEMTIME* time,
+BOOL __cdecl CMultiViewer_SendCompressAudioData(MultiViewerObject* viewer, int channel, int length, const void* format,
+                                                const void* data, const SYSTEMTIME* time,
                                                 const void* reserved) noexcept;
 void __cdecl CMultiViewer_Close(MultiViewerObject* viewer) noexcept;
 void __cdecl CMultiViewer_Destroy(MultiViewerObject* viewer) noexcept;
