@@ -109,6 +109,19 @@ COmbrixCtrl::COmbrixCtrl()
                },
            .askPath = [this] { return media::AskRecordingPath(Hwnd()); },
            .ticks = {}}),
+      viewers_({.api = viewerLibrary_.Api(),
+                .callback = guiCallback_,
+                .poster = poster_,
+                .connection = connection_,
+                .view = view_,
+                .camera = [this](core::CameraList list, int camera) { return Camera(list, camera); },
+                .showCaption =
+                    [this](bool shown) {
+                        if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
+                    },
+                .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
+                // The stream-settings window takes these once it is built.
+                .relayToStreamSettings = {}}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -131,7 +144,8 @@ COmbrixCtrl::COmbrixCtrl()
              events_.ptzWake,
              closing_,
              &snapshots_,
-             &recorder_},
+             &recorder_,
+             &viewers_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -179,7 +193,8 @@ COmbrixCtrl::COmbrixCtrl()
                                  std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
                          }},
-           .accounts = &accounts_}),
+           .accounts = &accounts_,
+           .viewers = &viewers_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -197,6 +212,9 @@ COmbrixCtrl::COmbrixCtrl()
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); }});
+    // Notices go to the viewer in its display modes; the layout hides the own windows there.
+    connectionStatus_.SetRoute(&viewers_);
+    layout_.AttachViewer(this);
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kImageEnhance, [this](UINT) { videoOptions_.ShowImgEnhaceDlg(); });
@@ -208,7 +226,9 @@ COmbrixCtrl::COmbrixCtrl()
     language_.Load(installation_.StringTablePath());
 }
 
-COmbrixCtrl::~COmbrixCtrl() = default;
+COmbrixCtrl::~COmbrixCtrl() {
+    connectionStatus_.SetRoute(nullptr);
+}
 
 int COmbrixCtrl::OnCreate() {
     // No step's failure ends the creation: the feature it brings stays absent.
@@ -224,6 +244,8 @@ int COmbrixCtrl::OnCreate() {
     caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
+    // Without the viewer library the viewer modes stay off.
+    viewers_.CreateViewer(Hwnd(), installation_.Folders().ptzResources);
     menus_.Create();
     volumePopup_.CreateHidden(Hwnd());
 
@@ -252,6 +274,8 @@ void COmbrixCtrl::OnClose() {
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     link_.Shutdown();
+    // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
+    viewers_.Destroy();
     // No frame arrives any more: a file still open is finished.
     recorder_.Finish();
     snapshots_.ClearFrames();
@@ -365,6 +389,76 @@ void COmbrixCtrl::OnVideoMouse(core::EventId event, WPARAM flags, int x, int y) 
         FireEvent(static_cast<DISPID>(event));
 }
 
+void COmbrixCtrl::SendRatesToViewer() {
+    if (!viewers_.IsGUIMode() || !viewers_.HasViewer()) return;
+    media::ViewerRates rates;
+    rates.byteRate = rates_.GetDataRate();
+    rates.frameRate = rates_.GetFrameRate();
+    auto direction = [this](media::AudioDirection which, bool on, float byteRate, media::ViewerRates::Direction& d) {
+        d.on = on;
+        d.byteRate = byteRate;
+        if (auto level = audio_.ReadLevelForViewer(which, on)) {
+            d.lockFree = true;
+            d.made = level->made;
+            d.sampleType = level->sampleType;
+            std::copy(level->bytes.begin(), level->bytes.end(), d.level);
+        }
+    };
+    direction(media::AudioDirection::Speaker, audio_.IsAudioPlay(), audio_.GetAudioDataRateX(0), rates.speaker);
+    direction(media::AudioDirection::Microphone, audio_.IsMicPlay(), audio_.GetMicDataRateX(0), rates.microphone);
+    viewers_.SendRates(rates);
+}
+
+bool COmbrixCtrl::HasCameraSettingsRight() noexcept {
+    try {
+        return queries_.HasRight(link_.State().serverIndex, streamclient::kRightCameraSettings) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool COmbrixCtrl::SendCameraCommand(int32_t command, uint32_t param, void* data) noexcept {
+    return SendCommandFor(link_.GetCurCam(), command, param, data);
+}
+
+bool COmbrixCtrl::SendCommandFor(int32_t camera, int32_t command, uint32_t param, void* data) noexcept {
+    streamclient::WebCamClient* client = client_.get();
+    return client && client->SendCommand(link_.State().serverIndex, camera, command, param, data) != 0;
+}
+
+BOOL COmbrixCtrl::ViewerRecord(int kind, const viewpane::RecordRequest* request) {
+    if (kind == viewpane::kRecordStopped) return recorder_.ViewerStop() ? TRUE : FALSE;
+    if (!request) return FALSE;
+    // The viewer's own Save-As chose the path; it is read within its field.
+    const char* path = request->path;
+    return recorder_.ViewerStart(std::string(path, strnlen(path, sizeof request->path))) ? TRUE : FALSE;
+}
+
+void COmbrixCtrl::ViewerSizeRequest(int kind, const RECT* rect) {
+    layout_.OnViewerSizeRequest(kind, rect);
+}
+
+void COmbrixCtrl::FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) {
+    if (closing_) return;
+    if (!media::CarriesPosition(event)) {
+        FireEvent(static_cast<DISPID>(event));
+        return;
+    }
+    const viewpane::MousePoint at = point ? *point : viewpane::MousePoint{};
+    FireEvent(static_cast<DISPID>(event), at.flags, at.x, at.y);
+}
+
+void COmbrixCtrl::SetStreamOptionFlag(bool on) {
+    videoOptions_.SetStreamOptionFlag(on);
+}
+
+void COmbrixCtrl::SwitchAudio(bool microphone, bool on) {
+    if (microphone)
+        on ? audio_.StartMicrophone() : audio_.StopMicrophone();
+    else
+        on ? audio_.StartAudio() : audio_.StopAudio();
+}
+
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
     if (!closing_) presenter_.RefreshCaptionTexts();
     return 0;
@@ -415,6 +509,7 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         case WM_TIMER:
             if (wp != link::kTimerId) return false;
             link_.OnTimer();  // while closing, not even the default handling
+            if (!closing_) SendRatesToViewer();
             return true;
         default:
             if (HandlePrivateMessage(msg, wp, lp)) {

@@ -34,6 +34,7 @@
 #include "login/shared_login_waiter.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
+#include "media/gui_callback.h"
 #include "media/full_screen.h"
 #include "media/image_size.h"
 #include "media/layout.h"
@@ -45,6 +46,8 @@
 #include "media/stream_switch.h"
 #include "media/video_options.h"
 #include "media/video_window.h"
+#include "media/viewer_library.h"
+#include "media/viewers.h"
 #include "media/volume_popup.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
@@ -71,6 +74,8 @@ class COmbrixCtrl final : public win::ax::Control,
                           private media::MediaSite,
                           private media::AudioSite,
                           private media::VideoMouseSink,
+                          private media::GuiSite,
+                          private media::ViewerWindow,
                           private core::EventFirer {
   public:
     // What the registry and containers learn of the control.
@@ -140,6 +145,29 @@ class COmbrixCtrl final : public win::ax::Control,
     bool IsClosing() noexcept override { return closing_; }
     void HideRateDialogs() noexcept override;
 
+    // media::GuiSite (the viewer library's callbacks)
+    bool IsGUIMode() noexcept override { return viewers_.IsGUIMode(); }
+    void PostToControl(PrivateMessage message, WPARAM wp, LPARAM lp) noexcept override {
+        poster_.Post(message, wp, lp);
+    }
+    bool IsDeviceMode() noexcept override { return DeviceMode() == core::DeviceMode::Device; }
+    bool HasCameraSettingsRight() noexcept override;
+    bool SendCameraCommand(int32_t command, uint32_t param, void* data) noexcept override;
+    bool SendCommandFor(int32_t camera, int32_t command, uint32_t param, void* data) noexcept override;
+    BOOL ViewerRecord(int kind, const viewpane::RecordRequest* request) override;
+    void ViewerSizeRequest(int kind, const RECT* rect) override;
+    void FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) override;
+    void SetStreamOptionFlag(bool on) override;
+    void SwitchAudio(bool microphone, bool on) override;
+
+    // media::ViewerWindow (the layout in viewer display modes)
+    bool InViewerMode() noexcept override { return viewers_.IsGUIMode(); }
+    void SetViewerRect(const RECT& rect) noexcept override { viewers_.SetWindowRect(rect); }
+    bool IsStopping() noexcept override { return link_.State().stopping; }
+
+    // The viewer display modes' share of the one-second timer: rates and levels.
+    void SendRatesToViewer();
+
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
 
@@ -164,6 +192,15 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
     // SetInfo 82 with the stream option word, for the current camera.
     void SendStreamOptions(uint32_t word);
+    LRESULT OnVideoCodecChanged(WPARAM wp, LPARAM lp) {
+        link_.OnVideoCodecChanged(wp, lp);
+        return viewers_.OnMsgVideoCodecChanged(wp, lp);
+    }
+    LRESULT OnRebuildCameraMenu(WPARAM wp, LPARAM lp) {
+        menus_.OnRebuildCameraMenu(wp, lp);
+        viewers_.ViewerSetCameraMode();
+        return 0;
+    }
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -226,6 +263,14 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
+
+    // The viewer display modes: the viewer library from the install folder, the callback objects
+    // every viewer object and the remote log query report through, and the objects themselves.
+    media::ViewerLibrary viewerLibrary_{installation_.Folders().root};
+    media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this)};
+    media::CGUIRemoteDBCallBack remoteDbCallback_{static_cast<media::GuiSite&>(*this)};
+    media::ViewerObjects viewers_;
+
     link::HostCallback hostCallback_{this};
     link::ServerLink link_;
 

@@ -56,6 +56,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     using Audio = media::AudioChannel;
     constexpr auto recorder = &COmbrixCtrl::recorder_;
     using Recorder = media::AviRecorder;
+    constexpr auto viewers = &COmbrixCtrl::viewers_;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -150,6 +151,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<video, &media::VideoOptions::EnableDirectDraw>(L"EnableDirectDraw"),
         Method<video, &media::VideoOptions::ShowImgEnhaceDlg>(L"ShowImgEnhaceDlg"),
         Method<fullScreen, &media::FullScreen::FullScreenX>(L"FullScreenX"),
+        Method<viewers, &media::ViewerObjects::SetGUIMode>(L"SetGUIMode"),
         Method<layout, &media::Layout::ChangeSizeX>(L"ChangeSizeX"),
         Method<layout, &media::Layout::EnableAutoScreenSize>(L"EnableAutoScreenSize"),
         Method<layout, &media::Layout::AutoChangeReceiveImgSize>(L"AutoChangeReceiveImgSize"),

@@ -35,13 +35,14 @@ LRESULT Feature(COmbrixCtrl& control, WPARAM wp, LPARAM lp) {
 bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto link = &COmbrixCtrl::link_;
     using L = link::ServerLink;
-    constexpr auto menus = &COmbrixCtrl::menus_;
     constexpr auto sharedLogin = &COmbrixCtrl::sharedLogin_;
     using S = login::SharedLoginWaiter;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using A = media::AudioChannel;
     constexpr auto video = &COmbrixCtrl::videoOptions_;
-    using V = media::VideoOptions;
+    using VO = media::VideoOptions;
+    constexpr auto viewers = &COmbrixCtrl::viewers_;
+    using V = media::ViewerObjects;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -51,7 +52,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
 
         // Menus of the control
-        {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},
+        {WM_OCX_REBUILD_CAMERA_MENU, &COmbrixCtrl::OnRebuildCameraMenu},
 
         // The server link: connection events
         {WM_OCX_CONNECT, &Feature<link, &L::OnConnectMessage>},
@@ -79,7 +80,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_LOGIN_OK, &Feature<link, &L::OnLoginOk>},
         {WM_OCX_LOGIN_FAIL, &Feature<link, &L::OnLoginFail>},
         {WM_OCX_CURRENT_IMAGE_SIZE, &Feature<link, &L::OnCurrentImageSize>},
-        {WM_OCX_VIDEO_CODEC_CHANGED, &Feature<link, &L::OnVideoCodecChanged>},
+        {WM_OCX_VIDEO_CODEC_CHANGED, &COmbrixCtrl::OnVideoCodecChanged},
         {WM_OCX_INVALID_VERSION, &Feature<link, &L::OnInvalidVersion>},
         {WM_OCX_NEW_PASSWORD_NEEDED, &Feature<link, &L::OnNewPasswordNeeded>},
         {WM_OCX_RELAYED_DATA, &Feature<link, &L::OnRelayedData>},
@@ -93,6 +94,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_CAMERA_NOT_READY, &Feature<link, &L::OnCameraNotReady>},
         {WM_OCX_NETWORK_CHANGED, &Feature<link, &L::OnNetworkChanged>},
         {WM_OCX_SERVER_CHANGE, &Feature<link, &L::OnServerChange>},
+        {WM_OCX_DISCONNECT_NOTICE, &Feature<link, &L::OnDisconnectNotice>},
+        {WM_OCX_PTZ_LIBRARY_FAILED, &Feature<link, &L::OnPtzLibraryFailed>},
 
         // The shared login
         {WM_OCX_SHARED_LOGIN, &Feature<sharedLogin, &S::OnSharedLogin>},
@@ -114,7 +117,16 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_CHANGE_CAMERA, &COmbrixCtrl::OnChangeCamera},
         {WM_OCX_CHANGE_SUB_CAMERA, &COmbrixCtrl::OnChangeSubCamera},
         {WM_OCX_SNAPSHOT_READY, &COmbrixCtrl::OnSnapshotReady},
-        {WM_OCX_SEND_STREAM_OPTIONS, &Feature<video, &V::OnMsgSendStreamOptions>},
+        {WM_OCX_SEND_STREAM_OPTIONS, &Feature<video, &VO::OnMsgSendStreamOptions>},
+
+        // The viewer display modes
+        {WM_OCX_DIRECTDRAW, &Feature<viewers, &V::OnMsgDirectDraw>},
+        {WM_OCX_DRAW_RECT, &Feature<viewers, &V::OnMsgDrawRect>},
+        {WM_OCX_VIEWER_INFO_18, &Feature<viewers, &V::OnMsgViewerInfo18>},
+        {WM_OCX_VIEWER_INFO_60, &Feature<viewers, &V::OnMsgViewerInfo60>},
+        {WM_OCX_AUDIO_CODEC_CHANGED, &Feature<viewers, &V::OnMsgAudioCodecChanged>},
+        {WM_OCX_IMAGE_SIZE_CHANGED, &Feature<viewers, &V::OnMsgImageSizeChanged>},
+        {WM_OCX_HALF_SIZE, &Feature<viewers, &V::OnMsgHalfSize>},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {

@@ -48,6 +48,17 @@ struct Status {
     int32_t value = 0;
 };
 
+// Where a status notice goes instead of the status-notice thread: the viewer display modes show
+// notices in the viewer. Called on any thread that shows a status.
+class StatusRoute {
+  public:
+    // True when the route took the notice; the status event is then not set.
+    virtual bool TakeNotice(Status status) noexcept = 0;
+
+  protected:
+    ~StatusRoute() = default;
+};
+
 // Play state: idle, or playing (also: a connection was asked for).
 enum class PlayState : int32_t { Idle = 0, Playing = 1 };
 
@@ -75,19 +86,29 @@ class ConnectionStatus {
     // The code as last stored, without waiting for the lock.
     StatusCode Code() const noexcept { return code_; }
 
-    // Wakes the status-notice thread, which presents whatever code is stored when it runs: codes
-    // stored in quick succession show only the last.
-    void Show() const noexcept {
-        if (event_) ::SetEvent(event_.Get());
+    // Shows the stored status: the route takes it when it wants it (a viewer display mode), else
+    // the status-notice thread is woken, which presents whatever code is stored when it runs:
+    // codes stored in quick succession show only the last.
+    void Show() noexcept {
+        if (StatusRoute* route = route_.load(); route && route->TakeNotice(Get())) return;
+        Signal();
     }
     void SetAndShow(StatusCode code, int32_t value = 0) noexcept {
         Set(code, value);
-        Show();
+        if (StatusRoute* route = route_.load(); route && route->TakeNotice({code, value})) return;
+        Signal();
     }
+    // A code stored directly, with the status event set, whatever the display mode.
     void StoreAndShow(StatusCode code) noexcept {
         Store(code);
-        Show();
+        Signal();
     }
+    // Wakes the status-notice thread.
+    void Signal() const noexcept {
+        if (event_) ::SetEvent(event_.Get());
+    }
+    // The viewer display modes' notices; null to show every notice in the control's own way.
+    void SetRoute(StatusRoute* route) noexcept { route_ = route; }
 
     // A session whose video is lost, whose camera is off or whose server closed can't be acted on.
     bool IsSessionUsable() const noexcept {
@@ -109,6 +130,7 @@ class ConnectionStatus {
     win::Guarded<Status> status_;
     std::atomic<StatusCode> code_{StatusCode::Stopped};
     std::atomic<PlayState> play_{PlayState::Idle};
+    std::atomic<StatusRoute*> route_{nullptr};
 };
 
 }  // namespace core

@@ -81,11 +81,12 @@ void WebCallBack::OnStatus(int code) noexcept {
         const auto client = static_cast<ClientStatus>(code);
         if (auto row = PlainStatusRow(client)) {
             if (row->status) {
-                if (row->withValue)
-                    p_.status.Set(*row->status, 0);
-                else
-                    p_.status.Store(*row->status);
-                p_.status.Show();
+                // A notice to show, or a code stored directly with the status event set.
+                if (row->withValue) {
+                    p_.status.SetAndShow(*row->status, 0);
+                } else {
+                    p_.status.StoreAndShow(*row->status);
+                }
             }
             for (PrivateMessage message : row->posts)
                 if (message != kNone) Post(message);
@@ -135,11 +136,14 @@ void WebCallBack::OnStatus(int code) noexcept {
                 // Two codes in a row: the notice thread shows only the last, which clears.
                 p_.status.Store(S::StreamResumed);
                 p_.status.Store(S::ClearAfterResume);
-                p_.status.Show();
+                p_.status.Signal();
                 break;
             case C::QualityChanged: {
                 const int quality = p_.currentQuality ? p_.currentQuality() : 0;
-                if (quality >= 0 && quality <= 2) Show(static_cast<S>(static_cast<int>(S::BestQuality) + quality));
+                if (quality < 0 || quality > 2) break;
+                p_.status.Set(static_cast<S>(static_cast<int>(S::BestQuality) + quality));
+                // The viewer's quality code: 2 for the best, 1 for good, 0 for low.
+                if (!(p_.viewers && p_.viewers->Tell(viewpane::VI_QUALITY, 2 - quality))) p_.status.Signal();
                 break;
             }
             case C::StreamPaused:
@@ -160,9 +164,10 @@ void WebCallBack::OnStatus(int code) noexcept {
                 Post(m::WM_OCX_VISUAL_IO_OFF);
                 break;
             case C::StreamStoppedByServer:
-                Show(S::CameraOff);
+                p_.status.Set(S::CameraOff);
                 ResetRates();
                 Post(m::WM_OCX_CAMERA_NOT_READY);
+                if (!(p_.viewers && p_.viewers->Tell(viewpane::VI_STREAM_STOPPED))) p_.status.Signal();
                 break;
             case C::RsaFailure:
                 Show(S::RsaFailure);
@@ -234,6 +239,7 @@ void WebCallBack::OnLoggedIn() noexcept {
     // The host's object is called with the lock released: it may call the control back, or wait
     // for a thread that waits for the lock. The record stays valid throughout: the library frees it
     // only after reporting that the stream stopped, which it does on this thread, after we return.
+    if (handed && p_.viewers) p_.viewers->OnLogin(camera, *handed);
     if (handed) p_.hostCallback.NotifyLogin(p_.state.serverIndex, handed);
     // A current camera that the server does not list: the record stays, the login goes no further.
     if (!cameraListed) return;
@@ -288,8 +294,34 @@ void WebCallBack::OnCameraReady() noexcept {
     Post(m::WM_OCX_CONNECT);
 }
 
+void WebCallBack::TrackImageSize(const BITMAPINFOHEADER& header) noexcept {
+    const int width = header.biWidth, height = header.biHeight;
+    if (width > 0 && height > 0 && p_.imageSize.Update({width, height})) {
+        // The layout lays the control out for the size that the message carries.
+        Post(m::WM_OCX_IMAGE_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
+        Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
+        Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
+    }
+    if (p_.imageSize.TakeReceiveSizeRequest()) Post(m::WM_OCX_AUTO_RECEIVE_SIZE);
+}
+
+void WebCallBack::ViewerFrame(int camera, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                              const SYSTEMTIME& time, int extra) {
+    TrackImageSize(header);
+    p_.viewers->SendFrame(camera, &header, pixels, time, extra);
+    const int width = header.biWidth, height = header.biHeight;
+    if (p_.state.pictureGrab && pixels && width > 0 && height > 0 && width <= media::kMaxFrameSide &&
+        height <= media::kMaxFrameSide) {
+        const size_t bytes = static_cast<size_t>(width) * 3 * static_cast<size_t>(height);
+        p_.relay.QueueFrame(header, pixels, bytes, time);
+        if (p_.snapshots && p_.snapshots->QueueFrame(camera, header, pixels, time)) Post(m::WM_OCX_SNAPSHOT_READY);
+    }
+    // Stored without waking the status-notice thread: the viewer shows the picture.
+    p_.status.Store(S::NewFrame);
+}
+
 void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const std::uint8_t* pixels, SYSTEMTIME time,
-                               int) noexcept {
+                               int extra) noexcept {
     try {
         if (Stopping() || !header) return;
         if (auto last = p_.state.lastFrameTime.TryLock()) **last = time;
@@ -298,14 +330,12 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
             auto settings = p_.connection.Lock();
             if (settings->device.mode == core::DeviceMode::Device && camera != settings->camera) return;
         }
-        const int width = header->biWidth, height = header->biHeight;
-        if (width > 0 && height > 0 && p_.imageSize.Update({width, height})) {
-            // The layout lays the control out for the size that the message carries.
-            Post(m::WM_OCX_IMAGE_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
-            Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
-            Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
+        if (InViewerMode()) {
+            ViewerFrame(camera, *header, pixels, time, extra);
+            return;
         }
-        if (p_.imageSize.TakeReceiveSizeRequest()) Post(m::WM_OCX_AUTO_RECEIVE_SIZE);
+        TrackImageSize(*header);
+        const int width = header->biWidth, height = header->biHeight;
 
         const bool serverMode = p_.connection.Lock()->device.mode == core::DeviceMode::Server;
         if (time.wYear == kVideoLostYear) {
@@ -368,6 +398,8 @@ void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, cons
                                     const std::uint8_t* data, SYSTEMTIME time) noexcept {
     try {
         if (p_.recorder) p_.recorder->RecordVideo(keyFrame, format, data, length, time);
+        if (p_.viewers && format)
+            p_.viewers->SendCompressedVideo(channel, length, keyFrame, &format->bmiHeader, data, time);
         if (p_.state.compressedData) p_.relay.QueueCompressed(channel, keyFrame != FALSE, format, data, length, time);
         p_.rates.AddBytes(length);
         p_.rates.AddFrames(1);
@@ -381,9 +413,11 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
     if (!data) return;
     switch (kind) {
         case streamclient::ServerDataKind::IOStatus:
+            if (p_.viewers) p_.viewers->ViewerSetInfo66(0, data);
             p_.relay.QueueIOStatus(source, data, streamclient::kIOStatusRecordBytes);
             break;
         case streamclient::ServerDataKind::RemoteConfigReply: {
+            if (p_.viewers) p_.viewers->ViewerSetInfo66(1, data);
             const auto& reply = *static_cast<const streamclient::RemoteConfigReply*>(data);
             const auto& payloads = streamclient::kRemoteConfigPayloadBytes;
             // A reply of a kind whose payload the control does not know is handed on without it.
@@ -397,8 +431,11 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
     }
 }
 
-void WebCallBack::OnCompressedAudio(int, int, const streamclient::AudioPacket* packet, int) noexcept {
+void WebCallBack::OnCompressedAudio(int channel, int, const streamclient::AudioPacket* packet, int) noexcept {
     if (!packet) return;
+    if (p_.viewers)
+        p_.viewers->SendCompressedAudio(channel, static_cast<int>(packet->length), nullptr, packet->samples,
+                                        packet->time);
     p_.audio.CountListened(*packet);
     if (p_.recorder) p_.recorder->RecordAudio(*packet);
 }

@@ -26,6 +26,7 @@
 #include "media/recorder.h"
 #include "media/rate_meter.h"
 #include "media/snapshots.h"
+#include "media/viewers.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -78,6 +79,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::FrameSnapshots* snapshots = nullptr;
         // The local recording; none in tests that do not record.
         media::AviRecorder* recorder = nullptr;
+        // The viewer display modes; none in tests of the own display.
+        media::ViewerObjects* viewers = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
@@ -111,6 +114,12 @@ class WebCallBack final : public streamclient::CClientCallBack {
     WPARAM LoseLogin(bool rsaFailure) noexcept;
 
     void OnStreamStopped() noexcept;
+    bool InViewerMode() const noexcept { return p_.viewers && p_.viewers->IsGUIMode(); }
+    // A decoded frame in a viewer display mode.
+    void ViewerFrame(int camera, const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const SYSTEMTIME& time,
+                     int extra);
+    // A frame's size, kept; the layout and the page are told when it changed.
+    void TrackImageSize(const BITMAPINFOHEADER& header) noexcept;
     void OnLoggedIn() noexcept;
     void OnCameraReady() noexcept;
     void OnServerClosed() noexcept;

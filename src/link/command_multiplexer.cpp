@@ -148,6 +148,26 @@ bool CommandMultiplexer::Send(streamclient::WebCamClient& client, int32_t server
     return ok;
 }
 
+namespace {
+
+// The multi-viewer's id that SetInfo 162 to 166 pass their index to.
+int MultiViewerIdOf(InfoCode code) noexcept {
+    switch (code) {
+        case InfoCode::MultiViewer77:
+            return viewpane::MV_COLUMNS;
+        case InfoCode::MultiViewer69:
+            return viewpane::MV_SELECT;
+        case InfoCode::MultiViewer70:
+            return viewpane::MV_SINGLE;
+        case InfoCode::MultiViewer79:
+            return viewpane::MV_SHOW_TIME;
+        default:
+            return viewpane::MV_CHANNEL_STATE;
+    }
+}
+
+}  // namespace
+
 win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t camera, std::wstring_view text,
                                        const VARIANT& v) {
     const Hooks& hooks = s_.hooks;
@@ -178,6 +198,28 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
                 s_.link.credentialKey.Set(text);
             else
                 s_.link.credentialKey.Clear();
+            break;
+        case InfoCode::GUIMode:
+            if (s_.viewers) s_.viewers->SetGUIMode(index, 0, 0);
+            break;
+        case InfoCode::MultiViewer77:
+        case InfoCode::MultiViewer69:
+        case InfoCode::MultiViewer70:
+        case InfoCode::MultiViewer79:
+        case InfoCode::MultiViewer78:
+            if (s_.viewers) s_.viewers->SetMultiViewerInfo(MultiViewerIdOf(code), index);
+            break;
+        case InfoCode::MultiViewerRect:
+            if (s_.viewers) s_.viewers->SetMultiViewerRect(index, camera);
+            break;
+        case InfoCode::MultiViewerReset:
+            if (s_.viewers) s_.viewers->SetMultiViewerInfo(viewpane::MV_SELECT, -1);
+            break;
+        case InfoCode::ViewerOption:
+            if (s_.viewers) s_.viewers->SetViewerPageValue(index, camera);
+            break;
+        case InfoCode::DirectDraw:
+            if (s_.viewers) s_.viewers->SetDirectDrawMode(index);
             break;
         case InfoCode::MegaPixelOption:
             run(hooks.setMegaPixelOption, index);

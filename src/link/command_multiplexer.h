@@ -25,6 +25,7 @@
 #include "link/info_table.h"
 #include "core/server_information.h"
 #include "link/link_state.h"
+#include "media/viewers.h"
 #include "win/com.h"
 #include "win/dispatch.h"
 
@@ -57,7 +58,8 @@ class CommandMultiplexer {
         std::function<HWND()> window;           // the control's window
         std::function<bool()> untrustedCaller;  // the container asked for a control safe for untrusted callers
         Hooks hooks;
-        AccountRequests* accounts = nullptr;  // the account worker's requests (84, 85)
+        AccountRequests* accounts = nullptr;      // the account worker's requests (84, 85)
+        media::ViewerObjects* viewers = nullptr;  // the display modes and their objects
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}

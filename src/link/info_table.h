@@ -235,21 +235,11 @@ inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::HasVisualIO,              //
     InfoCode::HidePTZPanel,             //
     InfoCode::RemoteLogViewer,          // remote log
-    InfoCode::GUIMode,                  // display modes
     InfoCode::SaveValue,                // recording
     InfoCode::UpdateServerHost,         // online update
     InfoCode::UpdateServerUser,         //
     InfoCode::UpdateServerPassword,     //
-    InfoCode::MultiViewer77,            // display modes
-    InfoCode::MultiViewer69,            //
-    InfoCode::MultiViewer70,            //
-    InfoCode::MultiViewer79,            //
-    InfoCode::MultiViewer78,            //
-    InfoCode::MultiViewerRect,          //
-    InfoCode::MultiViewerReset,         //
-    InfoCode::ViewerOption,             //
     InfoCode::RemoteConfigDialog,       // remote configuration
-    InfoCode::DirectDraw,               // display modes
 };
 // Codes the control answers itself that read or write the caller's memory through the VARIANT's
 // address: for a caller the container marked untrusted they do nothing.

@@ -62,7 +62,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       relay_(p_.poster),
       sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
              p_.audio, p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality,
-             p_.snapshots, p_.recorder}),
+             p_.snapshots, p_.recorder, p_.viewers}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -105,6 +105,8 @@ void ServerLink::Start(HWND window, NoticeTexts texts) {
 bool ServerLink::Shutdown() {
     if (shutDown_) return true;
     shutDown_ = true;
+    // The own display mode from here on, without applying it: frames no longer reach the viewer.
+    if (p_.viewers) p_.viewers->ResetMode();
     p_.closing = true;
 
     // The file is finished first, so that the disconnect below does disconnect.
@@ -414,7 +416,7 @@ int32_t ServerLink::GetSVRType() {
 
 void ServerLink::OnTimer() {
     if (p_.closing) return;
-    if (connectingNotice_.Tick(p_.status.Code())) p_.status.Show();
+    if (connectingNotice_.Tick(p_.status.Code())) p_.status.Signal();
 
     const core::PropertyValues& properties = p_.properties.Values();
     int32_t retryInterval = properties.retryInterval;
@@ -436,11 +438,19 @@ void ServerLink::RestartRateWindows() {
     p_.rates.ResetFrameRate(p_.rates.GetFrameRate());
 }
 
+void ServerLink::ShowReconnecting() {
+    p_.status.Set(StatusCode::Reconnecting);
+    if (!TellViewer(viewpane::VI_RECONNECTING)) p_.status.Signal();
+}
+
 void ServerLink::FireCountDown(int32_t seconds) {
     Fire(EventId::CountDown, seconds);
+    if (seconds > 0 && !p_.closing) TellViewer(viewpane::VI_GUEST_TIME, seconds);
 }
 
 void ServerLink::GuestTimedOut() {
+    // The viewer shows that the time is up.
+    if (TellViewer(viewpane::VI_GUEST_TIME, 0)) return;
     p_.status.StoreAndShow(StatusCode::TimeLimitReached);
     Fire(EventId::OnGuestTimeOut);
 }
@@ -530,6 +540,7 @@ LRESULT ServerLink::OnCamMotionStatus(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT ServerLink::OnMotion(WPARAM, LPARAM) {
+    TellViewer(viewpane::VI_MOTION);
     p_.poster.Post(m::WM_OCX_ALARM_SOUND);
     Fire(EventId::OnMotion);
     return 0;
@@ -672,8 +683,24 @@ LRESULT ServerLink::OnServerChange(WPARAM wp, LPARAM) {
     // 0: the device took a new address; 20: it is updating its firmware.
     if (wp == 0 || wp == 20) {
         StopX();
-        p_.status.SetAndShow(wp == 0 ? StatusCode::AddressChanged : StatusCode::FirmwareUpdate);
+        p_.status.Set(wp == 0 ? StatusCode::AddressChanged : StatusCode::FirmwareUpdate);
+        if (!TellViewer(wp == 0 ? viewpane::VI_SERVER_CHANGING : viewpane::VI_SERVER_CHANGED, 1)) p_.status.Signal();
     }
+    return 0;
+}
+
+LRESULT ServerLink::OnDisconnectNotice(WPARAM, LPARAM) {
+    if (p_.closing || !InViewerMode()) return 1;
+    DisconnectCore();
+    // The picture-only mode shows no notice of its own.
+    if (p_.viewers->Mode() != 3) TellViewer(viewpane::VI_DISCONNECTED, 1);
+    return 1;
+}
+
+LRESULT ServerLink::OnPtzLibraryFailed(WPARAM, LPARAM) {
+    if (p_.closing || !InViewerMode()) return 0;
+    DisconnectCore();
+    TellViewer(viewpane::VI_DISCONNECTED, 2);
     return 0;
 }
 

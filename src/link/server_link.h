@@ -78,6 +78,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::atomic<bool>& closing;
         media::FrameSnapshots* snapshots = nullptr;  // file snapshots and grabbed frames
         media::AviRecorder* recorder = nullptr;      // the local recording
+        media::ViewerObjects* viewers = nullptr;     // the viewer display modes
     };
     // What the control's windows do for the link.
     struct Hooks {
@@ -189,6 +190,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     LRESULT OnNetworkChanged(WPARAM, LPARAM);
     LRESULT OnServerChange(WPARAM, LPARAM);
     LRESULT OnOldServer(WPARAM, LPARAM);
+    LRESULT OnDisconnectNotice(WPARAM, LPARAM);
+    LRESULT OnPtzLibraryFailed(WPARAM, LPARAM);
 
   private:
     // login::LoginSite
@@ -203,7 +206,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     void DropStream() override {
         if (!p_.closing) DisconnectCore();
     }
-    void ShowReconnecting() override { p_.status.SetAndShow(core::StatusCode::Reconnecting); }
+    void ShowReconnecting() override;
     void Reconnect() override { StartConnect(); }
     void RestartRateWindows() override;
     void FireCountDown(int32_t seconds) override;
@@ -217,6 +220,11 @@ class ServerLink final : private TimerActions, private login::LoginSite {
     void OpenLinks();
     void ShowNotice(const std::wstring& text, core::Colour fixColour, core::Colour otherColour);
     streamclient::WebCamClient* Client() const noexcept { return p_.client.get(); }
+    // Tells the viewer one id in a viewer display mode; false in the own display mode.
+    bool TellViewer(viewpane::ViewerInfo id, int value = 0) noexcept {
+        return p_.viewers && p_.viewers->Tell(id, value);
+    }
+    bool InViewerMode() const noexcept { return p_.viewers && p_.viewers->IsGUIMode(); }
 
     Parts p_;
     Hooks hooks_;

@@ -211,6 +211,23 @@ bool AudioChannel::CopyLevel(AudioDirection direction, std::span<uint8_t, kLevel
     return true;
 }
 
+std::optional<AudioChannel::LevelReading> AudioChannel::ReadLevelForViewer(AudioDirection direction, bool running) {
+    auto& guarded = direction == AudioDirection::Speaker ? listen_ : microphone_;
+    auto access = guarded.TryLock();
+    if (!access) return std::nullopt;
+    Level& level = (*access)->level;
+    LevelReading reading;
+    if (!level.made) return reading;
+    if (!running) {
+        level.sampleType = 0;
+        std::fill_n(level.bytes.begin(), kLevelCopyBytes, uint8_t{0});
+    }
+    reading.made = true;
+    reading.sampleType = level.sampleType;
+    std::copy_n(level.bytes.begin(), kLevelCopyBytes, reading.bytes.begin());
+    return reading;
+}
+
 float AudioChannel::Advance(Window& window, float minimumSeconds) noexcept {
     const uint32_t now = ticks_();
     if (!window.started) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -132,6 +133,17 @@ class AudioChannel {
     bool CopyLevel(AudioDirection direction, std::span<uint8_t, kLevelCopyBytes> out);
     // The wave displays: the samples of a level buffer; false while it is busy or was never made.
     bool ReadLevel(AudioDirection direction, std::span<uint8_t, kLevelBytes> out, int32_t* sampleType = nullptr);
+
+    // The viewer's level display, once a second: while the direction runs, the first
+    // kLevelCopyBytes of its level buffer and its level word; while it does not, the level word is
+    // set to 0 and those bytes zeroed first. Nothing while the buffer is busy; `made` is false
+    // when it was never made.
+    struct LevelReading {
+        bool made = false;
+        int32_t sampleType = 0;
+        std::array<uint8_t, kLevelCopyBytes> bytes{};
+    };
+    std::optional<LevelReading> ReadLevelForViewer(AudioDirection direction, bool running);
 
     AudioCodecWords SpeakerCodec() const noexcept { return speakerCodec_; }
     AudioCodecWords MicrophoneCodec() const noexcept { return microphoneCodec_; }

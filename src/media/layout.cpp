@@ -127,7 +127,21 @@ void Layout::Apply(const Placement& p) {
     }
 }
 
+void Layout::HideOwnWindows() {
+    if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, SW_HIDE);
+    if (HWND video = video_.Hwnd()) ::PostMessageW(video, WM_VIDEO_SHOW, FALSE, 0);
+}
+
 LRESULT Layout::OnMsgRelayout(WPARAM width, LPARAM height) {
+    if (InViewerMode()) {
+        HideOwnWindows();
+        if (site_.FixSize()) {
+            const SIZE fixed = site_.FixedSize();
+            site_.RequestControlSize(fixed.cx, fixed.cy);
+            viewer_->SetViewerRect(RECT{0, 0, fixed.cx, fixed.cy});
+        }
+        return 0;
+    }
     const FrameSize requested{static_cast<int>(width), static_cast<int>(height)};
     Apply(RelayoutPlacement(requested, site_.FixSize(), site_.FixedSize(), site_.InitialControlSize()));
     if (HWND video = video_.Hwnd()) ::PostMessageW(video, WM_VIDEO_SHOW, TRUE, 0);
@@ -136,6 +150,18 @@ LRESULT Layout::OnMsgRelayout(WPARAM width, LPARAM height) {
 
 void Layout::LayoutForImageSize(FrameSize image) {
     if ((image.width == 0 && image.height == 0) || !autoScreenSize_) return;
+    if (InViewerMode()) {
+        if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, SW_HIDE);
+        const std::optional<ViewerImageLayout> layout =
+            ViewerImagePlacement(image, megaPixelOption_, halfSize_, viewer_->IsStopping());
+        if (!layout) return;
+        viewer_->SetViewerRect(layout->window);
+        if (layout->halfSizeView) {
+            site_.MarkMegaPixelView(*layout->halfSizeView);
+            Post(ombrix::WM_OCX_HALF_SIZE, *layout->halfSizeView ? 1 : 0, 0);
+        }
+        return;
+    }
     const ImageLayout layout = ImageSizePlacement(image, site_.FixSize());
     switch (layout.kind) {
         case ImageLayoutKind::None:
@@ -186,8 +212,23 @@ LRESULT Layout::OnMsgAutoReceiveSize(WPARAM width, LPARAM height) {
     return 1;
 }
 
+void Layout::OnViewerSizeRequest(int kind, const RECT* rect) {
+    if (kind == 1) {
+        if (!rect) return;
+        savedImage_ = image_.Get();
+        Post(ombrix::WM_OCX_AUTO_RECEIVE_SIZE, static_cast<WPARAM>(rect->right - rect->left),
+             static_cast<LPARAM>(rect->bottom - rect->top));
+        return;
+    }
+    Post(ombrix::WM_OCX_AUTO_RECEIVE_SIZE, static_cast<WPARAM>(savedImage_.width),
+         static_cast<LPARAM>(savedImage_.height));
+}
+
 LRESULT Layout::OnMsgResetSize(WPARAM, LPARAM) {
-    Post(ombrix::WM_OCX_RELAYOUT, kDefaultPicture.width, kDefaultPicture.height);
+    if (InViewerMode() && !site_.FixSize())
+        viewer_->SetViewerRect(RECT{0, 0, kDefaultPicture.width, kDefaultPicture.height});
+    else
+        Post(ombrix::WM_OCX_RELAYOUT, kDefaultPicture.width, kDefaultPicture.height);
     image_.Reset();
     return 0;
 }
@@ -197,6 +238,7 @@ bool Layout::ChangeSizeX(int32_t width, int32_t height) {
     site_.SetFixedSize(SIZE{width, height});
     if (HWND video = video_.Hwnd()) ::MoveWindow(video, 0, 0, width, height, TRUE);
     site_.RequestControlSize(width, height);
+    if (InViewerMode()) viewer_->SetViewerRect(RECT{0, 0, width, height});
     return true;
 }
 

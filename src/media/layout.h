@@ -63,6 +63,18 @@ std::optional<ViewerImageLayout> ViewerImagePlacement(FrameSize image, bool mega
 // later one wins, and the current size stays only when no resolution is at least as near.
 FrameSize NearestReceiveSize(FrameSize current, int wantedWidth, std::span<const FrameSize> resolutions) noexcept;
 
+// The viewer display modes as the layout sees them: in them the viewer's window takes the
+// picture's place, and the caption label and the video window stay hidden.
+class ViewerWindow {
+  public:
+    virtual bool InViewerMode() noexcept = 0;
+    virtual void SetViewerRect(const RECT& rect) noexcept = 0;
+    virtual bool IsStopping() noexcept = 0;
+
+  protected:
+    ~ViewerWindow() = default;
+};
+
 class Layout {
   public:
     Layout(CCurWnd& video, core::ColorStatic& caption, ImageSize& image, const ViewState& view,
@@ -87,6 +99,13 @@ class Layout {
 
     void LayoutForImageSize(FrameSize image);
 
+    // The viewer's size request (notify code 38): kind 1 saves the current image size and asks
+    // for the rectangle's, any other kind for the saved one (WM_OCX_AUTO_RECEIVE_SIZE).
+    void OnViewerSizeRequest(int kind, const RECT* rect);
+
+    // The viewer display modes, once they exist.
+    void AttachViewer(ViewerWindow* viewer) noexcept { viewer_ = viewer; }
+
     // SetInfo 129: the mega-pixel option of the viewer display modes (non-zero: on).
     void SetMegaPixelOption(int32_t option) noexcept { megaPixelOption_ = option != 0; }
     bool MegaPixelOption() const noexcept { return megaPixelOption_; }
@@ -102,6 +121,8 @@ class Layout {
 
   private:
     void Apply(const Placement& placement);
+    bool InViewerMode() const noexcept { return viewer_ && viewer_->InViewerMode(); }
+    void HideOwnWindows();
     void Post(UINT msg, WPARAM wp, LPARAM lp) const noexcept;
 
     CCurWnd& video_;
@@ -110,9 +131,11 @@ class Layout {
     const ViewState& view_;
     win::Guarded<core::ConnectionSettings>& connection_;
     MediaSite& site_;
+    ViewerWindow* viewer_ = nullptr;
     bool autoScreenSize_ = false;
     bool megaPixelOption_ = false;
     bool halfSize_ = true;
+    FrameSize savedImage_{};  // the viewer's size requests go back to it
 };
 
 }  // namespace media

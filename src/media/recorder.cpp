@@ -113,6 +113,15 @@ void AviRecorder::Start(std::string path) {
     if (p_.serverMode()) p_.requestKeyFrame();
 }
 
+bool AviRecorder::ViewerStart(std::string ansiPath) {
+    auto state = state_.Lock();
+    state->path = std::move(ansiPath);
+    CloseWriter(*state);
+    p_.recording = true;
+    if (p_.serverMode()) p_.requestKeyFrame();
+    return true;
+}
+
 bool AviRecorder::Stop(RecordReport reason) {
     auto state = state_.Lock();
     p_.recording = false;

@@ -26,6 +26,7 @@ namespace media {
 enum class RecordReport : int {
     FileOpened = 3,  // after every open, a format change's too
     Stopped = 4,     // StopFileSaveX and the paths that use it, a failed write among them
+    StoppedByViewer = 5,
 };
 
 // The writer's two exports; both null when the library is missing.
@@ -106,6 +107,11 @@ class AviRecorder {
 
     // The tick of the last file open, for the status line's recording time.
     uint32_t StartTick() const noexcept { return startTick_; }
+
+    // The viewer's record request in a viewer display mode: a stop (false), or a recording into
+    // `ansiPath` (the writer's code page), which closes a file still open first without a report.
+    bool ViewerStop() { return Stop(RecordReport::StoppedByViewer) && false; }
+    bool ViewerStart(std::string ansiPath);
 
     // Closing the control: an open file is finished, without a report.
     void Finish() noexcept;

@@ -133,7 +133,8 @@ struct ServerInfo {
     std::int32_t serverWord;
     std::int32_t serverType;
     std::int32_t version;
-    std::uint8_t reserved0[4];
+    std::uint8_t features;  // bit 2: the server offers GPS (the viewer's toolbar shows the item)
+    std::uint8_t reserved0[3];
     std::uint32_t cameraCount;
     const CameraEntry* cameras;
     const ServerIOInfo* io;  // null when the server has no I/O
@@ -150,6 +151,7 @@ struct ServerInfo {
 static_assert(sizeof(ServerInfo) == 256);
 static_assert(offsetof(ServerInfo, serverType) == 4);
 static_assert(offsetof(ServerInfo, version) == 8);
+static_assert(offsetof(ServerInfo, features) == 12);
 static_assert(offsetof(ServerInfo, cameraCount) == 16);
 static_assert(offsetof(ServerInfo, cameras) == 20);
 static_assert(offsetof(ServerInfo, io) == 24);

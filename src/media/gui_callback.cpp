@@ -1,0 +1,210 @@
+#include "media/gui_callback.h"
+
+#include <cstring>
+
+namespace media {
+
+namespace {
+
+namespace vp = viewpane;
+using core::EventId;
+using ombrix::PrivateMessage;
+
+constexpr MouseEventStep kLeftDown[] = {{EventId::OnLButtonDown, false}, {EventId::MouseLButtonDown, true}};
+constexpr MouseEventStep kLeftUp[] = {{EventId::MouseLButtonUp, true}};
+constexpr MouseEventStep kLeftDouble[] = {{EventId::OnDBClick, false}, {EventId::MouseLButtonDblClk, true}};
+constexpr MouseEventStep kRightDown[] = {{EventId::OnRButtonDown, false}, {EventId::MouseRButtonDown, true}};
+constexpr MouseEventStep kRightUp[] = {{EventId::MouseRButtonUp, true}};
+constexpr MouseEventStep kRightDouble[] = {{EventId::MouseRButtonDblClk, true}};
+constexpr MouseEventStep kMove[] = {{EventId::OCXMouseMove, true}};
+constexpr MouseEventStep kEnter[] = {{EventId::MouseEnter, false}};
+constexpr MouseEventStep kLeave[] = {{EventId::MouseLeave, false}};
+
+// Fixed by the code's table: posts carry the RECT's right and bottom.
+LPARAM Bottom(const RECT& r) noexcept {
+    return static_cast<LPARAM>(r.bottom);
+}
+
+}  // namespace
+
+std::span<const MouseEventStep> ViewerMouseEvents(int type) noexcept {
+    switch (type) {
+        case vp::kMouseLeftDown:
+            return kLeftDown;
+        case vp::kMouseLeftUp:
+            return kLeftUp;
+        case vp::kMouseLeftDouble:
+            return kLeftDouble;
+        case vp::kMouseRightDown:
+            return kRightDown;
+        case vp::kMouseRightUp:
+            return kRightUp;
+        case vp::kMouseRightDouble:
+            return kRightDouble;
+        case vp::kMouseMove:
+            return kMove;
+        case vp::kMouseEnter:
+            return kEnter;
+        case vp::kMouseLeave:
+            return kLeave;
+        default:
+            return {};
+    }
+}
+
+BOOL CGUICallBack::OnQuery(int) noexcept {
+    return TRUE;
+}
+
+BOOL CGUICallBack::WindowSize(const void* data) noexcept {
+    if (!site_.IsGUIMode()) return FALSE;
+    if (const auto* rect = static_cast<const RECT*>(data))
+        site_.PostToControl(ombrix::WM_OCX_GUI_WINDOW_SIZE, static_cast<WPARAM>(rect->right), Bottom(*rect));
+    return TRUE;
+}
+
+BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
+    try {
+        // Codes that act in the viewer modes only are refused in the control's own display.
+        switch (code) {
+            case vp::kNotifyWindowSize:
+            case vp::kNotifyQueryCamSetting:
+            case vp::kNotifySetCamSetting:
+            case vp::kNotifySetCamSettingSaved:
+            case vp::kNotifyVisualPtz:
+            case vp::kNotifyVisualIo:
+            case vp::kNotifyRecord:
+            case vp::kNotifySaveCamSettings:
+            case vp::kNotifySizeRequest:
+            case vp::kNotifyMouse:
+            case vp::kNotifyGps:
+            case vp::kNotifyMonitorFlags:
+            case vp::kNotifyCountRequest:
+                if (!site_.IsGUIMode()) return FALSE;
+                break;
+            default:
+                break;
+        }
+        switch (code) {
+            case vp::kNotifyWindowSize:
+                return WindowSize(data);
+            case vp::kNotifyQueryCamSetting:
+                return GuiQueryCamSetting(value, data);
+            case vp::kNotifySetCamSetting:
+                return GuiSetCamSetting(value, data, 0);
+            case vp::kNotifySetCamSettingSaved:
+                return GuiSetCamSetting(value, data, 1);
+            case vp::kNotifyVisualPtz:
+                site_.PostToControl(ombrix::WM_OCX_VISUAL_PTZ, static_cast<WPARAM>(value), 0);
+                return TRUE;
+            case vp::kNotifyVisualIo:
+                site_.PostToControl(ombrix::WM_OCX_VISUAL_IO, static_cast<WPARAM>(value), 0);
+                return TRUE;
+            case vp::kNotifyRecord:
+                return site_.ViewerRecord(value, static_cast<const vp::RecordRequest*>(data));
+            case vp::kNotifySaveCamSettings:
+                return site_.SendCameraCommand(static_cast<int32_t>(GuiCommand::SaveCameraSettings), 0, data);
+            case vp::kNotifySizeRequest:
+                site_.ViewerSizeRequest(value, static_cast<const RECT*>(data));
+                return TRUE;
+            case vp::kNotifyMouse:
+                OnViewerMouseEvent(value, static_cast<const vp::MousePoint*>(data));
+                return TRUE;
+            case vp::kNotifyListen:
+            case vp::kNotifyTalk:
+                site_.SwitchAudio(code == vp::kNotifyTalk, value != 0);
+                return TRUE;
+            case vp::kNotifyMonitorFlags:
+                // The monitor flags come with the server settings; until then nothing is asked.
+                return FALSE;
+            default:
+                // The online update (51, 52), GPS, map and event records (58, 63, 64, 80, 88), the
+                // settings block (65), the multicast relay (74, 76) and the box information (86)
+                // are answered TRUE; they act once their features are built.
+                return TRUE;
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+BOOL CGUICallBack::OnPtzButton(int, int, void*) noexcept {
+    // The on-screen PTZ and output buttons act once PTZ and the outputs are built.
+    return TRUE;
+}
+
+BOOL CGUICallBack::OnMulticastRequest(int code, int, int, void* data, int, int, int) noexcept {
+    if (code == vp::kMulticastWindowSize) return WindowSize(data);
+    // Joining, leaving, reception and the multicast commands come with the multicast relay.
+    return TRUE;
+}
+
+BOOL CGUICallBack::OnKeyAction(int key, int value, void* data) noexcept {
+    try {
+        switch (key) {
+            case vp::kKeyServerCommandR:
+                site_.SendCameraCommand(static_cast<int32_t>(GuiCommand::ViewerKeyR), 0, data);
+                break;
+            case vp::kKeyServerCommandS:
+                site_.SendCameraCommand(static_cast<int32_t>(GuiCommand::ViewerKeyS), 0, data);
+                break;
+            case vp::kKeyStreamOption:
+                site_.SetStreamOptionFlag(value != 0);
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+    }
+    return FALSE;
+}
+
+BOOL CGUICallBack::OnSizeNotify(int code, int, void* data) noexcept {
+    if (code != vp::kSizeWindow) return TRUE;
+    return WindowSize(data);
+}
+
+BOOL CGUICallBack::GuiQueryCamSetting(int value, void* data) {
+    const auto param = static_cast<uint32_t>(value);
+    const auto query = static_cast<int32_t>(GuiCommand::QueryCamSetting);
+    if (site_.IsDeviceMode()) return site_.SendCameraCommand(query, param, data);
+    if (site_.ServerVersion() >= kCamSettingVersion && site_.HasCameraSettingsRight() &&
+        site_.SendCameraCommand(query, param, data))
+        return TRUE;
+    // Servers that can't answer leave the viewer a record that says "none".
+    if (data) {
+        const int32_t none = 0;
+        std::memcpy(static_cast<uint8_t*>(data) + kCamSettingResultOffset, &none, sizeof none);
+    }
+    return TRUE;
+}
+
+BOOL CGUICallBack::GuiSetCamSetting(int value, void* data, int which) {
+    if (!site_.IsDeviceMode() && !(site_.ServerVersion() >= kCamSettingVersion && site_.HasCameraSettingsRight()))
+        return FALSE;
+    const GuiCommand command = which == 0 ? GuiCommand::SetCamSetting : GuiCommand::SetCamSetting2;
+    return site_.SendCameraCommand(static_cast<int32_t>(command), static_cast<uint32_t>(value), data);
+}
+
+void CGUICallBack::OnViewerMouseEvent(int type, const vp::MousePoint* point) {
+    for (const MouseEventStep& step : ViewerMouseEvents(type)) {
+        if (step.withPoint && !point) continue;
+        site_.FireMouseEvent(step.event, step.withPoint ? point : nullptr);
+    }
+}
+
+BOOL CGUIRemoteDBCallBack::OnResult(int type, int, void* data) noexcept {
+    switch (type) {
+        case 2:
+            site_.SendCommandFor(0, static_cast<int32_t>(GuiCommand::RemoteLogRequest2), 0, data);
+            break;
+        case 4:
+            site_.SendCameraCommand(static_cast<int32_t>(GuiCommand::RemoteLogRequest4), 0, data);
+            break;
+        default:
+            break;
+    }
+    return TRUE;
+}
+
+}  // namespace media
