@@ -42,6 +42,7 @@
 #include "media/recorder.h"
 #include "media/site.h"
 #include "media/snapshots.h"
+#include "media/stream_settings.h"
 #include "media/stream_switch.h"
 #include "media/video_options.h"
 #include "media/video_window.h"
@@ -162,6 +163,16 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     LRESULT OnChangeCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeCamera(wp, lp); }
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
+    // The server's notices, which the stream-settings window hears of too.
+    LRESULT OnVideoCodecChanged(WPARAM wp, LPARAM lp) {
+        link_.OnVideoCodecChanged(wp, lp);
+        streamSettings_.Relay(WM_OCX_VIDEO_CODEC_CHANGED, wp, lp);
+        return 0;
+    }
+    LRESULT OnImageSizeChanged(WPARAM wp, LPARAM lp) {
+        streamSettings_.Relay(WM_OCX_IMAGE_SIZE_CHANGED, wp, lp);
+        return 0;
+    }
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -207,7 +218,11 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // Listening and talk-back, and the popup that switches them.
     media::CVolumnDlg volumePopup_;
-    media::AudioChannel audio_{{*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}}};
+    media::AudioChannel audio_{
+        {*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}, [this] { streamSettings_.Hide(); }}};
+
+    // The stream-settings window, its lock and the frame-skip word.
+    media::StreamSettings streamSettings_;
 
     // Local recording into AVI files, through the writer library.
     media::AviLibrary aviLibrary_;
@@ -219,7 +234,8 @@ class COmbrixCtrl final : public win::ax::Control,
     link::ServerLink link_;
 
     // The login dialog, owned for the control's life, and the shared-login waiter.
-    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt}};
+    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt,
+                                  login::kLoginTimeLimitMs, [this] { streamSettings_.PostToRateDialogs(); }}};
     login::SharedLoginWaiter sharedLogin_{
         {properties_, connection_, poster_, link_.Site(), [this] { return loginDialog_.EndLoggedIn(); }}};
 

@@ -40,6 +40,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     using S = login::SharedLoginWaiter;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using A = media::AudioChannel;
+    constexpr auto settings = &COmbrixCtrl::streamSettings_;
+    using Settings = media::StreamSettings;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -77,7 +79,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_LOGIN_OK, &Feature<link, &L::OnLoginOk>},
         {WM_OCX_LOGIN_FAIL, &Feature<link, &L::OnLoginFail>},
         {WM_OCX_CURRENT_IMAGE_SIZE, &Feature<link, &L::OnCurrentImageSize>},
-        {WM_OCX_VIDEO_CODEC_CHANGED, &Feature<link, &L::OnVideoCodecChanged>},
+        {WM_OCX_VIDEO_CODEC_CHANGED, &COmbrixCtrl::OnVideoCodecChanged},
         {WM_OCX_INVALID_VERSION, &Feature<link, &L::OnInvalidVersion>},
         {WM_OCX_NEW_PASSWORD_NEEDED, &Feature<link, &L::OnNewPasswordNeeded>},
         {WM_OCX_RELAYED_DATA, &Feature<link, &L::OnRelayedData>},
@@ -101,7 +103,11 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_AUDIO_PARAMS, &Feature<audio, &A::OnMsgAudioParams>},
         {WM_OCX_AUDIO_ERROR, &Feature<audio, &A::OnMsgAudioError>},
         {WM_OCX_AUDIO_VOLUME, &Feature<audio, &A::OnMsgAudioVolume>},
-        {WM_OCX_HIDE_RATE_DIALOGS, &Feature<audio, &A::OnMsgHideRateDialogs>},
+
+        // The volume popup and the stream-settings window
+        {WM_OCX_HIDE_RATE_DIALOGS, &Feature<settings, &Settings::OnMsgHideRateDialogs>},
+        {WM_OCX_AUDIO_CODEC_CHANGED, &Feature<settings, &Settings::OnMsgAudioCodecChanged>},
+        {WM_OCX_IMAGE_SIZE_CHANGED, &COmbrixCtrl::OnImageSizeChanged},
 
         // The live picture
         {WM_OCX_REFRESH_CAPTION, &COmbrixCtrl::OnRefreshCaption},

@@ -26,6 +26,7 @@
 #include "media/recorder.h"
 #include "media/rate_meter.h"
 #include "media/snapshots.h"
+#include "media/stream_settings.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -78,6 +79,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::FrameSnapshots* snapshots = nullptr;
         // The local recording; none in tests that do not record.
         media::AviRecorder* recorder = nullptr;
+        // The volume popup and the stream-settings window, told when the audio ends and hidden when
+        // the stream does; none in tests that have neither.
+        media::StreamSettings* streamSettings = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

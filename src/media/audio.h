@@ -99,6 +99,8 @@ class AudioChannel {
         ViewState& view;
         CVolumnDlg& popup;
         TickSource ticks;  // GetTickCount when empty
+        // Hides the stream-settings window, which the popups take the place of.
+        std::function<void()> hideStreamSettings = {};
     };
 
     explicit AudioChannel(Parts parts);
@@ -131,6 +133,11 @@ class AudioChannel {
     bool CopyLevel(AudioDirection direction, std::span<uint8_t, kLevelCopyBytes> out);
     // The wave displays: the samples of a level buffer; false while it is busy or was never made.
     bool ReadLevel(AudioDirection direction, std::span<uint8_t, kLevelBytes> out, int32_t* sampleType = nullptr);
+
+    // The codec the server announced for listening (WM_OCX_AUDIO_CODEC_CHANGED), which the audio
+    // page preselects.
+    void SetAnnouncedCodec(AudioCodecWords codec) noexcept { announcedCodec_ = codec; }
+    AudioCodecWords AnnouncedCodec() const noexcept { return announcedCodec_; }
 
     AudioCodecWords SpeakerCodec() const noexcept { return speakerCodec_; }
     AudioCodecWords MicrophoneCodec() const noexcept { return microphoneCodec_; }
@@ -200,12 +207,14 @@ class AudioChannel {
     ViewState& view_;
     CVolumnDlg& popup_;
     TickSource ticks_;
+    std::function<void()> hideStreamSettings_;
 
     std::atomic<bool> speakerOn_{false};
     std::atomic<bool> microphoneOn_{false};
     std::atomic<int32_t> audioMode_{static_cast<int32_t>(streamclient::AudioMode::Normal)};
     AudioCodecWords speakerCodec_;
     AudioCodecWords microphoneCodec_;
+    AudioCodecWords announcedCodec_;
 
     win::Guarded<Direction> listen_;      // the listen-level lock
     win::Guarded<Direction> microphone_;  // the microphone-level lock
