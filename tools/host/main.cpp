@@ -30,9 +30,9 @@ struct Options {
     std::wstring then;                                        // and a method called after them
     // Methods called that many seconds after embedding (a menu, full screen), in the order given.
     std::vector<std::pair<double, std::wstring>> later;
-    double clickAfter = 0;                                    // seconds after embedding
-    std::wstring clickCaption;                                // a window of the control's (a dialog)
-    int clickId = 0;                                          // and the button of it pressed then
+    double clickAfter = 0;      // seconds after embedding
+    std::wstring clickCaption;  // a window of the control's (a dialog)
+    int clickId = 0;            // and the button of it pressed then
 };
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
