@@ -80,7 +80,44 @@ COmbrixCtrl::COmbrixCtrl()
                              .font = language_.GetFont(),
                              .rightToLeft = rightToLeft_},
                     .control = [this] { return Hwnd(); },
-                    .openAudioSettings = {}}),
+                    .openAudioSettings =
+                        [this] { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Audio)); }}),
+      streamSettings_({.site = *this,
+                       .audio = audio_,
+                       .streams = streams_,
+                       .image = imageSize_,
+                       .serverInfo = serverInfo_,
+                       .connection = connection_,
+                       .popup = volumePopup_,
+                       .closing = closing_,
+                       .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                .font = language_.GetFont(),
+                                .rightToLeft = rightToLeft_},
+                       .rightToLeft = rightToLeft_,
+                       .serverVersion = [this] { return link_.State().serverVersion.load(); },
+                       .videoCodec = [this] { return link_.State().videoCodec.load(); },
+                       .hasImageRight = [this] { return queries_.HasRightBit12(); },
+                       .volume =
+                           [this](media::AudioDirection direction) {
+                               uint32_t volume = 0;
+                               const auto code = direction == media::AudioDirection::Speaker
+                                                     ? streamclient::InfoCode::SpeakerVolume
+                                                     : streamclient::InfoCode::MicrophoneVolume;
+                               if (!queries_.Query(code, link_.State().serverIndex, &volume)) return int32_t{0};
+                               return static_cast<int32_t>(volume);
+                           },
+                       .imageFeatures =
+                           [this](int camera) {
+                               auto& features = link_.State().imageFeatures;
+                               return camera >= 0 && camera < static_cast<int>(features.size())
+                                          ? features[static_cast<size_t>(camera)].load()
+                                          : uint32_t{0};
+                           },
+                       .skipVideoFrame = [this](uint16_t frames) { queries_.SkipVideoFrame(frames); },
+                       .setImageProcess =
+                           [this](int32_t camera, int32_t enable, int32_t type) {
+                               queries_.SetSVRImageProcess(link_.State().serverIndex, camera, enable, type, 0);
+                           }}),
       recorder_(
           {.writers = aviLibrary_.Factory(),
            .recording = view_.recording,
@@ -109,19 +146,20 @@ COmbrixCtrl::COmbrixCtrl()
                },
            .askPath = [this] { return media::AskRecordingPath(Hwnd()); },
            .ticks = {}}),
-      viewers_({.api = viewerLibrary_.Api(),
-                .callback = guiCallback_,
-                .poster = poster_,
-                .connection = connection_,
-                .view = view_,
-                .camera = [this](core::CameraList list, int camera) { return Camera(list, camera); },
-                .showCaption =
-                    [this](bool shown) {
-                        if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
-                    },
-                .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
-                // The stream-settings window takes these once it is built.
-                .relayToStreamSettings = {}}),
+      viewers_(
+          {.api = viewerLibrary_.Api(),
+           .callback = guiCallback_,
+           .poster = poster_,
+           .connection = connection_,
+           .view = view_,
+           .camera = [this](core::CameraList list, int camera) { return Camera(list, camera); },
+           .showCaption =
+               [this](bool shown) {
+                   if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
+               },
+           .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
+           // The stream-settings window takes these once it is built.
+           .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); }}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -145,7 +183,8 @@ COmbrixCtrl::COmbrixCtrl()
              closing_,
              &snapshots_,
              &recorder_,
-             &viewers_},
+             &viewers_,
+             &streamSettings_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -157,6 +196,7 @@ COmbrixCtrl::COmbrixCtrl()
              .afterDisconnect =
                  [this] {
                      streams_.ResetStream();
+                     streamSettings_.ResetFrameSkip();
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
@@ -199,7 +239,8 @@ COmbrixCtrl::COmbrixCtrl()
                 .busy = busy_,
                 .link = linkView_,
                 .untrustedCaller = [this] { return IsUntrustedCaller(); },
-                .accounts = &accounts_}),
+                .accounts = &accounts_,
+                .serverInfo = &serverInfo_}),
       serverList_({.site = link_.Site(),
                    .connection = connection_,
                    .properties = properties_,
@@ -222,6 +263,8 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
     commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
+    commands_.Add(core::kStreamSettings,
+                  [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
     language_.Load(installation_.StringTablePath());
 }
@@ -257,6 +300,7 @@ int COmbrixCtrl::OnCreate() {
 
     // The status-notice thread and the one-second timer.
     link_.SetFixSize(properties_.Values().fixSize);
+    streamSettings_.SetFixSize(properties_.Values().fixSize);
     link_.Start(Hwnd(), link::LoadNoticeTexts([this](std::wstring_view key) { return language_.GetString(key); },
                                               statusTexts_));
     // The event reset, the waiter started, and with DisablePWD the properties published.
@@ -283,6 +327,7 @@ void COmbrixCtrl::OnClose() {
     accounts_.Close();  // stops the account worker's threads
     menus_.Destroy();
     streams_.DestroyMenus();
+    streamSettings_.Destroy();
     volumePopup_.Close();
     busy_.Close();
     poster_.Detach();
@@ -474,6 +519,7 @@ void COmbrixCtrl::OnPropertyChanged() {
 
 void COmbrixCtrl::OnLayoutPropertyChanged() {
     link_.SetFixSize(properties_.Values().fixSize);
+    streamSettings_.SetFixSize(properties_.Values().fixSize);
     // Before the window exists there is nothing to lay out: creation lays it out anyway.
     if (HWND hwnd = Hwnd()) ::PostMessageW(hwnd, WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 }

@@ -43,6 +43,7 @@
 #include "media/recorder.h"
 #include "media/site.h"
 #include "media/snapshots.h"
+#include "media/stream_settings.h"
 #include "media/stream_switch.h"
 #include "media/video_options.h"
 #include "media/video_window.h"
@@ -192,6 +193,11 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
     // SetInfo 82 with the stream option word, for the current camera.
     void SendStreamOptions(uint32_t word);
+    // The server's audio codec: the audio page preselects it and the viewer shows it.
+    LRESULT OnAudioCodecChanged(WPARAM kind, LPARAM type) {
+        streamSettings_.OnMsgAudioCodecChanged(kind, type);
+        return viewers_.OnMsgAudioCodecChanged(kind, type);
+    }
     LRESULT OnVideoCodecChanged(WPARAM wp, LPARAM lp) {
         link_.OnVideoCodecChanged(wp, lp);
         return viewers_.OnMsgVideoCodecChanged(wp, lp);
@@ -255,7 +261,11 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // Listening and talk-back, and the popup that switches them.
     media::CVolumnDlg volumePopup_;
-    media::AudioChannel audio_{{*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}}};
+    media::AudioChannel audio_{
+        {*this, serverInfo_, connection_, frames_, view_, volumePopup_, {}, [this] { streamSettings_.Hide(); }}};
+
+    // The stream-settings window, its lock and the frame-skip word.
+    media::StreamSettings streamSettings_;
 
     // Local recording into AVI files, through the writer library.
     media::AviLibrary aviLibrary_;
@@ -275,7 +285,8 @@ class COmbrixCtrl final : public win::ax::Control,
     link::ServerLink link_;
 
     // The login dialog, owned for the control's life, and the shared-login waiter.
-    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt}};
+    login::Password loginDialog_{{link_.Site(), language_, properties_, connection_, poster_, &login::CanEncrypt,
+                                  login::kLoginTimeLimitMs, [this] { streamSettings_.PostToRateDialogs(); }}};
     login::SharedLoginWaiter sharedLogin_{
         {properties_, connection_, poster_, link_.Site(), [this] { return loginDialog_.EndLoggedIn(); }}};
 

@@ -54,6 +54,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     using Q = link::ServerQueries;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using Audio = media::AudioChannel;
+    constexpr auto settings = &COmbrixCtrl::streamSettings_;
     constexpr auto recorder = &COmbrixCtrl::recorder_;
     using Recorder = media::AviRecorder;
     constexpr auto viewers = &COmbrixCtrl::viewers_;
@@ -201,6 +202,11 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<audio, &Audio::MicControlX>(L"MicControlX"),
         Method<audio, &Audio::GetAudioDataRateX>(L"GetAudioDataRateX"),
         Method<audio, &Audio::GetMicDataRateX>(L"GetMicDataRateX"),
+
+        // The stream-settings window and what it asks of the server
+        Method<settings, &media::StreamSettings::ShowAVConfgDlg>(L"ShowAVConfgDlg"),
+        Method<queries, &Q::SkipVideoFrame>(L"SkipVideoFrame"),
+        Method<queries, &Q::SetSVRImageProcess>(L"SetSVRImageProcess"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

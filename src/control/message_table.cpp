@@ -43,6 +43,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     using VO = media::VideoOptions;
     constexpr auto viewers = &COmbrixCtrl::viewers_;
     using V = media::ViewerObjects;
+    constexpr auto settings = &COmbrixCtrl::streamSettings_;
+    using Settings = media::StreamSettings;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -106,7 +108,9 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_AUDIO_PARAMS, &Feature<audio, &A::OnMsgAudioParams>},
         {WM_OCX_AUDIO_ERROR, &Feature<audio, &A::OnMsgAudioError>},
         {WM_OCX_AUDIO_VOLUME, &Feature<audio, &A::OnMsgAudioVolume>},
-        {WM_OCX_HIDE_RATE_DIALOGS, &Feature<audio, &A::OnMsgHideRateDialogs>},
+
+        // The volume popup and the stream-settings window
+        {WM_OCX_HIDE_RATE_DIALOGS, &Feature<settings, &Settings::OnMsgHideRateDialogs>},
 
         // The live picture
         {WM_OCX_REFRESH_CAPTION, &COmbrixCtrl::OnRefreshCaption},
@@ -124,7 +128,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_DRAW_RECT, &Feature<viewers, &V::OnMsgDrawRect>},
         {WM_OCX_VIEWER_INFO_18, &Feature<viewers, &V::OnMsgViewerInfo18>},
         {WM_OCX_VIEWER_INFO_60, &Feature<viewers, &V::OnMsgViewerInfo60>},
-        {WM_OCX_AUDIO_CODEC_CHANGED, &Feature<viewers, &V::OnMsgAudioCodecChanged>},
+        {WM_OCX_AUDIO_CODEC_CHANGED, &COmbrixCtrl::OnAudioCodecChanged},
         {WM_OCX_IMAGE_SIZE_CHANGED, &Feature<viewers, &V::OnMsgImageSizeChanged>},
         {WM_OCX_HALF_SIZE, &Feature<viewers, &V::OnMsgHalfSize>},
     };

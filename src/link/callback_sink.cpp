@@ -73,6 +73,7 @@ WPARAM WebCallBack::LoseLogin(bool rsaFailure) noexcept {
         switched = settings->serverSwitched;
     }
     p_.state.rsaFailure = rsaFailure;
+    if (p_.streamSettings) p_.streamSettings->PostToRateDialogs();
     return switched ? kLoginFailAfterSwitch : 0;
 }
 
@@ -202,6 +203,10 @@ void WebCallBack::OnStreamStopped() noexcept {
         Post(m::WM_OCX_DISCONNECT);
     }
     p_.status.Show();  // the current status again
+    if (p_.streamSettings) {
+        p_.streamSettings->PostToRateDialogs();
+        p_.streamSettings->HideForStreamEnd();
+    }
     ResetRates();
     p_.status.SetPlayState(core::PlayState::Idle);
     Post(m::WM_OCX_RESET_SIZE);
@@ -219,6 +224,7 @@ void WebCallBack::OnServerClosed() noexcept {
         Post(m::WM_OCX_DISCONNECT);
     }
     p_.status.SetPlayState(core::PlayState::Idle);
+    if (p_.streamSettings) p_.streamSettings->HideForStreamEnd();
     Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_DELETE_PTZ_PANEL_2);

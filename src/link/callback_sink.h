@@ -27,6 +27,7 @@
 #include "media/rate_meter.h"
 #include "media/snapshots.h"
 #include "media/viewers.h"
+#include "media/stream_settings.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -81,6 +82,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::AviRecorder* recorder = nullptr;
         // The viewer display modes; none in tests of the own display.
         media::ViewerObjects* viewers = nullptr;
+        // The volume popup and the stream-settings window, told when the audio ends and hidden when
+        // the stream does; none in tests that have neither.
+        media::StreamSettings* streamSettings = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

@@ -15,6 +15,8 @@
 namespace link {
 
 inline constexpr int kMaxCameras = 64;
+// Cameras whose image features (defog, stabilizer) the server reports.
+inline constexpr int kMaxImageFeatureCameras = 128;
 inline constexpr int32_t kNoServerIndex = -1;
 // The video codec the control assumes until the server announces one.
 inline constexpr int32_t kDefaultVideoCodec = 3;
@@ -47,6 +49,8 @@ struct LinkState {
 
     std::array<std::atomic<uint8_t>, kMaxCameras> videoLost{};  // by camera, from the server's reports
     std::atomic<int32_t> cameraNotReady{0};                     // reports in a row; see StopX
+    // By camera: bit 0 defog on, bit 1 stabilizer on, as the server reports them; 0 until it does.
+    std::array<std::atomic<uint32_t>, kMaxImageFeatureCameras> imageFeatures{};
 
     // The time stamp of the newest decoded frame: the reconnect watchdog compares it each second.
     win::Guarded<SYSTEMTIME> lastFrameTime;

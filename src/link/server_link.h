@@ -76,9 +76,10 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         const win::UniqueHandle& ptzReset;
         const win::UniqueHandle& ptzWake;
         std::atomic<bool>& closing;
-        media::FrameSnapshots* snapshots = nullptr;  // file snapshots and grabbed frames
-        media::AviRecorder* recorder = nullptr;      // the local recording
-        media::ViewerObjects* viewers = nullptr;     // the viewer display modes
+        media::FrameSnapshots* snapshots = nullptr;       // file snapshots and grabbed frames
+        media::AviRecorder* recorder = nullptr;           // the local recording
+        media::ViewerObjects* viewers = nullptr;          // the viewer display modes
+        media::StreamSettings* streamSettings = nullptr;  // the volume popup and the stream-settings window
     };
     // What the control's windows do for the link.
     struct Hooks {

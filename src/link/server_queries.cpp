@@ -173,4 +173,22 @@ int32_t ServerQueries::IOGetRemoteConfigPrev(int32_t index, int32_t iCmd, int32_
     return HasRight(index, kLinkRights[iCmd]) != 0 ? 1 : 0;
 }
 
+bool ServerQueries::SkipVideoFrame(int32_t n) {
+    WebCamClient* client = s_.client.get();
+    if (!client) return false;
+    client->SkipVideoFrame(static_cast<uint16_t>(n));
+    return true;
+}
+
+int32_t ServerQueries::SetSVRImageProcess(int32_t index, int32_t camera, int32_t enable, int32_t type, int32_t) {
+    WebCamClient* client = s_.client.get();
+    if (!client || !s_.serverInfo || !HasRightBit12()) return 0;
+    // The version is read under the description's lock; the command waits for its reply without it.
+    const bool supported = s_.serverInfo->With(
+        [](core::ServerInformation::Record record) { return record && record->version >= kImageProcessVersion; });
+    if (!supported) return 0;
+    uint32_t kind = static_cast<uint32_t>(type);
+    return client->SendCommand(index, camera, ToCommand(InfoCode::ImageProcess), enable, &kind) ? 1 : 0;
+}
+
 }  // namespace link

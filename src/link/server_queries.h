@@ -10,6 +10,7 @@
 
 #include "core/busy_notice.h"
 #include "core/client_library.h"
+#include "core/server_information.h"
 #include "link/account_requests.h"
 #include "link/info_table.h"
 #include "link/link_view.h"
@@ -24,8 +25,9 @@ class ServerQueries {
         const core::ClientObject& client;
         core::BusyNotice& busy;
         const LinkView& link;
-        std::function<bool()> untrustedCaller;      // the container asked for a control safe for untrusted callers
-        const AccountRequests* accounts = nullptr;  // the account worker's hint (85)
+        std::function<bool()> untrustedCaller;          // the container asked for a control safe for untrusted callers
+        const AccountRequests* accounts = nullptr;      // the account worker's hint (85)
+        core::ServerInformation* serverInfo = nullptr;  // the login's server description
     };
 
     explicit ServerQueries(Setup setup) : s_(std::move(setup)) {}
@@ -58,6 +60,13 @@ class ServerQueries {
     int32_t GetSVRIOMonitorStatus();
     int32_t GetRemotControlPrev(int32_t iCmd, int32_t reserved);
     int32_t IOGetRemoteConfigPrev(int32_t index, int32_t iCmd, int32_t reserved);
+
+    // The client library delivers one frame in n + 1; FALSE without a client object.
+    bool SkipVideoFrame(int32_t n);
+    // Defog (type 1) or the stabilizer (type 2) of a camera on or off: for users with right bit 12,
+    // on servers from version 8200. The library's result; 0 when it is not asked.
+    int32_t SetSVRImageProcess(int32_t index, int32_t camera, int32_t enable, int32_t type, int32_t reserved);
+    static constexpr int32_t kImageProcessVersion = 8200;
 
   private:
     bool Send(int32_t index, int32_t camera, InfoCode code, void* reply, bool busy);

@@ -364,6 +364,7 @@ void Password::Conclude(const LoginOutcome& outcome) {
                 if (!IsWindow() || Ending()) return;
             }
             ShowMessage(Text(outcome.MustChangePassword() ? L"IDS_VS_NEW_PWD_NEED_CHANGE" : L"IDS_LOGINERR"));
+            if (s_.audioOff) s_.audioOff();
             core::SharedLoginState().Lock()->valid = false;
             s_.poster.Post(ombrix::WM_OCX_LOGIN_FAIL);
             break;

@@ -42,6 +42,9 @@ class Password final : public win::Dialog {
         std::function<bool()> canEncrypt;
         // The longest a login may take before it fails with the text of the step it stalled in.
         DWORD loginTimeLimitMs = kLoginTimeLimitMs;
+        // A refused login: the volume popup and the stream-settings window are told that both
+        // audio directions are off.
+        std::function<void()> audioOff = {};
     };
 
     // Posted to itself after an account worker's result: what the message box tells.

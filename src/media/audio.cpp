@@ -31,7 +31,8 @@ AudioChannel::AudioChannel(Parts parts)
       frames_(parts.frames),
       view_(parts.view),
       popup_(parts.popup),
-      ticks_(parts.ticks ? std::move(parts.ticks) : TickSource([] { return ::GetTickCount(); })) {}
+      ticks_(parts.ticks ? std::move(parts.ticks) : TickSource([] { return ::GetTickCount(); })),
+      hideStreamSettings_(std::move(parts.hideStreamSettings)) {}
 
 bool AudioChannel::CameraHas(AudioDirection direction) {
     core::CameraList list;
@@ -386,7 +387,7 @@ bool AudioChannel::ShowPopup(AudioDirection direction) {
     POINT cursor{};
     ::GetCursorPos(&cursor);
     popup_.ShowFor(mode, direction, available, on, cursor);
-    // The stream-settings window, once it exists, is hidden here too.
+    if (hideStreamSettings_) hideStreamSettings_();
     return true;
 }
 

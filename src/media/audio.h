@@ -101,6 +101,8 @@ class AudioChannel {
         ViewState& view;
         CVolumnDlg& popup;
         TickSource ticks;  // GetTickCount when empty
+        // Hides the stream-settings window, which the popups take the place of.
+        std::function<void()> hideStreamSettings = {};
     };
 
     explicit AudioChannel(Parts parts);
@@ -144,6 +146,10 @@ class AudioChannel {
         std::array<uint8_t, kLevelCopyBytes> bytes{};
     };
     std::optional<LevelReading> ReadLevelForViewer(AudioDirection direction, bool running);
+    // The codec the server announced for listening (WM_OCX_AUDIO_CODEC_CHANGED), which the audio
+    // page preselects.
+    void SetAnnouncedCodec(AudioCodecWords codec) noexcept { announcedCodec_ = codec; }
+    AudioCodecWords AnnouncedCodec() const noexcept { return announcedCodec_; }
 
     AudioCodecWords SpeakerCodec() const noexcept { return speakerCodec_; }
     AudioCodecWords MicrophoneCodec() const noexcept { return microphoneCodec_; }
@@ -213,12 +219,14 @@ class AudioChannel {
     ViewState& view_;
     CVolumnDlg& popup_;
     TickSource ticks_;
+    std::function<void()> hideStreamSettings_;
 
     std::atomic<bool> speakerOn_{false};
     std::atomic<bool> microphoneOn_{false};
     std::atomic<int32_t> audioMode_{static_cast<int32_t>(streamclient::AudioMode::Normal)};
     AudioCodecWords speakerCodec_;
     AudioCodecWords microphoneCodec_;
+    AudioCodecWords announcedCodec_;
 
     win::Guarded<Direction> listen_;      // the listen-level lock
     win::Guarded<Direction> microphone_;  // the microphone-level lock

@@ -24,6 +24,11 @@ std::vector<AudioCodecCaps> AudioList(const streamclient::AudioCodecEntry* codec
 CameraCaps CapsOf(const streamclient::CameraEntry& entry) {
     CameraCaps caps;
     caps.codecChoice = entry.codecChoice != 0;
+    caps.hasAudio = entry.audioPresent != 0;
+    caps.hasMicrophone = entry.microphonePresent != 0;
+    caps.speakerCodecChoice = entry.speakerCodecChoice != 0;
+    caps.microphoneCodecChoice = entry.microphoneCodecChoice != 0;
+    caps.imageProcessing = static_cast<uint32_t>(entry.imageProcessing);
     if (entry.videoCodecs) {
         for (int i = 0; i < Bounded(entry.videoCodecCount); ++i) {
             const streamclient::VideoCodecEntry& codec = entry.videoCodecs[i];

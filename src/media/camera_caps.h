@@ -28,6 +28,12 @@ struct CameraCaps {
     std::vector<VideoCodecCaps> video;
     std::vector<AudioCodecCaps> audio;
     std::vector<AudioCodecCaps> microphone;
+    bool hasAudio = false;
+    bool hasMicrophone = false;
+    // The server lets the speaker's or the microphone's codec be chosen.
+    bool speakerCodecChoice = false;
+    bool microphoneCodecChoice = false;
+    uint32_t imageProcessing = 0;  // bit 0 defog, bit 1 stabilizer: what the camera can do
 };
 
 // Lists longer than this in a server's record are cut: no camera offers more.

@@ -179,6 +179,18 @@ bool StreamSwitch::SetVidCodec(int32_t deviceType, int32_t camera, int32_t codec
     return true;
 }
 
+void StreamSwitch::SelectQuality(int quality) {
+    const int camera = CurrentCamera().camera;
+    if (camera >= 0) AskQuality(camera, quality);
+}
+
+void StreamSwitch::SelectCodecResolution(int32_t codec, FrameSize size) {
+    const int camera = CurrentCamera().camera;
+    if (camera < 0) return;
+    if (streamclient::WebCamClient* client = site_.Client())
+        client->ChangeCodecResolution(0, camera, 0, size.width, size.height, codec, 0, kControlVersion, 0);
+}
+
 // Menus
 
 win::PopupMenu& StreamSwitch::EnsureCodecMenu(int codec) {

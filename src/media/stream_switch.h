@@ -55,6 +55,11 @@ class StreamSwitch {
     // SetInfo 171: the stream menu, when the camera offers more than one codec.
     bool ShowStreamMenu();
 
+    // The stream-settings window's choices for the current camera: a quality (which becomes the
+    // current one), and a codec at a size. Nothing without a current camera.
+    void SelectQuality(int quality);
+    void SelectCodecResolution(int32_t codec, FrameSize size);
+
     int32_t GetVideoCodecCounts(int32_t camera);
     int32_t GetVideoCodecID(int32_t camera, int32_t codec);
     int32_t GetVideoResolutionCounts(int32_t camera, int32_t codec);

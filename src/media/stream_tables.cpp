@@ -101,4 +101,34 @@ std::wstring ResolutionLabel(FrameSize size) {
     return text;
 }
 
+std::wstring QualityResolutionLabel(int quality, FrameSize size, bool deviceMode, bool rightToLeft,
+                                    const std::function<std::wstring(std::wstring_view)>& qualityText) {
+    std::wstring text;
+    if (!deviceMode && qualityText) {
+        switch (quality) {
+            case 1:
+                text = qualityText(L"IDS_LOWQUALITY2");
+                break;
+            case 2:
+                text = qualityText(L"IDS_MIDQUALITY");
+                break;
+            case 3:
+                text = qualityText(L"IDS_HIGHQUALITY");
+                break;
+            default:
+                break;
+        }
+    }
+    const bool field = IsFieldSize(size);
+    const int height = field ? size.height * 2 : size.height;
+    std::wstring dimensions = std::to_wstring(size.width) + L"*" + std::to_wstring(height);
+    if (field) {
+        dimensions += L" De-interlace";
+        if (deviceMode) return dimensions;
+    } else if (!rightToLeft && text.empty()) {
+        return dimensions;
+    }
+    return rightToLeft ? text + L" " + dimensions : text + L"(" + dimensions + L")";
+}
+
 }  // namespace media

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,11 @@ bool IsFieldSize(FrameSize size) noexcept;
 std::wstring CodecLabel(int32_t codecId, std::wstring_view hardware);
 // "W*H", or "W*2H De-interlace" for a field size.
 std::wstring ResolutionLabel(FrameSize size);
+// The size with the text of a quality code (1 low, 2 middle, 3 high; other codes have none, and
+// device mode never shows one): "text(W*H)", "W*H" without a text, "text W*H" when the language
+// reads right to left; field sizes as in ResolutionLabel, the quality text outside the brackets.
+// `qualityText` looks the quality's key up.
+std::wstring QualityResolutionLabel(int quality, FrameSize size, bool deviceMode, bool rightToLeft,
+                                    const std::function<std::wstring(std::wstring_view)>& qualityText);
 
 }  // namespace media

@@ -489,11 +489,8 @@ LRESULT ViewerObjects::OnMsgViewerInfo60(WPARAM value, LPARAM) {
     return 0;
 }
 
-LRESULT ViewerObjects::OnMsgAudioCodecChanged(WPARAM kind, LPARAM type) {
-    audioKind_ = static_cast<int32_t>(kind);
-    audioType_ = static_cast<int32_t>(type);
+LRESULT ViewerObjects::OnMsgAudioCodecChanged(WPARAM kind, LPARAM) {
     if (IsGUIMode()) ViewerInfo(vp::VI_AUDIO_CODEC, static_cast<int>(kind));
-    if (p_.relayToStreamSettings) p_.relayToStreamSettings(kAudioCodecSelect, kind, type);
     return 0;
 }
 

@@ -46,9 +46,6 @@ enum class DisplayMode : int32_t {
     PaintDetect = 14,  // the scene-change areas; its library comes with the detector
 };
 
-// The stream-settings window's message for a new audio codec (kind, type).
-inline constexpr UINT kAudioCodecSelect = 0x1A2E;
-
 // What a mode does to the caption label.
 enum class CaptionChange { Show, Hide, Keep };
 
@@ -186,14 +183,12 @@ class ViewerObjects final : public core::StatusRoute {
     LRESULT OnMsgDrawRect(WPARAM colour, LPARAM);
     LRESULT OnMsgViewerInfo18(WPARAM value, LPARAM);
     LRESULT OnMsgViewerInfo60(WPARAM value, LPARAM);
+    // After the stream-settings feature has stored the codec.
     LRESULT OnMsgAudioCodecChanged(WPARAM kind, LPARAM type);
     // After the link has stored the codec.
     LRESULT OnMsgVideoCodecChanged(WPARAM codec, LPARAM lp);
     LRESULT OnMsgImageSizeChanged(WPARAM width, LPARAM height);
     LRESULT OnMsgHalfSize(WPARAM half, LPARAM);
-
-    // The stored audio codec (kind and type) of the last change.
-    std::pair<int32_t, int32_t> AudioCodec() const noexcept { return {audioKind_, audioType_}; }
 
   private:
     template <typename Entries, typename Object>
@@ -232,8 +227,6 @@ class ViewerObjects final : public core::StatusRoute {
     Parts p_;
     std::atomic<int32_t> mode_{0};
     std::atomic<int32_t> directDrawMode_{1};
-    std::atomic<int32_t> audioKind_{0};
-    std::atomic<int32_t> audioType_{0};
     HWND control_ = nullptr;
     DWORD uiThread_ = 0;
     // The windows the objects of modes 10, 11 and 13 answered ShowDlg with.

@@ -76,6 +76,7 @@ using UniqueFile = Unique<FileTraits>;
 using UniqueSocket = Unique<SocketTraits>;
 using UniqueMenu = Unique<HandleTraits<HMENU, ::DestroyMenu>>;
 using UniqueBrush = Unique<HandleTraits<HBRUSH, DeleteGdiObject>>;
+using UniquePen = Unique<HandleTraits<HPEN, DeleteGdiObject>>;
 using UniqueFont = Unique<HandleTraits<HFONT, DeleteGdiObject>>;
 using UniqueBitmap = Unique<HandleTraits<HBITMAP, DeleteGdiObject>>;
 using UniqueRegion = Unique<HandleTraits<HRGN, DeleteGdiObject>>;

@@ -40,8 +40,9 @@ constexpr UINT kFirstFieldId = 200;
 constexpr UINT kApplyId = 300;
 constexpr UINT kListId = 301;
 constexpr UINT_PTR kCloseTimer = 1;
-constexpr UINT_PTR kLaterTimer = 2;
 constexpr UINT_PTR kClickTimer = 3;
+// The methods called later take the timers from here on, one each.
+constexpr UINT_PTR kFirstLaterTimer = 100;
 // How often a close that waits for the control's dialogs to end tries again, in milliseconds.
 constexpr UINT kCloseRetryMs = 250;
 
@@ -477,8 +478,8 @@ void HostWindow::CloseAfter(double seconds, std::wstring file) {
 }
 
 void HostWindow::CallAfter(double seconds, std::wstring method) {
-    laterMethod_ = std::move(method);
-    ::SetTimer(Hwnd(), kLaterTimer, static_cast<UINT>(seconds * 1000), nullptr);
+    laterMethods_.push_back(std::move(method));
+    ::SetTimer(Hwnd(), kFirstLaterTimer + laterMethods_.size() - 1, static_cast<UINT>(seconds * 1000), nullptr);
 }
 
 void HostWindow::ClickAfter(double seconds, std::wstring caption, int id) {
@@ -573,9 +574,9 @@ bool HostWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
             OnPaint();
             return result = 0, true;
         case WM_TIMER:
-            if (wp == kLaterTimer) {
-                ::KillTimer(Hwnd(), kLaterTimer);
-                CallFromCommandLine(laterMethod_);
+            if (wp >= kFirstLaterTimer && wp - kFirstLaterTimer < laterMethods_.size()) {
+                ::KillTimer(Hwnd(), wp);
+                CallFromCommandLine(laterMethods_[wp - kFirstLaterTimer]);
                 return result = 0, true;
             }
             if (wp == kClickTimer) {

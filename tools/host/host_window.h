@@ -56,7 +56,7 @@ class HostWindow final : public win::Window, private ContainerListener {
     // Closes the window after `seconds`, saving a picture of it first when `file` is not empty. A
     // menu of the control that is open then is ended first.
     void CloseAfter(double seconds, std::wstring file);
-    // Calls a method of the control after `seconds`, as the command line asks.
+    // Calls a method of the control after `seconds`, as the command line asks; each call adds one.
     void CallAfter(double seconds, std::wstring method);
     // Presses the button `id` of this thread's window titled `caption` after `seconds` (a dialog
     // of the control, say), as a user's click does.
@@ -121,7 +121,7 @@ class HostWindow final : public win::Window, private ContainerListener {
     bool closePending_ = false;
     double closeAfter_ = 0;
     std::wstring pictureFile_;
-    std::wstring laterMethod_;
+    std::vector<std::wstring> laterMethods_;
     std::wstring clickCaption_;
     int clickId_ = 0;
     std::function<void(const EventCall&)> observer_;

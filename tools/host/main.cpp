@@ -1,5 +1,5 @@
 // The sample host: a plain OLE container that embeds the control and drives it from buttons.
-//   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]
+//   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]...
 //                   [--click SECONDS CAPTION ID] [--screenshot-after SECONDS [FILE.bmp]]
 //                   [--self-test [--call METHOD]]
 #include <windows.h>
@@ -28,11 +28,11 @@ struct Options {
     std::wstring call = L"CreateX";                           // the self-test's method: one that needs no server
     std::vector<std::pair<std::wstring, std::wstring>> puts;  // properties put once embedded
     std::wstring then;                                        // and a method called after them
-    double laterAfter = 0;                                    // seconds after embedding
-    std::wstring later;                                       // a method called then (a menu, full screen)
-    double clickAfter = 0;                                    // seconds after embedding
-    std::wstring clickCaption;                                // a window of the control's (a dialog)
-    int clickId = 0;                                          // and the button of it pressed then
+    // Methods called that many seconds after embedding (a menu, full screen), in the order given.
+    std::vector<std::pair<double, std::wstring>> later;
+    double clickAfter = 0;      // seconds after embedding
+    std::wstring clickCaption;  // a window of the control's (a dialog)
+    int clickId = 0;            // and the button of it pressed then
 };
 
 bool ParseSeconds(const std::wstring& text, double& seconds) {
@@ -60,8 +60,9 @@ bool Parse(const std::vector<std::wstring>& args, Options& o) {
         } else if (a == L"--then" && hasValue) {
             o.then = args[++i];
         } else if (a == L"--later" && hasValue && i + 2 < args.size()) {
-            if (!ParseSeconds(args[++i], o.laterAfter)) return false;
-            o.later = args[++i];
+            double seconds = 0;
+            if (!ParseSeconds(args[++i], seconds)) return false;
+            o.later.emplace_back(seconds, args[++i]);
         } else if (a == L"--click" && hasValue && i + 3 < args.size()) {
             if (!ParseSeconds(args[++i], o.clickAfter)) return false;
             o.clickCaption = args[++i];
@@ -110,7 +111,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
                 for (const auto& [name, value] : options.puts)
                     window.PutFromCommandLine(name, value);
                 if (!options.then.empty()) window.CallFromCommandLine(options.then);
-                if (!options.later.empty()) window.CallAfter(options.laterAfter, options.later);
+                for (const auto& [seconds, method] : options.later)
+                    window.CallAfter(seconds, method);
                 if (!options.clickCaption.empty())
                     window.ClickAfter(options.clickAfter, options.clickCaption, options.clickId);
             }
