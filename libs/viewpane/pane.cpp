@@ -727,15 +727,10 @@ void Pane::DrawStatus(HDC dc, const RECT& bar, const PaneState& state) {
     // The level meters at the right end: speaker, then microphone.
     constexpr int kMeterWidth = 50;
     RECT meters{bar.right - 2 * (kMeterWidth + 26), bar.top, bar.right, bar.bottom};
-    std::wstring text;
-    if (!state.cameraNames.empty() || state.camera >= 0) {
-        if (state.camera >= 0 && state.camera < static_cast<int>(state.cameraNames.size()))
-            text = state.cameraNames[state.camera];
-    }
-    wchar_t rates[96];
-    std::swprintf(rates, 96, L"%s%.1f kbps  %.1f fps", text.empty() ? L"" : L"  ", state.byteRate * 8 / 1000,
-                  state.frameRate);
-    text += rates;
+    // The camera's name is over the picture; the line holds the rates and what is running.
+    wchar_t rates[64];
+    std::swprintf(rates, 64, L"%.0f kbps  %.1f fps", state.byteRate * 8 / 1000, state.frameRate);
+    std::wstring text = rates;
     if (state.recording) text += L"  REC";
     if (!state.statusText.empty()) text += L"  " + state.statusText;
     RECT textRect{bar.left + 6, bar.top, meters.left - 4, bar.bottom};
@@ -842,8 +837,6 @@ void Pane::Paint(HDC dc, const RECT& client) {
         PaneState copy;
         {
             auto state = state_.Lock();
-            copy.cameraNames = state->cameraNames;
-            copy.camera = state->camera;
             copy.byteRate = state->byteRate;
             copy.frameRate = state->frameRate;
             copy.recording = state->recording;
