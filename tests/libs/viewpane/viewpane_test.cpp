@@ -126,8 +126,9 @@ struct Frame {
 class Parent final : public win::Window {
   public:
     Parent() {
-        Create(L"ViewPaneTestParent", 0, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 480, 400, nullptr, nullptr,
-               static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::SetCursorPos(1270, 1010);  // away from the window: only the mouse messages of a test reach it
+        Create(L"ViewPaneTestParent", WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 480, 400,
+               nullptr, nullptr, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         ::SetForegroundWindow(Hwnd());
     }
 };
@@ -163,7 +164,6 @@ class ViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(Lib().module) << "ViewPane.dll beside the tests";
-        ::SetCursorPos(1270, 1010);  // away from the window: only the mouse messages of a test reach it
         viewer_ = Lib().CViewPaneViewer_Create();
         ASSERT_TRUE(viewer_);
         Lib().CViewPaneViewer_Init(viewer_, 2);
