@@ -1,0 +1,1113 @@
+#include "viewpane/pane.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/server_info.h"
+#include "viewpane/resource_ids.h"
+#include "win/gdi.h"
+#include "win/text.h"
+
+namespace viewpane {
+
+namespace {
+
+constexpr wchar_t kPaneClass[] = L"ViewPaneWindow";
+constexpr wchar_t kFullScreenClass[] = L"ViewPaneFullScreen";
+
+// Private messages of the pane window.
+constexpr UINT kMsgApply = WM_APP + 1;    // work asked for by another thread
+constexpr UINT kMsgDestroy = WM_APP + 2;  // Close from another thread
+
+constexpr int kToolbarHeight = 30;
+constexpr int kButtonSize = 26;
+constexpr int kStatusHeight = 22;
+constexpr int kEditHeight = 26;
+constexpr int kIconSize = 16;
+constexpr int kEditId = 100;
+
+constexpr COLORREF kBackground = RGB(16, 16, 20);
+constexpr COLORREF kBarColour = RGB(44, 46, 52);
+constexpr COLORREF kBarText = RGB(225, 228, 232);
+constexpr COLORREF kButtonOn = RGB(70, 110, 170);
+constexpr COLORREF kButtonDown = RGB(30, 32, 36);
+constexpr COLORREF kNoticeText = RGB(255, 220, 90);
+constexpr COLORREF kSelected = RGB(255, 200, 40);
+
+// The longest camera list taken from a server's record.
+constexpr std::uint32_t kMaxCameras = 256;
+
+// Picture index in toolbar.bmp of each item shown, and its tip.
+struct ItemLook {
+    int item;
+    int icon;
+    const wchar_t* tip;
+    bool shown;  // items of features built later are kept in the list but not shown
+};
+constexpr ItemLook kItems[] = {
+    {kItemSnapshot, 0, L"Snapshot", true},
+    {kItemRecord, 1, L"Record", true},
+    {kItemFullScreen, 2, L"Full screen", true},
+    {kItemListen, 3, L"Listen", true},
+    {kItemTalk, 4, L"Talk", true},
+    {kItemCounter, 5, L"People count", true},
+    {kItemGps, 6, L"GPS position", true},
+    {kItemPtz, 7, L"PTZ", false},
+    {kItemOutputs, 8, L"Outputs", false},
+    {kItemUpdate, 9, L"Online update", false},
+    {kItemCameraSettings, 10, L"Camera settings", false},
+};
+
+const ItemLook* LookOf(int item) noexcept {
+    for (const ItemLook& look : kItems)
+        if (look.item == item) return &look;
+    return nullptr;
+}
+
+const wchar_t* NoticeText(int notice) noexcept {
+    switch (notice) {
+        case kNoticeStopped:
+            return L"Stop";
+        case kNoticeInvalidVersion:
+            return L"Server version not supported";
+        case kNoticeLoginFailed:
+            return L"Login failed. Please check the user name and password.";
+        case kNoticePasswordChange:
+            return L"Password change required";
+        case kNoticeEncryptionMissing:
+            return L"RSA encryption is not available.";
+        case kNoticeCameraAccess:
+            return L"Cannot access the camera";
+        case kNoticeCannotConnect:
+            return L"Cannot connect to the server.";
+        case kNoticeServerClosed:
+            return L"The server closed the connection";
+        case kNoticeTooManyUsers:
+            return L"Too many users connected";
+        case kNoticeNoValidCamera:
+            return L"No valid camera";
+        case kNoticeLinkEnded:
+            return L"The connection was ended";
+        default:
+            return nullptr;
+    }
+}
+
+int Width(const RECT& r) noexcept {
+    return r.right - r.left;
+}
+int Height(const RECT& r) noexcept {
+    return r.bottom - r.top;
+}
+
+// A NUL-terminated ANSI text of at most `limit` bytes.
+std::wstring BoundedText(const char* text, std::size_t limit) {
+    if (!text) return {};
+    return win::FromAnsi({text, ::strnlen(text, limit)});
+}
+
+// The peak of a level buffer, 0 to 1: 16-bit samples, or unsigned 8-bit ones.
+float PeakOf(const void* data, int length, int sampleBits) noexcept {
+    if (!data || length <= 0) return 0;
+    const int n = std::min(length, kLevelBytes);
+    int peak = 0;
+    if (sampleBits == 8) {
+        const auto* s = static_cast<const std::uint8_t*>(data);
+        for (int i = 0; i < n; ++i)
+            peak = std::max(peak, std::abs(int(s[i]) - 128));
+        return std::min(1.0f, peak / 128.0f);
+    }
+    std::int16_t sample;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (int i = 0; i + 1 < n; i += 2) {
+        std::memcpy(&sample, bytes + i, 2);
+        peak = std::max(peak, std::abs(int(sample)));
+    }
+    return std::min(1.0f, peak / 32768.0f);
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    ::SetBkColor(dc, colour);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+void Frame(HDC dc, const RECT& r, COLORREF colour, int thickness) {
+    Fill(dc, {r.left, r.top, r.right, r.top + thickness}, colour);
+    Fill(dc, {r.left, r.bottom - thickness, r.right, r.bottom}, colour);
+    Fill(dc, {r.left, r.top, r.left + thickness, r.bottom}, colour);
+    Fill(dc, {r.right - thickness, r.top, r.right, r.bottom}, colour);
+}
+
+// Text with a dark shadow, readable over any picture.
+void ShadowText(HDC dc, const std::wstring& text, RECT r, UINT format, COLORREF colour) {
+    ::SetBkMode(dc, TRANSPARENT);
+    RECT shadow = r;
+    ::OffsetRect(&shadow, 1, 1);
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+    ::SetTextColor(dc, colour);
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+std::wstring TimeText(const SYSTEMTIME& t) {
+    wchar_t text[48];
+    std::swprintf(text, 48, L"%04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+std::wstring DefaultFileName(const wchar_t* extension) {
+    SYSTEMTIME t;
+    ::GetLocalTime(&t);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%04u%02u%02u%02u%02u%02u.%ls", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                  extension);
+    return text;
+}
+
+// The Save-As dialog; an empty text when cancelled.
+std::wstring AskPath(HWND owner, const wchar_t* filter, const wchar_t* extension) {
+    std::wstring name = DefaultFileName(extension);
+    wchar_t file[MAX_PATH] = {};
+    name.copy(file, MAX_PATH - 1);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    if (!::GetSaveFileNameW(&ofn)) return {};
+    return file;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void CallbackSlot::Set(CViewPaneCallBack* callback) noexcept {
+    std::lock_guard lock(mutex_);
+    callback_ = callback;
+}
+
+BOOL CallbackSlot::Notify(int code, int value, void* data) noexcept {
+    std::lock_guard lock(mutex_);
+    return callback_ ? callback_->OnNotify(code, value, data) : FALSE;
+}
+
+BOOL CallbackSlot::SizeNotify(int code, void* data) noexcept {
+    std::lock_guard lock(mutex_);
+    return callback_ ? callback_->OnSizeNotify(code, 0, data) : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The picture over the whole screen, closed by a click or a key.
+class FullScreenWindow final : public win::Window {
+  public:
+    explicit FullScreenWindow(Pane& pane) : pane_(pane) {}
+
+    void Open(HWND owner) {
+        const HMONITOR monitor = ::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info{sizeof(info)};
+        ::GetMonitorInfoW(monitor, &info);
+        const RECT& r = info.rcMonitor;
+        Create(kFullScreenClass, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, L"", r.left, r.top, Width(r), Height(r), owner,
+               nullptr);
+        ::SetTimer(Hwnd(), 1, 40, nullptr);
+    }
+
+  protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
+        switch (msg) {
+            case WM_PAINT: {
+                win::PaintDc paint(Hwnd());
+                RECT client;
+                ::GetClientRect(Hwnd(), &client);
+                pane_.DrawPictures(paint.Get(), client, true);
+                result = 0;
+                return true;
+            }
+            case WM_ERASEBKGND:
+                result = 1;
+                return true;
+            case WM_TIMER:
+                ::InvalidateRect(Hwnd(), nullptr, FALSE);
+                return true;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_KEYDOWN:
+                ::PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
+                result = 0;
+                return true;
+        }
+        return win::Window::HandleMessage(msg, wp, lp, result);
+    }
+
+  private:
+    Pane& pane_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+Pane::Pane(PaneKind kind) : kind_(kind) {
+    if (kind_ != PaneKind::Viewer) state_.Lock()->style = kStylePictureOnly;
+    if (kind_ == PaneKind::MultiViewer) state_.Lock()->showName = true;
+}
+
+Pane::~Pane() {
+    Close();
+    fullScreen_.reset();
+    if (icons_) ::ImageList_Destroy(icons_);
+}
+
+HWND Pane::Show(HWND parent, bool show) noexcept {
+    try {
+        if (closed_) return nullptr;
+        if (!IsWindow()) {
+            if (!parent || !::IsWindow(parent)) return nullptr;
+            thread_ = ::GetCurrentThreadId();
+            INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+            ::InitCommonControlsEx(&controls);
+            RECT client;
+            ::GetClientRect(parent, &client);
+            font_.Reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                                      L"Tahoma"));
+            noticeFont_.Reset(
+                ::CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, L"Tahoma"));
+            if (!Create(kPaneClass, 0, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, Width(client),
+                        Height(client), parent, nullptr, nullptr, CS_DBLCLKS))
+                return nullptr;
+            window_ = Hwnd();
+            drawDib_.Reset(::DrawDibOpen());
+            icons_ = ::ImageList_LoadImageW(win::ThisModule(), MAKEINTRESOURCEW(IDB_VIEWPANE_TOOLBAR), kIconSize, 0,
+                                            RGB(255, 0, 255), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+            if (kind_ == PaneKind::Viewer) {
+                tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0,
+                                             0, Hwnd(), nullptr, win::ThisModule(), nullptr);
+            }
+            if (kind_ == PaneKind::TextOverlay) {
+                edit_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"Text over the picture",
+                                          WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 10, 10, Hwnd(),
+                                          reinterpret_cast<HMENU>(kEditId), win::ThisModule(), nullptr);
+                ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+            }
+            Relayout();
+        }
+        ::ShowWindow(Hwnd(), show ? SW_SHOW : SW_HIDE);
+        if (show) ::SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return Hwnd();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void Pane::Invalidate() noexcept {
+    if (HWND w = window_.load()) ::InvalidateRect(w, nullptr, FALSE);
+}
+
+void Pane::Post(UINT msg) noexcept {
+    if (HWND w = window_.load()) ::PostMessageW(w, msg, 0, 0);
+}
+
+bool Pane::SendVideo(int channel, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME* time,
+                     const char* name, int nameLength) noexcept {
+    if (closed_ || channel < 0 || channel >= kMaxChannels) return false;
+    try {
+        {
+            auto state = state_.Lock();
+            Channel& c = state->channels[channel];
+            if (!StorePicture(c.picture, header, pixels)) return false;
+            c.live = true;
+            if (time) c.time = *time;
+            if (name && nameLength > 0)
+                c.name = BoundedText(name, static_cast<std::size_t>(std::min(nameLength, kChannelNameBytes)));
+            state->channelCount = std::max(state->channelCount, channel + 1);
+            state->notice.clear();  // a picture ends every notice
+            c.notice.clear();
+        }
+        Invalidate();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
+    if (closed_) return false;
+    try {
+        bool layout = false;
+        {
+            auto state = state_.Lock();
+            switch (id) {
+                case VI_SERVER_INFO:
+                    if (data) {
+                        const auto* info = static_cast<const streamclient::ServerInfo*>(data);
+                        state->cameraNames.clear();
+                        const std::uint32_t count = std::min(info->cameraCount, kMaxCameras);
+                        for (std::uint32_t i = 0; info->cameras && i < count; ++i)
+                            state->cameraNames.push_back(
+                                BoundedText(info->cameras[i].name, sizeof(info->cameras[i].name)));
+                    }
+                    break;
+                case VI_TOOLBAR: {
+                    state->toolbar.clear();
+                    const auto* ids = static_cast<const int*>(data);
+                    for (int i = 0; ids && i < std::min(value, kMaxToolbarItems); ++i)
+                        state->toolbar.push_back(ids[i]);
+                    layout = true;
+                    break;
+                }
+                case VI_TOOLBAR_ITEM: {
+                    const int* item = static_cast<const int*>(data);
+                    auto& bar = state->toolbar;
+                    if (value == kToolbarClear) {
+                        bar.clear();
+                    } else if (item && value == kToolbarAdd) {
+                        if (std::find(bar.begin(), bar.end(), *item) == bar.end() && bar.size() < kMaxToolbarItems)
+                            bar.push_back(*item);
+                    } else if (item && value == kToolbarRemove) {
+                        bar.erase(std::remove(bar.begin(), bar.end(), *item), bar.end());
+                    }
+                    layout = true;
+                    break;
+                }
+                case VI_CAMERA_NAME_TIP:
+                    state->showName = value != 0;
+                    break;
+                case VI_WINDOW_RECT:
+                    if (data) {
+                        const RECT& r = *static_cast<const RECT*>(data);
+                        state->pictureSize = {std::clamp<LONG>(r.right - r.left, 0, kMaxPictureSide),
+                                              std::clamp<LONG>(r.bottom - r.top, 0, kMaxPictureSide)};
+                        layout = true;
+                    }
+                    break;
+                case VI_VIDEO_LOST:
+                    state->notice = L"Video Lost";
+                    break;
+                case VI_NOTICE:
+                    if (const wchar_t* text = NoticeText(value)) state->notice = text;
+                    break;
+                case VI_CONNECTING:
+                    state->notice = L"Connecting to server...";
+                    break;
+                case VI_RECONNECTING:
+                    state->notice = L"Reconnecting...";
+                    break;
+                case VI_STREAM_STOPPED:
+                    state->notice = L"Camera Off";
+                    break;
+                case VI_SERVER_CHANGING:
+                    state->notice = L"Server IP address changed";
+                    break;
+                case VI_SERVER_CHANGED:
+                    state->notice = L"Firmware Update";
+                    break;
+                case VI_DISCONNECTED:
+                    state->notice = value == 2 ? L"The PTZ library is missing" : L"The server closed the connection";
+                    break;
+                case VI_FORMAT_CHANGING:
+                    state->notice = L"Changing the picture...";
+                    break;
+                case VI_RATES:
+                    if (data) {
+                        const auto* rates = static_cast<const float*>(data);
+                        state->byteRate = std::isfinite(rates[0]) ? rates[0] : 0;
+                        state->frameRate = std::isfinite(rates[1]) ? rates[1] : 0;
+                    }
+                    break;
+                case VI_LISTEN_RATE:
+                    state->listening = value != 0;
+                    if (!state->listening) state->speakerLevel = 0;
+                    break;
+                case VI_TALK_RATE:
+                    state->talking = value != 0;
+                    if (!state->talking) state->micLevel = 0;
+                    break;
+                case VI_SPEAKER_SAMPLES:
+                    state->speakerSampleBits = value == 8 ? 8 : 16;
+                    break;
+                case VI_SPEAKER_LEVEL:
+                    state->speakerLevel = PeakOf(data, value, state->speakerSampleBits);
+                    break;
+                case VI_MIC_LEVEL:
+                    state->micLevel = PeakOf(data, value, 16);
+                    break;
+                case VI_CAMERA:
+                    if (value >= 0) state->camera = value;
+                    break;
+                case VI_RECORD:
+                    if (value == kRecordByViewer || value == kRecordByControl) state->recording = true;
+                    if (value == kRecordStopped) state->recording = false;
+                    if (value == kRecordAsk) wantRecordAsk_ = true;
+                    break;
+                case VI_SNAPSHOT:
+                    if (value == 1 && data) {
+                        *snapshotPath_.Lock() = BoundedText(static_cast<const char*>(data), kPathBytes);
+                    } else if (value == 0) {
+                        wantSnapshotAsk_ = true;
+                    }
+                    break;
+                case VI_FULL_SCREEN:
+                    if (value == 1) wantFullScreen_ = true;
+                    break;
+                case VI_FRAME_STYLE:
+                    state->style = std::clamp(value, 0, 2);
+                    layout = true;
+                    break;
+                case VI_RECT_COLOUR:
+                    if (data) {
+                        state->frameColour = *static_cast<const COLORREF*>(data);
+                        state->frameColourSet = true;
+                    }
+                    break;
+                case VI_GPS_STATE:
+                    state->gpsOn = value != 0;
+                    break;
+                case VI_GUEST_TIME: {
+                    wchar_t text[64];
+                    if (value > 0)
+                        std::swprintf(text, 64, L"Guest time left: %d s", value);
+                    else
+                        std::swprintf(text, 64, L"Viewing time limit reached");
+                    state->statusText = text;
+                    break;
+                }
+                case VI_COUNTER:
+                    if (data) {
+                        std::int32_t in = 0, out = 0;
+                        std::memcpy(&in, static_cast<const std::uint8_t*>(data) + 36, 4);
+                        std::memcpy(&out, static_cast<const std::uint8_t*>(data) + 40, 4);
+                        wchar_t text[64];
+                        std::swprintf(text, 64, L"In %d  Out %d", in, out);
+                        state->statusText = text;
+                    }
+                    break;
+                default:
+                    break;  // accepted: the records of features the viewer does not show yet
+            }
+        }
+        if (layout) wantLayout_ = true;
+        if (layout || wantFullScreen_ || wantSnapshotAsk_ || wantRecordAsk_ || id == VI_SNAPSHOT) Post(kMsgApply);
+        Invalidate();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Pane::MultiViewerInfo(int id, int value, int value2, const void* data, const char* name) noexcept {
+    if (closed_) return false;
+    try {
+        bool layout = false;
+        {
+            auto state = state_.Lock();
+            switch (id) {
+                case MV_STREAM_NAME:
+                    if (data) state->notice.clear();
+                    break;
+                case MV_NAME_TIP:
+                    state->showName = value != 0;
+                    break;
+                case MV_WINDOW_RECT:
+                    if (data) {
+                        const RECT& r = *static_cast<const RECT*>(data);
+                        state->pictureSize = {std::clamp<LONG>(r.right - r.left, 0, kMaxPictureSide),
+                                              std::clamp<LONG>(r.bottom - r.top, 0, kMaxPictureSide)};
+                        layout = true;
+                    }
+                    break;
+                case MV_SNAPSHOT:
+                    wantSnapshotAsk_ = true;
+                    break;
+                case MV_FULL_SCREEN:
+                    if (value == 1) wantFullScreen_ = true;
+                    break;
+                case MV_CHANNEL_NOTICE:
+                    if (value >= 0 && value < kMaxChannels)
+                        state->channels[value].notice = BoundedText(static_cast<const char*>(data), kChannelNameBytes);
+                    break;
+                case MV_SELECT:
+                    state->selected = value >= 0 && value < kMaxChannels ? value : -1;
+                    break;
+                case MV_SINGLE:
+                    state->single = value >= 0 && value < kMaxChannels ? value : -1;
+                    break;
+                case MV_COLUMNS:
+                    state->columns = std::clamp(value, 0, kMaxChannels);
+                    break;
+                case MV_CHANNEL_STATE:
+                    if (value >= 0 && value < kMaxChannels) state->channels[value].live = value2 != 0;
+                    break;
+                case MV_SHOW_TIME:
+                    state->showTime = value != 0;
+                    break;
+                default:
+                    break;
+            }
+            (void)name;
+        }
+        if (layout) wantLayout_ = true;
+        if (layout || wantFullScreen_ || wantSnapshotAsk_) Post(kMsgApply);
+        Invalidate();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Pane::OverlayInfo(int id, int value, const void* data) noexcept {
+    switch (id) {
+        case OV_SERVER_INFO:
+            return ViewerInfo(VI_SERVER_INFO, value, data);
+        case OV_VIDEO_LOST:
+            return ViewerInfo(VI_VIDEO_LOST, value, data);
+        case OV_NOTICE:
+            return ViewerInfo(VI_NOTICE, value, data);
+        default:
+            return !closed_;
+    }
+}
+
+bool Pane::HostWindow(HWND window) noexcept {
+    if (closed_ || !IsWindow() || !window || !::IsWindow(window) || window == Hwnd()) return false;
+    if (::GetWindowThreadProcessId(window, nullptr) != thread_) return false;  // a window of our thread only
+    hosted_ = window;
+    LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
+    style = (style & ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION | WS_THICKFRAME)) | WS_CHILD;
+    ::SetWindowLongPtrW(window, GWL_STYLE, style);
+    ::SetParent(window, Hwnd());
+    Relayout();
+    ::ShowWindow(window, SW_SHOW);
+    return true;
+}
+
+void Pane::Close() noexcept {
+    if (closed_.exchange(true)) return;
+    callback_.Clear();
+    if (!IsWindow()) return;
+    if (::GetCurrentThreadId() == thread_) {
+        fullScreen_.reset();
+        window_ = nullptr;
+        Destroy();
+    } else {
+        ::PostMessageW(Hwnd(), kMsgDestroy, 0, 0);
+    }
+}
+
+bool Pane::CloseAndWait() noexcept {
+    Close();
+    HWND w = window_.load();
+    if (!w || ::GetCurrentThreadId() == thread_) return true;
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(w, kMsgDestroy, 0, 0, SMTO_NORMAL, 5000, &answer);
+    return !::IsWindow(w);
+}
+
+Pane::Layout Pane::ComputeLayout(const RECT& client) const {
+    Layout l;
+    int style;
+    {
+        auto state = state_.Lock();
+        style = state->style;
+    }
+    RECT rest = client;
+    if (kind_ == PaneKind::Viewer && style == kStyleFull) {
+        l.toolbar = {rest.left, rest.top, rest.right, rest.top + kToolbarHeight};
+        rest.top = l.toolbar.bottom;
+    }
+    if (kind_ == PaneKind::Viewer && style >= kStyleStatusLine) {
+        l.status = {rest.left, std::max(rest.top, rest.bottom - kStatusHeight), rest.right, rest.bottom};
+        rest.bottom = l.status.top;
+    }
+    if (kind_ == PaneKind::TextOverlay) {
+        l.edit = {rest.left + 4, std::max(rest.top, rest.bottom - kEditHeight - 4), rest.right - 4, rest.bottom - 4};
+        rest.bottom = std::max(rest.top, l.edit.top - 4);
+    }
+    if (kind_ == PaneKind::OsdConfig || kind_ == PaneKind::PaintDetect) {
+        const int hostWidth = Width(rest) * 2 / 5;
+        l.host = {rest.right - hostWidth, rest.top, rest.right, rest.bottom};
+        rest.right = l.host.left;
+    }
+    l.picture = rest;
+    return l;
+}
+
+std::vector<int> Pane::ShownItems() const {
+    std::vector<int> items;
+    auto state = state_.Lock();
+    for (int item : state->toolbar)
+        if (const ItemLook* look = LookOf(item); look && look->shown) items.push_back(item);
+    return items;
+}
+
+void Pane::Relayout() {
+    if (!IsWindow()) return;
+    RECT client;
+    ::GetClientRect(Hwnd(), &client);
+    const Layout l = ComputeLayout(client);
+    buttons_.clear();
+    int x = l.toolbar.left + 4;
+    if (Height(l.toolbar) > 0) {
+        for (int item : ShownItems()) {
+            const int top = l.toolbar.top + (kToolbarHeight - kButtonSize) / 2;
+            buttons_.push_back({item, {x, top, x + kButtonSize, top + kButtonSize}});
+            x += kButtonSize + 4;
+        }
+    }
+    if (tooltip_) {
+        while (::SendMessageW(tooltip_, TTM_GETTOOLCOUNT, 0, 0) > 0) {
+            TOOLINFOW info{sizeof(info)};
+            ::SendMessageW(tooltip_, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&info));
+            ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            TOOLINFOW info{sizeof(info)};
+            info.uFlags = TTF_SUBCLASS;
+            info.hwnd = Hwnd();
+            info.uId = i + 1;
+            info.rect = buttons_[i].rect;
+            info.lpszText = const_cast<wchar_t*>(LookOf(buttons_[i].item)->tip);
+            ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+    }
+    if (edit_) ::MoveWindow(edit_, l.edit.left, l.edit.top, Width(l.edit), Height(l.edit), TRUE);
+    if (hosted_ && ::IsWindow(hosted_))
+        ::MoveWindow(hosted_, l.host.left + 4, l.host.top + 4, std::max(0, Width(l.host) - 8),
+                     std::max(0, Height(l.host) - 8), TRUE);
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+}
+
+bool Pane::ButtonOn(int item, const PaneState& state) const {
+    switch (item) {
+        case kItemRecord:
+            return state.recording;
+        case kItemListen:
+            return state.listening;
+        case kItemTalk:
+            return state.talking;
+        case kItemGps:
+            return state.gpsOn;
+        default:
+            return false;
+    }
+}
+
+void Pane::DrawToolbar(HDC dc, const RECT& bar) {
+    Fill(dc, bar, kBarColour);
+    PaneState copy;
+    {
+        auto state = state_.Lock();
+        copy.recording = state->recording;
+        copy.listening = state->listening;
+        copy.talking = state->talking;
+        copy.gpsOn = state->gpsOn;
+    }
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        const Button& b = buttons_[i];
+        const bool down = pressed_ == static_cast<int>(i);
+        if (down || ButtonOn(b.item, copy)) Fill(dc, b.rect, down ? kButtonDown : kButtonOn);
+        const ItemLook* look = LookOf(b.item);
+        if (icons_ && look)
+            ::ImageList_Draw(icons_, look->icon, dc, b.rect.left + (kButtonSize - kIconSize) / 2 + (down ? 1 : 0),
+                             b.rect.top + (kButtonSize - kIconSize) / 2 + (down ? 1 : 0), ILD_TRANSPARENT);
+    }
+}
+
+void Pane::DrawStatus(HDC dc, const RECT& bar, const PaneState& state) {
+    Fill(dc, bar, kBarColour);
+    win::SelectedObject font(dc, font_.Get());
+    // The level meters at the right end: speaker, then microphone.
+    constexpr int kMeterWidth = 50;
+    RECT meters{bar.right - 2 * (kMeterWidth + 26), bar.top, bar.right, bar.bottom};
+    // The camera's name is over the picture; the line holds the rates and what is running.
+    wchar_t rates[64];
+    std::swprintf(rates, 64, L"%.0f kbps  %.1f fps", state.byteRate * 8 / 1000, state.frameRate);
+    std::wstring text = rates;
+    if (state.recording) text += L"  REC";
+    if (!state.statusText.empty()) text += L"  " + state.statusText;
+    RECT textRect{bar.left + 6, bar.top, meters.left - 4, bar.bottom};
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kBarText);
+    ::DrawTextW(dc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    const struct {
+        int icon;
+        float level;
+        bool on;
+    } meter[] = {{3, state.speakerLevel, state.listening}, {4, state.micLevel, state.talking}};
+    int x = meters.left;
+    for (const auto& m : meter) {
+        if (icons_)
+            ::ImageList_Draw(icons_, m.icon, dc, x, bar.top + (kStatusHeight - kIconSize) / 2,
+                             m.on ? ILD_TRANSPARENT : ILD_BLEND50);
+        RECT track{x + 20, bar.top + 7, x + 20 + kMeterWidth, bar.bottom - 7};
+        Fill(dc, track, RGB(20, 20, 24));
+        RECT level = track;
+        level.right = level.left + static_cast<int>(kMeterWidth * std::clamp(m.level, 0.0f, 1.0f));
+        if (level.right > level.left) Fill(dc, level, RGB(80, 200, 90));
+        x += kMeterWidth + 26;
+    }
+}
+
+void Pane::DrawChannel(HDC dc, const RECT& cell, const Channel& channel, const std::wstring& name, bool selected,
+                       bool showTime) {
+    Fill(dc, cell, kBackground);
+    if (!channel.picture.Empty() && drawDib_) {
+        BITMAPINFOHEADER header = channel.picture.Header();
+        ::DrawDibDraw(drawDib_.Get(), dc, cell.left, cell.top, Width(cell), Height(cell), &header,
+                      const_cast<std::uint8_t*>(channel.picture.rows.data()), 0, 0, channel.picture.width,
+                      channel.picture.height, DDF_HALFTONE | DDF_BACKGROUNDPAL);
+    }
+    win::SelectedObject font(dc, font_.Get());
+    RECT inner{cell.left + 6, cell.top + 4, cell.right - 6, cell.bottom - 4};
+    if (!name.empty()) ShadowText(dc, name, inner, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, kBarText);
+    if (showTime && channel.live)
+        ShadowText(dc, TimeText(channel.time), inner, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, kBarText);
+    if (!channel.notice.empty())
+        ShadowText(dc, channel.notice, inner, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS, kNoticeText);
+    if (selected) Frame(dc, cell, kSelected, 2);
+}
+
+void Pane::DrawPictures(HDC dc, const RECT& target, bool fullScreen) {
+    if (Width(target) <= 0 || Height(target) <= 0) return;
+    auto state = state_.Lock();
+    if (kind_ == PaneKind::MultiViewer) {
+        int first = 0, count = std::max(1, state->channelCount);
+        if (state->single >= 0) first = state->single, count = 1;
+        const int columns =
+            state->columns > 0 ? state->columns : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+        const int rows = (count + columns - 1) / columns;
+        for (int i = 0; i < count; ++i) {
+            const int channel = first + i;
+            const int cx = i % columns, cy = i / columns;
+            RECT cell{target.left + Width(target) * cx / columns, target.top + Height(target) * cy / rows,
+                      target.left + Width(target) * (cx + 1) / columns, target.top + Height(target) * (cy + 1) / rows};
+            RECT inset{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
+            Channel& c = state->channels[channel];
+            std::wstring name = state->showName ? c.name : L"";
+            if (name.empty() && state->showName) name = L"Channel " + std::to_wstring(channel + 1);
+            if (c.picture.Empty() && c.notice.empty()) {
+                Fill(dc, cell, RGB(0, 0, 0));
+                Fill(dc, inset, kBackground);
+                win::SelectedObject font(dc, font_.Get());
+                ShadowText(dc, L"Waiting for video", inset, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(140, 140, 150));
+                if (!name.empty())
+                    ShadowText(dc, name, {inset.left + 6, inset.top + 4, inset.right - 6, inset.bottom},
+                               DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, kBarText);
+                if (state->selected == channel) Frame(dc, inset, kSelected, 2);
+                continue;
+            }
+            Fill(dc, cell, RGB(0, 0, 0));
+            DrawChannel(dc, inset, c, name, state->selected == channel, state->showTime);
+        }
+        return;
+    }
+    const Channel& c = state->channels[0];
+    std::wstring name;
+    if (state->showName && state->camera >= 0 && state->camera < static_cast<int>(state->cameraNames.size()))
+        name = state->cameraNames[state->camera];
+    DrawChannel(dc, target, c, name, false, false);
+    if (kind_ == PaneKind::TextOverlay && edit_ && !fullScreen) {
+        wchar_t text[128] = {};
+        ::GetWindowTextW(edit_, text, 128);
+        win::SelectedObject font(dc, noticeFont_.Get());
+        RECT r{target.left + 10, target.bottom - 40, target.right - 10, target.bottom - 10};
+        ShadowText(dc, text, r, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_END_ELLIPSIS, RGB(255, 255, 255));
+    }
+    if (!state->notice.empty()) {
+        win::SelectedObject font(dc, noticeFont_.Get());
+        RECT r{target.left + 8, target.top, target.right - 8, target.bottom};
+        ShadowText(dc, state->notice, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS, kNoticeText);
+    }
+    if (state->frameColourSet && !fullScreen) Frame(dc, target, state->frameColour, 1);
+}
+
+void Pane::Paint(HDC dc, const RECT& client) {
+    const Layout l = ComputeLayout(client);
+    if (Height(l.toolbar) > 0) DrawToolbar(dc, l.toolbar);
+    DrawPictures(dc, l.picture, false);
+    if (Height(l.status) > 0) {
+        PaneState copy;
+        {
+            auto state = state_.Lock();
+            copy.byteRate = state->byteRate;
+            copy.frameRate = state->frameRate;
+            copy.recording = state->recording;
+            copy.listening = state->listening;
+            copy.talking = state->talking;
+            copy.speakerLevel = state->speakerLevel;
+            copy.micLevel = state->micLevel;
+            copy.statusText = state->statusText;
+        }
+        DrawStatus(dc, l.status, copy);
+    }
+    if (Width(l.edit) > 0) Fill(dc, {client.left, l.picture.bottom, client.right, client.bottom}, kBarColour);
+    if (Width(l.host) > 0) {
+        Fill(dc, l.host, kBarColour);
+        if (!hosted_ || !::IsWindow(hosted_)) {
+            win::SelectedObject font(dc, font_.Get());
+            ShadowText(dc, kind_ == PaneKind::OsdConfig ? L"OSD settings" : L"Detection areas", l.host,
+                       DT_SINGLELINE | DT_CENTER | DT_VCENTER, kBarText);
+        }
+    }
+}
+
+void Pane::OnButton(int item) {
+    bool on;
+    {
+        auto state = state_.Lock();
+        on = ButtonOn(item, *state);
+    }
+    switch (item) {
+        case kItemSnapshot:
+            AskSnapshot();
+            break;
+        case kItemFullScreen:
+            OpenFullScreen();
+            break;
+        case kItemRecord:
+            if (on) {
+                RecordRequest request{};
+                request.camera = state_.Lock()->camera;
+                callback_.Notify(kNotifyRecord, kRecordStopped, &request);
+                state_.Lock()->recording = false;
+            } else {
+                AskRecord();
+            }
+            break;
+        case kItemListen:
+            callback_.Notify(kNotifyListen, on ? 0 : 1, nullptr);
+            break;
+        case kItemTalk:
+            callback_.Notify(kNotifyTalk, on ? 0 : 1, nullptr);
+            break;
+        case kItemGps:
+            callback_.Notify(kNotifyGps, on ? 0 : 1, nullptr);
+            break;
+        case kItemCounter:
+            callback_.Notify(kNotifyCountRequest, 0, nullptr);
+            break;
+        default:
+            break;
+    }
+    Invalidate();
+}
+
+void Pane::AskSnapshot() {
+    if (modal_ || closed_) return;
+    auto self = shared_from_this();  // the dialog's loop may see the object closed and released
+    modal_ = true;
+    const std::wstring path = AskPath(Hwnd(), L"JPEG Files (*.jpg)\0*.jpg\0BMP Files (*.bmp)\0*.bmp\0", L"jpg");
+    modal_ = false;
+    if (!path.empty() && !closed_) SnapshotTo(path);
+}
+
+void Pane::SnapshotTo(const std::wstring& path) {
+    Picture copy;
+    {
+        auto state = state_.Lock();
+        const int channel = kind_ == PaneKind::MultiViewer ? std::max(0, state->selected) : 0;
+        copy = state->channels[channel].picture;
+    }
+    SavePicture(copy, path.c_str());
+}
+
+void Pane::AskRecord() {
+    if (modal_ || closed_) return;
+    auto self = shared_from_this();
+    modal_ = true;
+    const std::wstring path = AskPath(Hwnd(), L"Video Files (*.avi)\0*.avi\0", L"avi");
+    modal_ = false;
+    if (path.empty() || closed_) return;
+    RecordRequest request{};
+    request.camera = state_.Lock()->camera;
+    win::ToAnsi(path).copy(request.path, sizeof(request.path) - 1);
+    if (callback_.Notify(kNotifyRecord, kRecordByViewer, &request)) state_.Lock()->recording = true;
+    Invalidate();
+}
+
+void Pane::OpenFullScreen() {
+    if (closed_) return;
+    if (fullScreen_ && fullScreen_->IsWindow()) return;
+    fullScreen_ = std::make_unique<FullScreenWindow>(*this);
+    fullScreen_->Open(Hwnd());
+}
+
+void Pane::ApplyPending() {
+    if (closed_) return;
+    if (wantLayout_.exchange(false)) {
+        Relayout();
+        SIZE picture = state_.Lock()->pictureSize;
+        if (kind_ == PaneKind::Viewer && picture.cx > 0 && picture.cy > 0) {
+            // The picture's size plus the bars: the size this window takes and asks the control for.
+            RECT whole{0, 0, picture.cx, picture.cy};
+            const Layout probe = ComputeLayout({0, 0, 1000, 1000});
+            whole.bottom += 1000 - Height(probe.picture);
+            ::SetWindowPos(Hwnd(), nullptr, 0, 0, whole.right, whole.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (whole.right != reported_.cx || whole.bottom != reported_.cy) {
+                reported_ = {whole.right, whole.bottom};
+                callback_.SizeNotify(kSizeWindow, &whole);
+            }
+        }
+    }
+    std::wstring path;
+    {
+        auto pending = snapshotPath_.Lock();
+        path.swap(*pending);
+    }
+    if (!path.empty()) SnapshotTo(path);
+    if (wantFullScreen_.exchange(false)) OpenFullScreen();
+    if (wantSnapshotAsk_.exchange(false)) AskSnapshot();
+    if (wantRecordAsk_.exchange(false)) AskRecord();
+}
+
+void Pane::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
+    if (kind_ != PaneKind::Viewer) return;
+    const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (msg == WM_MOUSEMOVE && !tracking_) {
+        tracking_ = true;
+        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Hwnd(), 0};
+        ::TrackMouseEvent(&track);
+        callback_.Notify(kNotifyMouse, kMouseEnter, nullptr);
+    }
+    RECT client;
+    ::GetClientRect(Hwnd(), &client);
+    const RECT picture = ComputeLayout(client).picture;
+    if (!::PtInRect(&picture, p)) return;
+    int type;
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            type = kMouseLeftDown;
+            break;
+        case WM_LBUTTONUP:
+            type = kMouseLeftUp;
+            break;
+        case WM_LBUTTONDBLCLK:
+            type = kMouseLeftDouble;
+            break;
+        case WM_RBUTTONDOWN:
+            type = kMouseRightDown;
+            break;
+        case WM_RBUTTONUP:
+            type = kMouseRightUp;
+            break;
+        case WM_RBUTTONDBLCLK:
+            type = kMouseRightDouble;
+            break;
+        case WM_MOUSEMOVE:
+            type = kMouseMove;
+            break;
+        default:
+            return;
+    }
+    MousePoint point{static_cast<std::int32_t>(wp), p.x - picture.left, p.y - picture.top};
+    callback_.Notify(kNotifyMouse, type, &point);
+}
+
+bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    try {
+        switch (msg) {
+            case WM_PAINT: {
+                win::PaintDc paint(Hwnd());
+                RECT client;
+                ::GetClientRect(Hwnd(), &client);
+                // Drawn off screen and copied at once, so a picture never flickers under its texts.
+                win::UniqueDc memory(::CreateCompatibleDC(paint.Get()));
+                win::UniqueBitmap bitmap(::CreateCompatibleBitmap(paint.Get(), std::max<LONG>(1, client.right),
+                                                                  std::max<LONG>(1, client.bottom)));
+                {
+                    win::SelectedObject selected(memory.Get(), bitmap.Get());
+                    Paint(memory.Get(), client);
+                    ::BitBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+                }
+                result = 0;
+                return true;
+            }
+            case WM_ERASEBKGND:
+                result = 1;
+                return true;
+            case WM_SIZE:
+                Relayout();
+                return true;
+            case kMsgApply:
+                ApplyPending();
+                return true;
+            case kMsgDestroy:
+                fullScreen_.reset();
+                window_ = nullptr;
+                ::DestroyWindow(Hwnd());
+                return true;
+            case WM_COMMAND:
+                if (LOWORD(wp) == kEditId && HIWORD(wp) == EN_CHANGE) Invalidate();
+                return true;
+            case WM_LBUTTONDOWN:
+                for (std::size_t i = 0; i < buttons_.size(); ++i) {
+                    const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    if (::PtInRect(&buttons_[i].rect, p)) {
+                        pressed_ = static_cast<int>(i);
+                        ::SetCapture(Hwnd());
+                        Invalidate();
+                        return true;
+                    }
+                }
+                if (kind_ == PaneKind::MultiViewer) {
+                    RECT client;
+                    ::GetClientRect(Hwnd(), &client);
+                    auto state = state_.Lock();
+                    const int count = std::max(1, state->channelCount);
+                    const int columns = state->columns > 0
+                                            ? state->columns
+                                            : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+                    const int rows = (count + columns - 1) / columns;
+                    const int cx = GET_X_LPARAM(lp) * columns / std::max<LONG>(1, client.right);
+                    const int cy = GET_Y_LPARAM(lp) * rows / std::max<LONG>(1, client.bottom);
+                    const int cell = cy * columns + cx;
+                    if (state->single < 0 && cell >= 0 && cell < count) state->selected = cell;
+                    Invalidate();
+                    return true;
+                }
+                OnMouse(msg, wp, lp);
+                return true;
+            case WM_LBUTTONUP:
+                if (pressed_ >= 0) {
+                    const int index = std::exchange(pressed_, -1);
+                    ::ReleaseCapture();
+                    const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    if (index < static_cast<int>(buttons_.size()) && ::PtInRect(&buttons_[index].rect, p))
+                        OnButton(buttons_[index].item);
+                    Invalidate();
+                    return true;
+                }
+                OnMouse(msg, wp, lp);
+                return true;
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONUP:
+            case WM_RBUTTONDBLCLK:
+            case WM_MOUSEMOVE:
+                OnMouse(msg, wp, lp);
+                return true;
+            case WM_MOUSELEAVE:
+                tracking_ = false;
+                if (kind_ == PaneKind::Viewer) callback_.Notify(kNotifyMouse, kMouseLeave, nullptr);
+                return true;
+            case WM_DESTROY:
+                window_ = nullptr;
+                fullScreen_.reset();
+                tooltip_ = nullptr;
+                edit_ = nullptr;
+                return false;
+        }
+    } catch (...) {
+    }
+    return win::Window::HandleMessage(msg, wp, lp, result);
+}
+
+}  // namespace viewpane

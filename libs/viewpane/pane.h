@@ -1,0 +1,157 @@
+// The window behind every object of the library: the picture (one channel, or a grid of them),
+// the texts over it, and what the kind of object adds: the viewer's toolbar and status line, the
+// overlay's text field, the OSD editor's and the area editor's host for another library's window.
+//
+// Threads: the window belongs to the thread that first calls Show. Frames and SetInfo data may
+// come from any thread: they are copied under the state's lock and the window is invalidated or
+// posted to; everything that touches the window or fires a callback runs on its thread.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <vfw.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/viewpane.h"
+#include "viewpane/picture.h"
+#include "win/guarded.h"
+#include "win/handle.h"
+#include "win/window.h"
+
+namespace viewpane {
+
+enum class PaneKind { Viewer, MultiViewer, TextOverlay, OsdConfig, PaintDetect };
+
+// The callback object and the rule that none is called after Close: a call holds the slot's lock
+// (recursive, so that a callback may close the object that calls it), Clear takes it.
+class CallbackSlot {
+  public:
+    void Set(CViewPaneCallBack* callback) noexcept;
+    void Clear() noexcept { Set(nullptr); }
+    BOOL Notify(int code, int value, void* data) noexcept;
+    BOOL SizeNotify(int code, void* data) noexcept;
+
+  private:
+    std::recursive_mutex mutex_;
+    CViewPaneCallBack* callback_ = nullptr;
+};
+
+// One channel's picture and texts.
+struct Channel {
+    Picture picture;
+    std::wstring name;
+    std::wstring notice;
+    SYSTEMTIME time{};
+    bool live = false;
+};
+
+// What the window draws; written by any thread, read by the window's.
+struct PaneState {
+    std::array<Channel, kMaxChannels> channels;
+    int channelCount = 0;  // the multi-viewer's: one above the highest channel received
+    std::vector<std::wstring> cameraNames;
+    int camera = 0;
+    bool showName = true;
+    std::wstring notice;
+    float byteRate = 0, frameRate = 0;
+    bool listening = false, talking = false, recording = false, gpsOn = false;
+    float speakerLevel = 0, micLevel = 0;  // 0 to 1
+    int speakerSampleBits = 16;
+    std::wstring statusText;  // counts, guest time
+    int style = kStyleFull;
+    std::vector<int> toolbar{kItemSnapshot, kItemRecord, kItemFullScreen, kItemListen, kItemTalk};
+    bool frameColourSet = false;
+    COLORREF frameColour = 0;
+    SIZE pictureSize{0, 0};  // asked for by VI_WINDOW_RECT; 0 follows the window
+    int selected = -1, single = -1, columns = 0;
+    bool showTime = false;
+};
+
+class FullScreenWindow;
+
+class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
+  public:
+    explicit Pane(PaneKind kind);
+    ~Pane() override;
+
+    void RegisterCallback(CViewPaneCallBack* callback) noexcept { callback_.Set(callback); }
+    // Creates the window on the first call (a child filling the parent); shows or hides it.
+    HWND Show(HWND parent, bool show) noexcept;
+    bool SendVideo(int channel, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME* time,
+                   const char* name, int nameLength) noexcept;
+    bool ViewerInfo(int id, int value, const void* data) noexcept;
+    bool MultiViewerInfo(int id, int value, int value2, const void* data, const char* name) noexcept;
+    bool OverlayInfo(int id, int value, const void* data) noexcept;
+    // Takes another library's window into the host area (OSD editor, area editor).
+    bool HostWindow(HWND window) noexcept;
+    // No callback after this; the window goes (at once on its thread, else by a posted message).
+    void Close() noexcept;
+    // Close, then waits for the window to be gone; false when its thread did not answer in time,
+    // in which case the object must be left alive.
+    bool CloseAndWait() noexcept;
+
+    // Where the parts lie in the window's client area.
+    struct Layout {
+        RECT toolbar{}, picture{}, status{}, host{}, edit{};
+    };
+    Layout ComputeLayout(const RECT& client) const;
+    // Draws the picture area (one channel or the grid) into `target`.
+    void DrawPictures(HDC dc, const RECT& target, bool fullScreen);
+
+  protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+  private:
+    struct Button {
+        int item;
+        RECT rect;
+    };
+
+    void Paint(HDC dc, const RECT& client);
+    void DrawToolbar(HDC dc, const RECT& bar);
+    void DrawStatus(HDC dc, const RECT& bar, const PaneState& state);
+    void DrawChannel(HDC dc, const RECT& cell, const Channel& channel, const std::wstring& name, bool selected,
+                     bool showTime);
+    void Relayout();
+    void OnButton(int item);
+    void OnMouse(UINT msg, WPARAM wp, LPARAM lp);
+    void ApplyPending();
+    void AskSnapshot();
+    void AskRecord();
+    void SnapshotTo(const std::wstring& path);
+    void OpenFullScreen();
+    void Invalidate() noexcept;
+    void Post(UINT msg) noexcept;
+    std::vector<int> ShownItems() const;
+    bool ButtonOn(int item, const PaneState& state) const;
+
+    const PaneKind kind_;
+    CallbackSlot callback_;
+    mutable win::Guarded<PaneState> state_;
+    std::atomic<HWND> window_{nullptr};
+    std::atomic<bool> closed_{false};
+    DWORD thread_ = 0;
+    win::Unique<win::HandleTraits<HDRAWDIB, ::DrawDibClose>> drawDib_;
+    HIMAGELIST icons_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND edit_ = nullptr;
+    HWND hosted_ = nullptr;
+    std::vector<Button> buttons_;
+    int pressed_ = -1;
+    bool tracking_ = false;
+    bool modal_ = false;
+    SIZE reported_{0, 0};
+    std::unique_ptr<FullScreenWindow> fullScreen_;
+    win::UniqueFont font_, noticeFont_;
+    // Asked for by other threads, done by the window's.
+    std::atomic<bool> wantFullScreen_{false}, wantSnapshotAsk_{false}, wantRecordAsk_{false}, wantLayout_{false};
+    win::Guarded<std::wstring> snapshotPath_;
+};
+
+}  // namespace viewpane

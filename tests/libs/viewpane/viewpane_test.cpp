@@ -1,0 +1,498 @@
+// ViewPane.dll driven as the control drives it: loaded by name, its objects shown in a parent
+// window, frames sent from two threads, what it draws read back from the screen, its callbacks
+// heard.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/server_info.h"
+#include "platform/viewpane.h"
+#include "win/handle.h"
+#include "win/window.h"
+
+using namespace viewpane;
+
+namespace {
+
+// Every export, found by name.
+struct Library {
+    win::UniqueModule module{::LoadLibraryW(kLibraryFile)};
+    template <typename F>
+    F* Get(F*, const char* name) const {
+        return reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), name)));
+    }
+#define VP_ENTRY(name) decltype(&::viewpane::name) name = Get(&::viewpane::name, #name)
+    VP_ENTRY(CViewPaneViewer_Create);
+    VP_ENTRY(CViewPaneViewer_Init);
+    VP_ENTRY(CViewPaneViewer_RegCallBack);
+    VP_ENTRY(CViewPaneViewer_SetInfo);
+    VP_ENTRY(CViewPaneViewer_ShowDlg);
+    VP_ENTRY(CViewPaneViewer_SendVideoData);
+    VP_ENTRY(CViewPaneViewer_SendCompressVideoData);
+    VP_ENTRY(CViewPaneViewer_Close);
+    VP_ENTRY(CViewPaneViewer_Destroy);
+    VP_ENTRY(CMultiViewer_Create);
+    VP_ENTRY(CMultiViewer_Init);
+    VP_ENTRY(CMultiViewer_SetInfo);
+    VP_ENTRY(CMultiViewer_ShowDlg);
+    VP_ENTRY(CMultiViewer_SendVideoData);
+    VP_ENTRY(CMultiViewer_Close);
+    VP_ENTRY(CMultiViewer_Destroy);
+    VP_ENTRY(CKrOSDConfig_Create);
+    VP_ENTRY(CKrOSDConfig_ShowDlg);
+    VP_ENTRY(CKrOSDConfig_SendVideoData);
+    VP_ENTRY(CKrOSDConfig_ShowOSDDlg);
+    VP_ENTRY(CKrOSDConfig_Destroy);
+    VP_ENTRY(CKrTextOverlay_Create);
+    VP_ENTRY(CKrTextOverlay_ShowDlg);
+    VP_ENTRY(CKrTextOverlay_Destroy);
+    VP_ENTRY(CPaintDetect_Create);
+    VP_ENTRY(CPaintDetect_ShowDlg);
+    VP_ENTRY(CPaintDetect_Show_PDetectDlg);
+    VP_ENTRY(CPaintDetect_Destroy);
+#undef VP_ENTRY
+};
+
+const Library& Lib() {
+    static const Library library;
+    return library;
+}
+
+struct Call {
+    int slot, code, value;
+    MousePoint point{};
+    RecordRequest record{};
+    RECT rect{};
+};
+
+class Recorder final : public CViewPaneCallBack {
+  public:
+    std::vector<Call> calls;
+    BOOL OnQuery(int) noexcept override { return TRUE; }
+    BOOL OnNotify(int code, int value, void* data) noexcept override {
+        Call c{2, code, value};
+        if (code == kNotifyMouse && data) c.point = *static_cast<MousePoint*>(data);
+        if (code == kNotifyRecord && data) c.record = *static_cast<RecordRequest*>(data);
+        calls.push_back(c);
+        return TRUE;
+    }
+    BOOL OnPtzButton(int code, int value, void*) noexcept override { return calls.push_back({3, code, value}), TRUE; }
+    BOOL OnMulticastRequest(int code, int value, int, void*, int, int, int) noexcept override {
+        return calls.push_back({4, code, value}), TRUE;
+    }
+    BOOL OnKeyAction(int key, int value, void*) noexcept override { return calls.push_back({5, key, value}), FALSE; }
+    BOOL OnSizeNotify(int code, int, void* data) noexcept override {
+        Call c{6, code, 0};
+        if (data) c.rect = *static_cast<RECT*>(data);
+        calls.push_back(c);
+        return TRUE;
+    }
+};
+
+void Pump(int milliseconds = 150) {
+    const DWORD end = ::GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
+// A frame of two halves, top and bottom, bottom-up rows of width × 3 bytes as the decoder makes.
+struct Frame {
+    BITMAPINFOHEADER header{};
+    std::vector<std::uint8_t> pixels;
+    Frame(int w, int h, COLORREF top, COLORREF bottom) : pixels(static_cast<std::size_t>(w) * h * 3) {
+        header = {sizeof(header), w, h, 1, 24, BI_RGB, static_cast<DWORD>(pixels.size())};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = y < h / 2 ? bottom : top;  // the first rows in memory are the bottom
+                std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+                p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+            }
+    }
+};
+
+class Parent final : public win::Window {
+  public:
+    Parent() {
+        ::SetCursorPos(1270, 1010);  // away from the window: only the mouse messages of a test reach it
+        Create(L"ViewPaneTestParent", WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, L"", 0, 0, 480, 400,
+               nullptr, nullptr, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::SetForegroundWindow(Hwnd());
+    }
+};
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(window, &p);
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, p.x, p.y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+int CountColour(HWND window, RECT area, COLORREF colour) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; y += 1)
+        for (int x = area.left; x < area.right; x += 1)
+            if (ScreenPixel(window, x, y) == colour) ++n;
+    return n;
+}
+
+// A toolbar button's centre: buttons 26 wide, 4 apart, from x 4, in a bar 30 high.
+LPARAM Button(int index) {
+    return MAKELPARAM(4 + 13 + index * 30, 15);
+}
+
+void Click(HWND window, LPARAM at) {
+    ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+class ViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Lib().module) << "ViewPane.dll beside the tests";
+        viewer_ = Lib().CViewPaneViewer_Create();
+        ASSERT_TRUE(viewer_);
+        Lib().CViewPaneViewer_Init(viewer_, 2);
+        Lib().CViewPaneViewer_RegCallBack(viewer_, &callback_);
+        window_ = Lib().CViewPaneViewer_ShowDlg(viewer_, parent_.Hwnd(), TRUE);
+        ASSERT_TRUE(window_);
+        Pump();
+    }
+    void TearDown() override {
+        if (viewer_) {
+            Lib().CViewPaneViewer_Close(viewer_);
+            Lib().CViewPaneViewer_Destroy(viewer_);
+        }
+    }
+    BOOL Info(int id, int value, const void* data) { return Lib().CViewPaneViewer_SetInfo(viewer_, id, value, data); }
+
+    Parent parent_;
+    Recorder callback_;
+    ViewerObject* viewer_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+TEST(ViewPaneLibrary, EveryOperationIsFoundByName) {
+    const Library& l = Lib();
+    ASSERT_TRUE(l.module);
+    for (const void* entry :
+         {(const void*)l.CViewPaneViewer_Create, (const void*)l.CViewPaneViewer_SendCompressVideoData,
+          (const void*)l.CMultiViewer_SendVideoData, (const void*)l.CKrOSDConfig_ShowOSDDlg,
+          (const void*)l.CKrTextOverlay_ShowDlg, (const void*)l.CPaintDetect_Show_PDetectDlg})
+        EXPECT_TRUE(entry);
+    // A null object is refused by every operation.
+    EXPECT_FALSE(l.CViewPaneViewer_SetInfo(nullptr, VI_NOTICE, 0, nullptr));
+    EXPECT_FALSE(l.CViewPaneViewer_ShowDlg(nullptr, nullptr, TRUE));
+    EXPECT_FALSE(l.CMultiViewer_SendVideoData(nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 0, 0));
+    l.CViewPaneViewer_Close(nullptr);
+    l.CViewPaneViewer_Destroy(nullptr);
+}
+
+// Frames from two threads at once; what shows is a frame, the right way up.
+TEST_F(ViewerTest, DrawsFramesFromTwoThreadsTheRightWayUp) {
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    Frame frame(160, 120, red, blue);
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    auto send = [&] {
+        while (!stop) {
+            if (!Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0))
+                ++refused;
+            ::Sleep(3);
+        }
+    };
+    std::thread a(send), b(send);
+    Pump(600);
+    stop = true;
+    a.join();
+    b.join();
+    Pump(200);
+    EXPECT_EQ(refused, 0);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    // The picture lies between the toolbar (30) and the status line (22).
+    const int top = 30, bottom = client.bottom - 22, mid = client.right / 2;
+    EXPECT_EQ(ScreenPixel(window_, mid, top + (bottom - top) / 4), red);
+    EXPECT_EQ(ScreenPixel(window_, mid, top + (bottom - top) * 3 / 4), blue);
+}
+
+TEST_F(ViewerTest, RefusesFramesThatAreNotWhatTheyClaim) {
+    Frame frame(16, 16, 0, 0);
+    BITMAPINFOHEADER h = frame.header;
+    const auto send = [&] {
+        return Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &h, frame.pixels.data(), nullptr, 0);
+    };
+    EXPECT_TRUE(send());
+    h.biBitCount = 32;
+    EXPECT_FALSE(send());
+    h = frame.header;
+    h.biWidth = 100000;
+    EXPECT_FALSE(send());
+    h = frame.header;
+    h.biWidth = 0;
+    EXPECT_FALSE(send());
+    EXPECT_FALSE(Lib().CViewPaneViewer_SendVideoData(viewer_, 0, nullptr, frame.pixels.data(), nullptr, 0));
+    EXPECT_FALSE(Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, nullptr, nullptr, 0));
+    // A toolbar list longer than the viewer keeps is read no further than its bound.
+    int ids[kMaxToolbarItems] = {};
+    EXPECT_TRUE(Info(VI_TOOLBAR, 100000, ids));
+    EXPECT_TRUE(Info(VI_SPEAKER_LEVEL, 100000, nullptr));
+}
+
+// The camera name and a notice appear over the picture; a new frame ends the notice.
+TEST_F(ViewerTest, ShowsTheCameraNameAndNotices) {
+    const COLORREF green = RGB(0, 128, 0);
+    Frame frame(64, 48, green, green);
+    Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0);
+    streamclient::CameraEntry cameras[2]{};
+    std::strcpy(cameras[0].name, "Gate");
+    std::strcpy(cameras[1].name, "Lobby camera");
+    streamclient::ServerInfo info{};
+    info.cameraCount = 2;
+    info.cameras = cameras;
+    Info(VI_SERVER_INFO, 0, &info);
+    Info(VI_CAMERA_NAME_TIP, 1, nullptr);
+    const int camera = 0;
+    Info(VI_CAMERA, 1, &camera);
+    Pump();
+    const RECT nameArea{0, 30, 120, 50};
+    const COLORREF nameColour = RGB(225, 228, 232);
+    EXPECT_GT(CountColour(window_, nameArea, nameColour), 10);
+    Info(VI_CAMERA_NAME_TIP, 0, nullptr);
+    Pump();
+    EXPECT_EQ(CountColour(window_, nameArea, nameColour), 0);
+
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const RECT middle{0, client.bottom / 2 - 12, client.right, client.bottom / 2 + 12};
+    const COLORREF noticeColour = RGB(255, 220, 90);
+    const int value = 0;
+    Info(VI_NOTICE, kNoticeServerClosed, &value);
+    Pump();
+    EXPECT_GT(CountColour(window_, middle, noticeColour), 20);
+    Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0);
+    Pump();
+    EXPECT_EQ(CountColour(window_, middle, noticeColour), 0);
+}
+
+struct ButtonCase {
+    const char* name;
+    std::vector<int> items;
+    int setupId, setupValue;  // a SetInfo before the click, or -1
+    int index;                // the button clicked
+    int code, value;          // the OnNotify expected
+};
+
+TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
+    const ButtonCase cases[] = {
+        {"listen on", {kItemListen}, -1, 0, 0, kNotifyListen, 1},
+        {"listen off", {kItemListen}, VI_LISTEN_RATE, 1, 0, kNotifyListen, 0},
+        {"talk on", {kItemSnapshot, kItemTalk}, -1, 0, 1, kNotifyTalk, 1},
+        {"talk off", {kItemTalk}, VI_TALK_RATE, 1, 0, kNotifyTalk, 0},
+        {"count", {kItemCounter}, -1, 0, 0, kNotifyCountRequest, 0},
+        {"gps on", {kItemGps}, -1, 0, 0, kNotifyGps, 1},
+        {"gps off", {kItemGps}, VI_GPS_STATE, 1, 0, kNotifyGps, 0},
+        {"stop recording", {kItemRecord}, VI_RECORD, kRecordByControl, 0, kNotifyRecord, kRecordStopped},
+        // PTZ and outputs take no place in the bar yet.
+        {"hidden items", {kItemPtz, kItemOutputs, kItemListen}, -1, 0, 0, kNotifyListen, 1},
+    };
+    const float zero = 0;
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Info(VI_LISTEN_RATE, 0, &zero);
+        Info(VI_TALK_RATE, 0, &zero);
+        Info(VI_GPS_STATE, 0, nullptr);
+        Info(VI_RECORD, kRecordStopped, nullptr);
+        Info(VI_TOOLBAR, static_cast<int>(c.items.size()), c.items.data());
+        if (c.setupId >= 0) Info(c.setupId, c.setupValue, &zero);
+        Pump(60);
+        callback_.calls.clear();
+        Click(window_, Button(c.index));
+        ASSERT_EQ(callback_.calls.size(), 1u);
+        EXPECT_EQ(callback_.calls[0].slot, 2);
+        EXPECT_EQ(callback_.calls[0].code, c.code);
+        EXPECT_EQ(callback_.calls[0].value, c.value);
+    }
+}
+
+// Toolbar items are edited one by one as the control configures them for a server.
+TEST_F(ViewerTest, ToolbarItemsAreAddedAndRemoved) {
+    Info(VI_TOOLBAR_ITEM, kToolbarClear, nullptr);
+    for (int item : {kItemTalk, kItemGps, kItemListen})
+        Info(VI_TOOLBAR_ITEM, kToolbarAdd, &item);
+    const int gps = kItemGps;
+    Info(VI_TOOLBAR_ITEM, kToolbarRemove, &gps);
+    Pump(60);
+    callback_.calls.clear();
+    Click(window_, Button(1));
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyListen);
+}
+
+TEST_F(ViewerTest, ReportsTheMouseInPictureCoordinates) {
+    callback_.calls.clear();
+    ::SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(50, 70));
+    ::SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 70));
+    ::SendMessageW(window_, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(51, 71));
+    ::SendMessageW(window_, WM_MOUSELEAVE, 0, 0);
+    ASSERT_EQ(callback_.calls.size(), 5u);
+    const int expected[] = {kMouseEnter, kMouseMove, kMouseLeftDown, kMouseRightDouble, kMouseLeave};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(callback_.calls[i].code, kNotifyMouse);
+        EXPECT_EQ(callback_.calls[i].value, expected[i]);
+    }
+    EXPECT_EQ(callback_.calls[2].point.x, 50);
+    EXPECT_EQ(callback_.calls[2].point.y, 70 - 30);  // below the toolbar
+    EXPECT_EQ(callback_.calls[2].point.flags, MK_LBUTTON);
+}
+
+// The picture's size from the control becomes the viewer's size with its bars, asked for once.
+TEST_F(ViewerTest, AsksForItsWholeSize) {
+    const RECT picture{0, 0, 320, 240};
+    callback_.calls.clear();
+    Info(VI_WINDOW_RECT, 0, &picture);
+    Info(VI_WINDOW_RECT, 0, &picture);
+    Pump();
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    EXPECT_EQ(callback_.calls[0].slot, 6);
+    EXPECT_EQ(callback_.calls[0].code, kSizeWindow);
+    EXPECT_EQ(callback_.calls[0].rect.right, 320);
+    EXPECT_EQ(callback_.calls[0].rect.bottom, 240 + 30 + 22);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    EXPECT_EQ(client.bottom, 240 + 30 + 22);
+}
+
+TEST_F(ViewerTest, NoCallbackAfterClose) {
+    Lib().CViewPaneViewer_Close(viewer_);
+    callback_.calls.clear();
+    Click(window_, Button(3));  // the window is gone; nothing answers
+    EXPECT_FALSE(::IsWindow(window_));
+    Frame frame(16, 16, 0, 0);
+    EXPECT_FALSE(Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0));
+    EXPECT_FALSE(Info(VI_NOTICE, 0, nullptr));
+    Pump();
+    EXPECT_TRUE(callback_.calls.empty());
+}
+
+// A close from another thread ends the callbacks at once; the window follows on its own thread.
+TEST_F(ViewerTest, CloseFromAnotherThread) {
+    std::thread([&] { Lib().CViewPaneViewer_Close(viewer_); }).join();
+    callback_.calls.clear();
+    ::SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(50, 70));
+    EXPECT_TRUE(callback_.calls.empty());
+    Pump();
+    EXPECT_FALSE(::IsWindow(window_));
+}
+
+TEST_F(ViewerTest, SnapshotToAPathTheControlNames) {
+    const COLORREF top = RGB(250, 10, 10), bottom = RGB(10, 10, 250);
+    Frame frame(40, 30, top, bottom);
+    Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0);
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    for (const char* name : {"viewpane_snapshot.bmp", "viewpane_snapshot.jpg"}) {
+        char path[kPathBytes] = {};
+        std::snprintf(path, sizeof(path), "%s%s", folder, name);
+        std::filesystem::remove(path);
+        Info(VI_SNAPSHOT, 1, path);
+        Pump();
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 100u);
+        if (std::strstr(name, ".bmp")) {
+            // Read back: the BMP's first row in the file is the picture's bottom.
+            FILE* f = std::fopen(path, "rb");
+            ASSERT_TRUE(f);
+            std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+            ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+            std::fclose(f);
+            const std::uint8_t* firstRow = bytes.data() + 54;
+            EXPECT_EQ(RGB(firstRow[2], firstRow[1], firstRow[0]), bottom);
+            const std::uint8_t* lastRow = bytes.data() + 54 + 29 * 120;
+            EXPECT_EQ(RGB(lastRow[2], lastRow[1], lastRow[0]), top);
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(MultiViewerTest, ShowsFourChannelsInAGrid) {
+    Parent parent;
+    MultiViewerObject* viewer = Lib().CMultiViewer_Create();
+    ASSERT_TRUE(viewer);
+    Lib().CMultiViewer_Init(viewer);
+    HWND window = Lib().CMultiViewer_ShowDlg(viewer, parent.Hwnd(), TRUE);
+    ASSERT_TRUE(window);
+    const COLORREF colours[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+    for (int channel = 0; channel < 4; ++channel) {
+        Frame frame(32, 24, colours[channel], colours[channel]);
+        EXPECT_TRUE(Lib().CMultiViewer_SendVideoData(viewer, channel, &frame.header, frame.pixels.data(), nullptr, 0,
+                                                     "cam", 3, 0));
+    }
+    Frame frame(32, 24, 0, 0);
+    EXPECT_FALSE(Lib().CMultiViewer_SendVideoData(viewer, kMaxChannels, &frame.header, frame.pixels.data(), nullptr, 0,
+                                                  0, 0, 0));
+    EXPECT_FALSE(Lib().CMultiViewer_SendVideoData(viewer, -1, &frame.header, frame.pixels.data(), nullptr, 0, 0, 0, 0));
+    Pump();
+    RECT client;
+    ::GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    EXPECT_EQ(ScreenPixel(window, w / 4, h * 3 / 8), colours[0]);
+    EXPECT_EQ(ScreenPixel(window, w * 3 / 4, h * 3 / 8), colours[1]);
+    EXPECT_EQ(ScreenPixel(window, w / 4, h * 7 / 8), colours[2]);
+    EXPECT_EQ(ScreenPixel(window, w * 3 / 4, h * 7 / 8), colours[3]);
+    // One channel alone, then the grid again.
+    Lib().CMultiViewer_SetInfo(viewer, MV_SINGLE, 3, 0, nullptr, nullptr);
+    Pump();
+    EXPECT_EQ(ScreenPixel(window, w / 4, h / 2), colours[3]);
+    Lib().CMultiViewer_Close(viewer);
+    Lib().CMultiViewer_Destroy(viewer);
+}
+
+// The OSD editor and the area editor show the picture and take in the window they are handed.
+TEST(HostingPaneTest, HostsTheWindowItIsHanded) {
+    Parent parent;
+    OsdConfigObject* osd = Lib().CKrOSDConfig_Create();
+    HWND window = Lib().CKrOSDConfig_ShowDlg(osd, parent.Hwnd());
+    ASSERT_TRUE(window);
+    HWND dialog = ::CreateWindowExW(0, L"STATIC", L"dome OSD", WS_POPUP | WS_CAPTION, 0, 0, 100, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    EXPECT_TRUE(Lib().CKrOSDConfig_ShowOSDDlg(osd, dialog));
+    EXPECT_EQ(::GetParent(dialog), window);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    EXPECT_FALSE(Lib().CKrOSDConfig_ShowOSDDlg(osd, nullptr));
+    EXPECT_FALSE(Lib().CKrOSDConfig_ShowOSDDlg(osd, window));
+    const COLORREF green = RGB(0, 255, 0);
+    Frame frame(32, 24, green, green);
+    EXPECT_TRUE(Lib().CKrOSDConfig_SendVideoData(osd, 0, &frame.header, frame.pixels.data(), nullptr, 0));
+    Pump();
+    EXPECT_EQ(ScreenPixel(window, 40, 40), green);
+    Lib().CKrOSDConfig_Destroy(osd);  // closes as well
+    EXPECT_FALSE(::IsWindow(window));
+
+    PaintDetectObject* detect = Lib().CPaintDetect_Create();
+    HWND pane = Lib().CPaintDetect_ShowDlg(detect, parent.Hwnd());
+    HWND editor = ::CreateWindowExW(0, L"STATIC", L"areas", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(Lib().CPaintDetect_Show_PDetectDlg(detect, editor));
+    EXPECT_EQ(::GetParent(editor), pane);
+    Lib().CPaintDetect_Destroy(detect);
+
+    TextOverlayObject* overlay = Lib().CKrTextOverlay_Create();
+    EXPECT_TRUE(Lib().CKrTextOverlay_ShowDlg(overlay, parent.Hwnd()));
+    Lib().CKrTextOverlay_Destroy(overlay);
+}
+
+}  // namespace
