@@ -170,7 +170,11 @@ inline constexpr std::uint8_t kDenied = 3;   // audio port: the account lacks th
 }  // namespace attach_result
 
 // The audio port carries 8 kHz 16-bit mono PCM, little-endian, in packets of whole samples.
-inline constexpr std::uint16_t kAudioCodecPcm = 1;  // the id a camera's audio codec list names
+inline constexpr std::uint16_t kAudioCodecPcm = 1;  // an AudioFrame's codec: 8 kHz 16-bit mono PCM
+// A camera's audio codec list names codecs by the control's kinds and rate types (its codec
+// combo's texts): the PCM that AudioFrames carry is kind 0 at 128 kbit/s, rate type 14.
+inline constexpr std::int32_t kAudioKindPcm = 0;
+inline constexpr std::int32_t kAudioRate128k = 14;
 inline constexpr int kAudioSampleRate = 8000;
 inline constexpr std::size_t kAudioBytesPerSecond = kAudioSampleRate * 2;
 inline constexpr std::size_t kMaxAudioSampleBytes = kAudioBytesPerSecond;  // one second per packet at most

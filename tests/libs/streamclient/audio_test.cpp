@@ -96,7 +96,7 @@ TEST_F(Audio, ListeningDeliversTheCamerasToneUntilStopped) {
         const RecordingSink::Audio sound = sink_.Sound();
         EXPECT_EQ(sound.heardCamera, camera);
         EXPECT_NEAR(Frequency(sound.heard), devserver::ToneOf(camera), devserver::ToneOf(camera) * 0.05);
-        EXPECT_GT(sound.heardLevel, 10000);  // the peak of the full-volume tone
+        EXPECT_GT(sound.heardLevel, devserver::kToneAmplitude * 9 / 10);  // the peak of the full-volume tone
         EXPECT_EQ(sound.compressedPackets, sound.heardPackets);
     }
     EXPECT_EQ(client_->SetAudio(FALSE, nullptr), TRUE);
@@ -114,7 +114,7 @@ TEST_F(Audio, TheSpeakerVolumeKeptByTheServerSetsTheLoudness) {
     const AudioStartRequest request = Request(server, 1);
     ASSERT_EQ(client_->SetAudio(TRUE, &request), TRUE);
     ASSERT_TRUE(sink_.WaitFor([&] { return sink_.Sound().heardPackets >= 3; }));
-    EXPECT_NEAR(sink_.Sound().heardLevel, 12000 / 5, 100);
+    EXPECT_NEAR(sink_.Sound().heardLevel, devserver::kToneAmplitude / 5, 100);
 }
 
 TEST_F(Audio, ACameraWithoutAudioOrMicrophoneGivesNothing) {

@@ -66,8 +66,8 @@ wire::Description Describe(const Options& o) {
         camera.codecChoice = true;
         camera.codecs = {{kMotionJpegCodec, sizes}, {kJpegCodec, sizes}};
         if (camera.audio) {
-            camera.audioCodecs = {{wire::kAudioCodecPcm, {wire::kAudioSampleRate}}};
-            camera.microphoneCodecs = {{wire::kAudioCodecPcm, {wire::kAudioSampleRate}}};
+            camera.audioCodecs = {{wire::kAudioKindPcm, {wire::kAudioRate128k}}};
+            camera.microphoneCodecs = {{wire::kAudioKindPcm, {wire::kAudioRate128k}}};
         }
         camera.presets = {"Home", "Door", "Yard"};
         d.cameras.push_back(std::move(camera));
@@ -822,7 +822,6 @@ void DevServer::ServeAudio(win::Connection connection) noexcept {
 // The camera's tone in real time, at the speaker volume kept for it (full when none was set),
 // while the stream link it belongs to lasts.
 void DevServer::SendTone(win::Connection& connection, const std::shared_ptr<Peer>& peer, int camera) {
-    constexpr int kFullAmplitude = 12000;
     constexpr std::uint32_t kFullVolume = 255;  // the volume sliders' top
     const ULONGLONG start = ::GetTickCount64();
     std::uint64_t sent = 0;  // samples
@@ -832,12 +831,12 @@ void DevServer::SendTone(win::Connection& connection, const std::shared_ptr<Peer
         if (due > now && ::WaitForSingleObject(stop_.Get(), static_cast<DWORD>(due - now)) != WAIT_TIMEOUT) return;
         if (!peer->LoggedIn()) return;
         if (::WaitForSingleObject(running_.Get(), 0) != WAIT_OBJECT_0) continue;  // a stalled server is silent
-        int amplitude = kFullAmplitude;
+        int amplitude = kToneAmplitude;
         {
             auto state = state_.Lock();
             const auto kept = state->blocks.find({static_cast<std::int32_t>(wire::CommandId::SpeakerVolume), camera});
             if (kept != state->blocks.end() && kept->second.size() >= 4)
-                amplitude = static_cast<int>(kFullAmplitude * std::min(ReadU32(kept->second.data()), kFullVolume) /
+                amplitude = static_cast<int>(kToneAmplitude * std::min(ReadU32(kept->second.data()), kFullVolume) /
                                              kFullVolume);
         }
         wire::AudioFrame audio;

@@ -30,10 +30,15 @@ using Output = std::function<void(const std::string& line)>;
 inline constexpr int kCameras = 4;
 // The one camera without audio or microphone; the others each sound a tone of their own.
 inline constexpr int kSilentCamera = 3;
-// The tone a camera sounds while listened to (Hz), so that a listener can tell cameras apart.
+// The tone a camera sounds while listened to (Hz), so that a listener can tell cameras apart. Two
+// hertz above a multiple of 500, so that each 50 ms packet starts a tenth of a period later than
+// the one before: a wave display of the packets' first samples moves.
 inline constexpr int ToneOf(int camera) noexcept {
-    return 500 * (camera + 1);
+    return 500 * (camera + 1) + 2;
 }
+// The tone's peak at full speaker volume: loud enough to hear, and within the audio page's wave
+// displays, which draw a sample 1/95 of its value above or below their middle line.
+inline constexpr int kToneAmplitude = 3600;
 // The packets of sound the server sends: 50 ms each.
 inline constexpr int kAudioPacketMs = 50;
 // The codecs a camera offers; both are sent as JPEG pictures.
