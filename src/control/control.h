@@ -145,6 +145,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void FireAudioError(int16_t type) override;
     bool IsClosing() noexcept override { return closing_; }
     void HideRateDialogs() noexcept override;
+    void TellAudioState(media::AudioDirection direction, bool on) noexcept override {
+        streamSettings_.Relay(media::WM_AUDIO_STATE, static_cast<WPARAM>(direction), on ? 1 : 0);
+    }
 
     // media::GuiSite (the viewer library's callbacks)
     bool IsGUIMode() noexcept override { return viewers_.IsGUIMode(); }

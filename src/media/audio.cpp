@@ -74,12 +74,14 @@ void AudioChannel::SetSpeaker(bool on) noexcept {
     view_.listening = on;
     if (popup_.IsWindow())
         ::PostMessageW(popup_.Hwnd(), WM_AUDIO_STATE, static_cast<WPARAM>(AudioDirection::Speaker), on ? 1 : 0);
+    site_.TellAudioState(AudioDirection::Speaker, on);
 }
 
 void AudioChannel::SetMicrophone(bool on) noexcept {
     microphoneOn_ = on;
     if (popup_.IsWindow())
         ::PostMessageW(popup_.Hwnd(), WM_AUDIO_STATE, static_cast<WPARAM>(AudioDirection::Microphone), on ? 1 : 0);
+    site_.TellAudioState(AudioDirection::Microphone, on);
 }
 
 // Listening

@@ -69,6 +69,9 @@ class AudioSite {
     virtual bool IsClosing() noexcept = 0;
     // Posts WM_OCX_HIDE_RATE_DIALOGS to the control.
     virtual void HideRateDialogs() noexcept = 0;
+    // A direction went on or off: the stream-settings window, when it exists, is told
+    // (WM_AUDIO_STATE), as the volume popup is.
+    virtual void TellAudioState(AudioDirection direction, bool on) noexcept = 0;
 
   protected:
     ~AudioSite() = default;

@@ -14,16 +14,17 @@ StreamSettings::~StreamSettings() {
 }
 
 void StreamSettings::Destroy() noexcept {
-    destroyed_ = true;
     *window_.Lock() = nullptr;
     dialog_.reset();
 }
 
 void StreamSettings::ShowStreamSettingsDlg(int tab) {
-    if (destroyed_ || !site_.IsPlaying()) return;
+    // Nothing without the control's window (before it is made, or while it is being destroyed).
+    HWND control = site_.ControlWindow();
+    if (!control || !::IsWindow(control) || !site_.IsPlaying()) return;
     if (!dialog_) {
         auto dialog = std::make_unique<CDataRateDlg>(static_cast<RatePageSite&>(*this), s_.look);
-        if (!dialog->CreateHidden(site_.ControlWindow())) return;
+        if (!dialog->CreateHidden(control)) return;
         *window_.Lock() = dialog->Hwnd();
         dialog_ = std::move(dialog);
     }

@@ -60,7 +60,8 @@ class StreamSettings final : private RatePageSite {
     // Option-menu command 2855 (tab 0, video) and the volume popup's ">>" (tab 1, audio). Only
     // while playing; makes the window the first time.
     void ShowStreamSettingsDlg(int tab);
-    // With the control: no window afterwards, and none is made again.
+    // With the control's window: the window goes with it; a window made again for the control
+    // makes a new one at the next showing.
     void Destroy() noexcept;
 
     // WM_OCX_HIDE_RATE_DIALOGS: the volume popup, then this window when its lock is free at once.
@@ -127,7 +128,6 @@ class StreamSettings final : private RatePageSite {
     win::Guarded<HWND> window_;             // the stream-settings lock: the window other threads post to
     win::Guarded<uint16_t> frameSkip_;      // the frame-skip lock
     std::atomic<bool> fixSize_{false};
-    bool destroyed_ = false;
 };
 
 }  // namespace media

@@ -163,7 +163,9 @@ void CVideoDataRateDlg::OnCommand(int id, int code) {
         case IDC_VIDEO_CODEC: {
             if (code != CBN_SELCHANGE) return;
             FillResolutions();
-            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution());
+            // A codec that lists no resolution asks for nothing: a size of 0 x 0 is no request.
+            const FrameSize first = SelectedResolution();
+            if (site_.CurrentCamera() >= 0 && first.width > 0) site_.ChangeCodecResolution(SelectedCodec(), first);
             return;
         }
         case IDC_VIDEO_RESOLUTION:

@@ -29,7 +29,7 @@ class CVideoDataRateDlg final : public win::Dialog {
 
   private:
     bool OnInitDialog() override;
-    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     void OnCommand(int id, int code);
     // The resolutions of the codec selected, the first selected.
     void FillResolutions();

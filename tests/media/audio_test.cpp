@@ -99,6 +99,10 @@ class RecordingSite final : public media::AudioSite {
     }
     bool IsClosing() noexcept override { return closing; }
     void HideRateDialogs() noexcept override { ++hides; }
+    void TellAudioState(media::AudioDirection direction, bool on) noexcept override {
+        told.emplace_back(direction, on);
+    }
+    std::vector<std::pair<media::AudioDirection, bool>> told;
 
     std::wstring connectText = L"Open port 6550 (6550).";
 };
@@ -247,6 +251,14 @@ TEST_F(AudioTest, DeviceModeSwitchesByGenericCommandsAndTheDisconnectHasItsOwn) 
     audio.StopForDisconnect();
     EXPECT_EQ(site.sent, (std::vector<std::string>{"setinfo 33 3 0", "setinfo 92 3 0", "setinfo 93 3 0",
                                                    "setinfo 92 3 0", "setinfo 217 3 0", "setinfo 34 3 0"}));
+    using D = media::AudioDirection;
+    EXPECT_EQ(site.told, (std::vector<std::pair<D, bool>>{{D::Speaker, true},
+                                                          {D::Microphone, true},
+                                                          {D::Microphone, false},
+                                                          {D::Microphone, true},
+                                                          {D::Microphone, false},
+                                                          {D::Speaker, false}}))
+        << "the stream-settings window hears of every change";
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(audio.IsAudioPlay() || audio.IsMicPlay());
 }

@@ -25,6 +25,7 @@ class QuietAudioSite final : public media::AudioSite {
     void FireAudioError(int16_t) override {}
     bool IsClosing() noexcept override { return false; }
     void HideRateDialogs() noexcept override {}
+    void TellAudioState(media::AudioDirection, bool) noexcept override {}
 };
 
 struct AudioParts {
