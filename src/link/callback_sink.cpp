@@ -404,6 +404,14 @@ void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, cons
                                     const std::uint8_t* data, SYSTEMTIME time) noexcept {
     try {
         if (p_.recorder) p_.recorder->RecordVideo(keyFrame, format, data, length, time);
+        // Whoever comes after the recorder sees the width it recorded; the library's header is
+        // left as it is. Compressed formats carry no colour table: the header is the whole format.
+        BITMAPINFO recorded{};
+        if (format) {
+            recorded.bmiHeader = format->bmiHeader;
+            recorded.bmiHeader.biWidth = media::RecordedWidth(recorded.bmiHeader.biWidth);
+            format = &recorded;
+        }
         if (p_.viewers && format)
             p_.viewers->SendCompressedVideo(channel, length, keyFrame, &format->bmiHeader, data, time);
         if (p_.state.compressedData) p_.relay.QueueCompressed(channel, keyFrame != FALSE, format, data, length, time);

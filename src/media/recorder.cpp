@@ -12,9 +12,6 @@ namespace media {
 
 namespace {
 
-constexpr int kNarrowWidth = 352;  // recorded as kRecordedNarrowWidth
-constexpr int kRecordedNarrowWidth = 360;
-
 // Single fields: recorded at the height of the whole picture.
 struct FieldSize {
     int width;
@@ -186,7 +183,7 @@ void AviRecorder::RecordVideo(BOOL key, const BITMAPINFO* format, const void* da
     if (!p_.recording || !format || !data || length <= 0) return;
     try {
         const BITMAPINFOHEADER& header = format->bmiHeader;
-        const int width = header.biWidth == kNarrowWidth ? kRecordedNarrowWidth : header.biWidth;
+        const int width = RecordedWidth(header.biWidth);
         if (width <= 0 || header.biHeight <= 0) return;
         auto state = state_.Lock();
         // A stop may have come while the lock was waited for.

@@ -22,6 +22,12 @@
 
 namespace media {
 
+// A compressed frame 352 pixels wide is 360 wide from the recorder on: in the file and for every
+// later user of the same frame (the viewer, the page's copy).
+constexpr int RecordedWidth(int width) noexcept {
+    return width == 352 ? 360 : width;
+}
+
 // DataCallback's first argument for the recorder's reports.
 enum class RecordReport : int {
     FileOpened = 3,  // after every open, a format change's too

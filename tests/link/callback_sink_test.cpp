@@ -527,4 +527,22 @@ TEST_F(SinkTest, ServerDataIsHandedToThePage) {
     EXPECT_EQ(seen, (std::vector<int>{16, 0x5A, 1, 20, 7, -1}));
 }
 
+TEST_F(SinkTest, ThePagesCopyOfANarrowCompressedFrameIsAsWideAsItIsRecorded) {
+    std::vector<uint8_t> data(100);
+    BITMAPINFO format{};
+    format.bmiHeader.biWidth = 352;
+    format.bmiHeader.biHeight = 240;
+    state.compressedData = true;
+    sink.OnCompressedVideo(0, 100, TRUE, &format, data.data(), SYSTEMTIME{2026});
+    EXPECT_EQ(format.bmiHeader.biWidth, 352) << "the library's header is left alone";
+    test::RecordingEvents events;
+    int width = 0;
+    events.onFire = [&](const test::Fired& f) {
+        width = At<link::CompressDataRecord>(f.args[1])->format->bmiHeader.biWidth;
+    };
+    std::atomic<bool> closing{false};
+    relay.Drain(events, closing);
+    EXPECT_EQ(width, 360);
+}
+
 }  // namespace
