@@ -160,6 +160,11 @@ COmbrixCtrl::COmbrixCtrl()
            .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
            // The stream-settings window takes these once it is built.
            .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); }}),
+      multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
+                  .viewer = viewers_,
+                  .poster = poster_,
+                  .imageSize = imageSize_,
+                  .ticks = {}}),
       link_({client_,
              installation_.Settings(),
              connection_,
@@ -184,7 +189,8 @@ COmbrixCtrl::COmbrixCtrl()
              &snapshots_,
              &recorder_,
              &viewers_,
-             &streamSettings_},
+             &streamSettings_,
+             &multicast_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -263,6 +269,9 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
     commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
+    commands_.Add(core::kMulticastSend, [this](UINT) { multicast_.OnMenuSend(); });
+    commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
+    commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
     commands_.Add(core::kStreamSettings,
                   [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -320,6 +329,9 @@ void COmbrixCtrl::OnClose() {
     link_.Shutdown();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
     viewers_.Destroy();
+    // No relay send comes any more; the reception's reports find no multicast viewer, and after
+    // this none follows.
+    multicast_.ShutdownMulticast();
     // No frame arrives any more: a file still open is finished.
     recorder_.Finish();
     snapshots_.ClearFrames();
@@ -555,7 +567,10 @@ bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         case WM_TIMER:
             if (wp != link::kTimerId) return false;
             link_.OnTimer();  // while closing, not even the default handling
-            if (!closing_) SendRatesToViewer();
+            if (!closing_) {
+                SendRatesToViewer();
+                multicast_.MulticastKeepAlive();
+            }
             return true;
         default:
             if (HandlePrivateMessage(msg, wp, lp)) {

@@ -38,6 +38,7 @@
 #include "media/full_screen.h"
 #include "media/image_size.h"
 #include "media/layout.h"
+#include "media/multicast.h"
 #include "media/presenter.h"
 #include "media/rate_meter.h"
 #include "media/recorder.h"
@@ -280,9 +281,12 @@ class COmbrixCtrl final : public win::ax::Control,
     // The viewer display modes: the viewer library from the install folder, the callback objects
     // every viewer object and the remote log query report through, and the objects themselves.
     media::ViewerLibrary viewerLibrary_{installation_.Folders().root};
-    media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this)};
+    media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this), &multicast_};
     media::CGUIRemoteDBCallBack remoteDbCallback_{static_cast<media::GuiSite&>(*this)};
     media::ViewerObjects viewers_;
+
+    // The multicast relay and reception, through the multicast library from the install folder.
+    media::MulticastRelay multicast_;
 
     link::HostCallback hostCallback_{this};
     link::ServerLink link_;

@@ -403,6 +403,10 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
 void WebCallBack::OnCompressedVideo(int channel, int length, BOOL keyFrame, const BITMAPINFO* format,
                                     const std::uint8_t* data, SYSTEMTIME time) noexcept {
     try {
+        if (p_.multicast && format) {
+            p_.multicast->SetCompressedCodec(format->bmiHeader.biCompression);
+            p_.multicast->MulticastSendVideo(channel, length, keyFrame, format, data, time);
+        }
         if (p_.recorder) p_.recorder->RecordVideo(keyFrame, format, data, length, time);
         // Whoever comes after the recorder sees the width it recorded; the library's header is
         // left as it is. Compressed formats carry no colour table: the header is the whole format.
@@ -447,6 +451,7 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
 
 void WebCallBack::OnCompressedAudio(int channel, int, const streamclient::AudioPacket* packet, int) noexcept {
     if (!packet) return;
+    if (p_.multicast) p_.multicast->MulticastSendAudio(channel, packet);
     if (p_.viewers)
         p_.viewers->SendCompressedAudio(channel, static_cast<int>(packet->length), nullptr, packet->samples,
                                         packet->time);
@@ -475,8 +480,10 @@ void WebCallBack::OnAudioData(int, int, const streamclient::AudioPacket* packet,
     if (packet) p_.audio.CopyListenLevel(*packet);
 }
 
-void WebCallBack::OnMicData(int, int, const streamclient::AudioPacket* packet, int) noexcept {
-    if (packet) p_.audio.CopyMicrophoneLevel(*packet);
+void WebCallBack::OnMicData(int channel, int, const streamclient::AudioPacket* packet, int) noexcept {
+    if (!packet) return;
+    if (p_.multicast) p_.multicast->MulticastSendMicAudio(channel, packet);
+    p_.audio.CopyMicrophoneLevel(*packet);
 }
 
 }  // namespace link

@@ -22,6 +22,7 @@
 #include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
+#include "media/multicast.h"
 #include "media/presenter.h"
 #include "media/recorder.h"
 #include "media/rate_meter.h"
@@ -85,6 +86,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The volume popup and the stream-settings window, told when the audio ends and hidden when
         // the stream does; none in tests that have neither.
         media::StreamSettings* streamSettings = nullptr;
+        // The multicast relay; none in tests that do not relay.
+        media::MulticastRelay* multicast = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

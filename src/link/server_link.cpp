@@ -60,9 +60,10 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
     : p_(parts),
       hooks_(std::move(hooks)),
       relay_(p_.poster),
-      sink_({state_, p_.status, p_.serverInfo, p_.hostCallback, p_.connection, p_.poster, relay_, p_.frames, p_.rates,
-             p_.audio, p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped, hooks_.currentQuality,
-             p_.snapshots, p_.recorder, p_.viewers, p_.streamSettings}),
+      sink_({state_,       p_.status,      p_.serverInfo,       p_.hostCallback,   p_.connection,
+             p_.poster,    relay_,         p_.frames,           p_.rates,          p_.audio,
+             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped,  hooks_.currentQuality,
+             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

@@ -80,6 +80,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         media::AviRecorder* recorder = nullptr;           // the local recording
         media::ViewerObjects* viewers = nullptr;          // the viewer display modes
         media::StreamSettings* streamSettings = nullptr;  // the volume popup and the stream-settings window
+        media::MulticastRelay* multicast = nullptr;       // the multicast relay
     };
     // What the control's windows do for the link.
     struct Hooks {

@@ -114,13 +114,21 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyTalk:
                 site_.SwitchAudio(code == vp::kNotifyTalk, value != 0);
                 return TRUE;
+            case vp::kNotifyMulticastRelay:
+                if (multicast_)
+                    multicast_->EnableMulticastSend(value != 0,
+                                                    static_cast<const castrelay::MulticastDescriptor*>(data));
+                return TRUE;
+            case vp::kNotifyMulticastSource:
+                if (multicast_) multicast_->SetMulticastSourceInfo(value, data);
+                return TRUE;
             case vp::kNotifyMonitorFlags:
                 // The monitor flags come with the server settings; until then nothing is asked.
                 return FALSE;
             default:
                 // The online update (51, 52), GPS, map and event records (58, 63, 64, 80, 88), the
-                // settings block (65), the multicast relay (74, 76) and the box information (86)
-                // are answered TRUE; they act once their features are built.
+                // settings block (65) and the box information (86) are answered TRUE; they act
+                // once their features are built.
                 return TRUE;
         }
     } catch (...) {
@@ -133,9 +141,36 @@ BOOL CGUICallBack::OnPtzButton(int, int, void*) noexcept {
     return TRUE;
 }
 
-BOOL CGUICallBack::OnMulticastRequest(int code, int, int, void* data, int, int, int) noexcept {
+BOOL CGUICallBack::OnMulticastRequest(int code, int value, int, void* data, int, int, int) noexcept {
     if (code == vp::kMulticastWindowSize) return WindowSize(data);
-    // Joining, leaving, reception and the multicast commands come with the multicast relay.
+    if (!multicast_) return TRUE;
+    try {
+        const auto* descriptor = static_cast<const castrelay::MulticastDescriptor*>(data);
+        switch (code) {
+            case vp::kMulticastJoin0:
+            case vp::kMulticastJoin1:
+            case vp::kMulticastJoin2:
+                multicast_->JoinMulticastGroup(descriptor, (code - vp::kMulticastJoin0) / 2, value);
+                break;
+            case vp::kMulticastLeave0:
+            case vp::kMulticastLeave1:
+            case vp::kMulticastLeave2:
+                multicast_->LeaveMulticastGroup(descriptor, (code - vp::kMulticastLeave0) / 2, value);
+                break;
+            case vp::kMulticastReceive:
+                multicast_->EnableMulticastReceive(value != 0, data);
+                break;
+            case vp::kMulticastCommand:
+                multicast_->SendMulticastCommand(value != 0, data);
+                break;
+            case vp::kMulticastCommand2:
+                multicast_->SendMulticastCommand2(value != 0 ? 1 : 0, data);
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+    }
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/events.h"
 #include "core/private_messages.h"
+#include "media/multicast.h"
 #include "platform/viewpane.h"
 
 namespace media {
@@ -71,7 +72,9 @@ inline constexpr size_t kCamSettingResultOffset = 164;
 
 class CGUICallBack final : public viewpane::CViewPaneCallBack {
   public:
-    explicit CGUICallBack(GuiSite& site) noexcept : site_(site) {}
+    // Without a relay the multicast codes answer as they would and do nothing.
+    explicit CGUICallBack(GuiSite& site, MulticastRelay* multicast = nullptr) noexcept
+        : site_(site), multicast_(multicast) {}
     CGUICallBack(const CGUICallBack&) = delete;
     CGUICallBack& operator=(const CGUICallBack&) = delete;
 
@@ -92,6 +95,7 @@ class CGUICallBack final : public viewpane::CViewPaneCallBack {
     BOOL WindowSize(const void* data) noexcept;
 
     GuiSite& site_;
+    MulticastRelay* multicast_;
 };
 
 // The remote log query's callback object: its results become server commands. Slot 0 is the

@@ -27,7 +27,7 @@ bool ViewerEntries::Complete() const noexcept {
 }
 
 bool MultiViewerEntries::Complete() const noexcept {
-    return AllSet(create, init, regCallBack, setInfo, showDlg, close, destroy);
+    return AllSet(create, init, regCallBack, setInfo, showDlg, sendVideoData, close, destroy);
 }
 
 bool TextOverlayEntries::Complete() const noexcept {
@@ -59,6 +59,7 @@ ViewerLibrary::ViewerLibrary(std::wstring_view folder)
         find(t.regCallBack, "CMultiViewer_RegCallBack");
         find(t.setInfo, "CMultiViewer_SetInfo");
         find(t.showDlg, "CMultiViewer_ShowDlg");
+        find(t.sendVideoData, "CMultiViewer_SendVideoData");
         find(t.close, "CMultiViewer_Close");
         find(t.destroy, "CMultiViewer_Destroy");
     });

@@ -32,6 +32,7 @@ struct MultiViewerEntries {
     decltype(&viewpane::CMultiViewer_RegCallBack) regCallBack = nullptr;
     decltype(&viewpane::CMultiViewer_SetInfo) setInfo = nullptr;
     decltype(&viewpane::CMultiViewer_ShowDlg) showDlg = nullptr;
+    decltype(&viewpane::CMultiViewer_SendVideoData) sendVideoData = nullptr;
     decltype(&viewpane::CMultiViewer_Close) close = nullptr;
     decltype(&viewpane::CMultiViewer_Destroy) destroy = nullptr;
     bool Complete() const noexcept;

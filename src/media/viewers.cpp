@@ -417,6 +417,34 @@ void ViewerObjects::OnLogin(int camera, const streamclient::ServerInfo& info) no
         ViewerInfo(vp::VI_DEVICE_MODE, ViewerDeviceClass(info.cameras[camera].deviceType));
 }
 
+// Multicast reception
+
+bool ViewerObjects::HasMultiViewer() noexcept {
+    bool exists = false;
+    WithObjects([&] { exists = multiViewer_ != nullptr; });
+    return exists;
+}
+
+bool ViewerObjects::MultiViewerInfo(int id, int value, int value2, const void* data, const char* name) noexcept {
+    bool told = false;
+    WithObjects([&] {
+        if (multiViewer_) told = p_.api.multiViewer.setInfo(multiViewer_.get(), id, value, value2, data, name) != FALSE;
+    });
+    return told;
+}
+
+bool ViewerObjects::MultiViewerFrame(int channel, const BITMAPINFOHEADER* header, const void* pixels,
+                                     const SYSTEMTIME* time, int reserved, const char* name, int nameLength,
+                                     int extra) noexcept {
+    bool shown = false;
+    WithObjects([&] {
+        if (multiViewer_)
+            shown = p_.api.multiViewer.sendVideoData(multiViewer_.get(), channel, header, pixels, time, reserved, name,
+                                                     nameLength, extra) != FALSE;
+    });
+    return shown;
+}
+
 // Pass-through settings
 
 void ViewerObjects::SetMultiViewerInfo(int id, int value, const void* data) noexcept {

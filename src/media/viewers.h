@@ -25,6 +25,7 @@
 #include "core/connection_status.h"
 #include "core/poster.h"
 #include "media/camera_caps.h"
+#include "media/multicast.h"
 #include "media/viewer_library.h"
 #include "media/video_window.h"
 #include "platform/server_info.h"
@@ -103,7 +104,7 @@ struct ViewerRates {
     Direction microphone;
 };
 
-class ViewerObjects final : public core::StatusRoute {
+class ViewerObjects final : public core::StatusRoute, public MulticastViewer {
   public:
     struct Parts {
         const ViewerApi& api;
@@ -162,6 +163,13 @@ class ViewerObjects final : public core::StatusRoute {
     // At login (client library's thread), viewer modes only: toolbar, text information, device
     // mode. `camera` is the current camera.
     void OnLogin(int camera, const streamclient::ServerInfo& info) noexcept;
+
+    // MulticastViewer: what the multicast reception hands the multi-viewer (its thread).
+    bool ViewerModeOn() noexcept override { return IsGUIMode(); }
+    bool HasMultiViewer() noexcept override;
+    bool MultiViewerInfo(int id, int value, int value2, const void* data, const char* name) noexcept override;
+    bool MultiViewerFrame(int channel, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME* time,
+                          int reserved, const char* name, int nameLength, int extra) noexcept override;
 
     // Pass-through settings of SetInfo.
     void SetMultiViewerInfo(int id, int value, const void* data = nullptr) noexcept;

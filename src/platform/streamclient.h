@@ -149,16 +149,18 @@ static_assert(offsetof(LoginAccount, password) == 68);
 // An audio packet as the audio callbacks hand it over; valid only during the call. The bytes not
 // named here are the library's.
 struct AudioPacket {
-    std::uint8_t reserved0[8];
+    std::int32_t reserved0;
+    std::int32_t formatFlag;  // 1: `format` describes the samples; this library leaves it 0
     const std::uint8_t* samples;
     std::uint32_t length;  // bytes at `samples`
-    std::uint8_t reserved1[12];
+    std::int32_t format[3];
     SYSTEMTIME time;
     std::uint8_t reserved2[8];
     std::int32_t level;
 };
 static_assert(offsetof(AudioPacket, samples) == 8);
 static_assert(offsetof(AudioPacket, length) == 12);
+static_assert(offsetof(AudioPacket, format) == 16);
 static_assert(offsetof(AudioPacket, time) == 28);
 static_assert(offsetof(AudioPacket, level) == 52);
 

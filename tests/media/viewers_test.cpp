@@ -124,6 +124,11 @@ media::ViewerApi FakeApi() {
         Record<Kind::Multi>(o, "ShowDlg", 0, show);
         return nullptr;
     };
+    m.sendVideoData = [](MO* o, int channel, const BITMAPINFOHEADER*, const void*, const SYSTEMTIME*, int, const char*,
+                         int, int) noexcept {
+        Record<Kind::Multi>(o, "SendVideoData", 0, channel);
+        return TRUE;
+    };
     m.close = [](MO* o) noexcept { Record<Kind::Multi>(o, "Close"); };
     m.destroy = [](MO* o) noexcept { Record<Kind::Multi>(o, "Destroy"); };
     using TO = vp::TextOverlayObject;
