@@ -206,6 +206,8 @@ int ServerLink::StartConnect() {
 }
 
 void ServerLink::OpenLinks() {
+    // The viewer shows that a connection starts.
+    TellViewer(viewpane::VI_CONNECTING);
     state_.refusalCode = 0;
     auto* client = Client();
     core::ServerAccount account;

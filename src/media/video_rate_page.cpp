@@ -163,12 +163,12 @@ void CVideoDataRateDlg::OnCommand(int id, int code) {
         case IDC_VIDEO_CODEC: {
             if (code != CBN_SELCHANGE) return;
             FillResolutions();
-            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution());
+            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution(), true);
             return;
         }
         case IDC_VIDEO_RESOLUTION:
             if (code != CBN_SELCHANGE) return;
-            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution());
+            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution(), false);
             return;
         case IDC_VIDEO_QUALITY: {
             if (code != CBN_SELCHANGE || mode_ != core::DeviceMode::Server) return;
