@@ -1,7 +1,8 @@
 // Pictures of the live video through the dispatch interface, against the development server: a
 // file snapshot that another program decodes to the camera's colours the right way up, the snapshot
 // dialog saving JPEG and BMP files, the pictures handed to the page, a page's paths refused, and a
-// recording into the file chosen in its Save-As dialog.
+// recording into the file chosen in its Save-As dialog; and in a viewer display mode the viewer's
+// snapshot, the recordings it asks for and the quality it is told.
 #include <windows.h>
 #include <commdlg.h>
 #include <objsafe.h>
@@ -371,6 +372,32 @@ TEST_F(ViewerModeTest, ARecordingAskedOfTheViewerAndOneThePageNamesArePlayable) 
     Pump(2500);
     EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
     EXPECT_GT(DecodedFrames(named), 5) << "ffprobe decodes no recording of the page's file";
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+BOOL CALLBACK MatchStatusLine(HWND h, LPARAM lp) {
+    if (TextOf(h).find(L"fps") == std::wstring::npos) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+// The viewer's window among the descendants of `parent`: the one whose text is a status line.
+HWND FindViewerWindow(HWND parent) {
+    HWND found = nullptr;
+    ::EnumChildWindows(parent, &MatchStatusLine, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(ViewerModeTest, AQualityChangeReachesTheViewer) {
+    Recorder recorder;
+    auto container = PlayInViewer(recorder);
+    HWND viewer = FindViewerWindow(window.Hwnd());
+    ASSERT_TRUE(viewer) << "no viewer window with a status line";
+    for (const auto& [code, shown] : {std::pair{1, L"Good"}, std::pair{0, L"Best"}, std::pair{2, L"Low"}}) {
+        EXPECT_EQ(Call(*container, L"ChangeQualityX", {code}), -1);
+        EXPECT_TRUE(Pump(5000, [&] { return TextOf(viewer).find(shown) != std::wstring::npos; }))
+            << code << ": " << std::string(TextOf(viewer).begin(), TextOf(viewer).end());
+    }
     EXPECT_EQ(container->Close(), 0u);
 }
 
