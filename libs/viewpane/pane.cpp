@@ -458,6 +458,9 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                 case VI_FULL_SCREEN:
                     if (value == 1) wantFullScreen_ = true;
                     break;
+                case VI_QUALITY:
+                    state->quality = std::clamp(value, 0, 2);
+                    break;
                 case VI_FRAME_STYLE:
                     state->style = std::clamp(value, 0, 2);
                     layout = true;
@@ -732,7 +735,14 @@ void Pane::DrawStatus(HDC dc, const RECT& bar, const PaneState& state) {
     std::swprintf(rates, 64, L"%.0f kbps  %.1f fps", state.byteRate * 8 / 1000, state.frameRate);
     std::wstring text = rates;
     if (state.recording) text += L"  REC";
+    static constexpr const wchar_t* kQuality[] = {L"Low", L"Good", L"Best"};
+    if (state.quality >= 0) text += std::wstring(L"  ") + kQuality[state.quality];
     if (!state.statusText.empty()) text += L"  " + state.statusText;
+    // The window's text is its status line, for tools that read windows instead of pixels.
+    if (text != statusLine_) {
+        statusLine_ = text;
+        ::SetWindowTextW(Hwnd(), text.c_str());
+    }
     RECT textRect{bar.left + 6, bar.top, meters.left - 4, bar.bottom};
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, kBarText);
@@ -845,6 +855,7 @@ void Pane::Paint(HDC dc, const RECT& client) {
             copy.speakerLevel = state->speakerLevel;
             copy.micLevel = state->micLevel;
             copy.statusText = state->statusText;
+            copy.quality = state->quality;
         }
         DrawStatus(dc, l.status, copy);
     }

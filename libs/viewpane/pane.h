@@ -64,6 +64,7 @@ struct PaneState {
     float speakerLevel = 0, micLevel = 0;  // 0 to 1
     int speakerSampleBits = 16;
     std::wstring statusText;  // counts, guest time
+    int quality = -1;         // VI_QUALITY: 2 best, 1 good, 0 low; -1 until told
     int style = kStyleFull;
     std::vector<int> toolbar{kItemSnapshot, kItemRecord, kItemFullScreen, kItemListen, kItemTalk};
     bool frameColourSet = false;
@@ -147,6 +148,7 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     bool tracking_ = false;
     bool modal_ = false;
     SIZE reported_{0, 0};
+    std::wstring statusLine_;  // the status line last drawn, also the window's text
     std::unique_ptr<FullScreenWindow> fullScreen_;
     win::UniqueFont font_, noticeFont_;
     // Asked for by other threads, done by the window's.

@@ -232,6 +232,7 @@ COmbrixCtrl::COmbrixCtrl()
                      .showStreamMenu = [this] { streams_.ShowStreamMenu(); },
                      .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
                      .setDisplayOptionBits = [this](int32_t bits) { videoOptions_.SetDisplayOptionBits(bits); },
+                     .setRecordId = [this](int32_t id) { recorder_.SetRecordId(id); },
                      .copyLevel =
                          [this](bool microphone, void* out) {
                              audio_.CopyLevel(
@@ -262,6 +263,14 @@ COmbrixCtrl::COmbrixCtrl()
     // Notices go to the viewer in its display modes; the layout hides the own windows there.
     connectionStatus_.SetRoute(&viewers_);
     layout_.AttachViewer(this);
+    // The features whose requests the viewer carries out in its display modes.
+    streams_.AttachViewer(&viewers_, [this] { return videoOptions_.ViewerNameTip(); });
+    videoOptions_.AttachViewer(&viewers_);
+    fullScreen_.AttachViewer(&viewers_);
+    snapshots_.AttachViewer(&viewers_);
+    recorder_.AttachViewer({.viewer = &viewers_,
+                            .applicationId = [this] { return link_.State().accessPointId.load(); },
+                            .camera = [this] { return link_.GetCurCam(); }});
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kImageEnhance, [this](UINT) { videoOptions_.ShowImgEnhaceDlg(); });
@@ -586,6 +595,13 @@ void COmbrixCtrl::Paint(HDC dc) {
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    if (viewers_.Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig)) {
+        // Behind the OSD editor's window, until it covers the control.
+        const std::wstring text = language_.GetString(L"IDS_CONNTSERVER");
+        ::SetTextColor(dc, core::kStatusColour);
+        ::SetBkColor(dc, RGB(0, 0, 0));
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
 }
 
 }  // namespace ombrix

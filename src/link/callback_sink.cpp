@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "media/stream_tables.h"
 #include "win/text.h"
 
 namespace link {
@@ -143,8 +144,8 @@ void WebCallBack::OnStatus(int code) noexcept {
                 const int quality = p_.currentQuality ? p_.currentQuality() : 0;
                 if (quality < 0 || quality > 2) break;
                 p_.status.Set(static_cast<S>(static_cast<int>(S::BestQuality) + quality));
-                // The viewer's quality code: 2 for the best, 1 for good, 0 for low.
-                if (!(p_.viewers && p_.viewers->Tell(viewpane::VI_QUALITY, 2 - quality))) p_.status.Signal();
+                if (!(p_.viewers && p_.viewers->Tell(viewpane::VI_QUALITY, media::ViewerQualityCode(quality))))
+                    p_.status.Signal();
                 break;
             }
             case C::StreamPaused:

@@ -230,6 +230,9 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::AccessPointId:
             s_.link.accessPointId = index;
             break;
+        case InfoCode::SaveValue:
+            run(hooks.setRecordId, index);
+            break;
         case InfoCode::NearestResolution:
             run(hooks.requestNearestResolution);
             break;

@@ -42,6 +42,7 @@ class CommandMultiplexer {
         std::function<void()> showStreamMenu;                    // the stream menu
         std::function<void(int32_t mode)> setAudioMode;          // the audio channel
         std::function<void(int32_t bits)> setDisplayOptionBits;  // the video options (90)
+        std::function<void(int32_t id)> setRecordId;             // the recorder (130)
         // The audio channel: the first 280 bytes of a level buffer into the caller's block.
         std::function<void(bool microphone, void* out)> copyLevel;
     };

@@ -235,7 +235,6 @@ inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::HasVisualIO,              //
     InfoCode::HidePTZPanel,             //
     InfoCode::RemoteLogViewer,          // remote log
-    InfoCode::SaveValue,                // recording
     InfoCode::UpdateServerHost,         // online update
     InfoCode::UpdateServerUser,         //
     InfoCode::UpdateServerPassword,     //

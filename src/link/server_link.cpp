@@ -207,6 +207,8 @@ int ServerLink::StartConnect() {
 }
 
 void ServerLink::OpenLinks() {
+    // The viewer shows that a connection starts.
+    TellViewer(viewpane::VI_CONNECTING);
     state_.refusalCode = 0;
     auto* client = Client();
     core::ServerAccount account;

@@ -20,6 +20,11 @@ FullScreen::FullScreen(CBufferControl& queue, ViewState& state, MediaSite& site)
     : win::Dialog(IDD_FULL_SCREEN), queue_(queue), state_(state), site_(site) {}
 
 bool FullScreen::FullScreenX() {
+    if (viewer_ && viewer_->IsGUIMode()) {
+        viewer_->TellMultiViewer(viewpane::MV_FULL_SCREEN, 1);
+        if (site_.IsPlaying()) viewer_->Tell(viewpane::VI_FULL_SCREEN, 1);
+        return false;
+    }
     if (IsWindow() || !site_.IsPlaying() || !state_.videoShown) return false;
     DoModal(site_.ControlWindow());
     return true;

@@ -8,6 +8,7 @@
 
 #include "media/frame_queue.h"
 #include "media/site.h"
+#include "media/viewer_link.h"
 #include "media/video_window.h"
 #include "win/dialog.h"
 #include "win/guarded.h"
@@ -21,8 +22,13 @@ class FullScreen : public win::Dialog {
 
     FullScreen(CBufferControl& queue, ViewState& state, MediaSite& site) noexcept;
 
+    // The viewer display modes, once they exist: the viewer goes full screen by itself there.
+    void AttachViewer(ViewerLink* viewer) noexcept { viewer_ = viewer; }
+
     // FullScreenX: while a stream plays and a picture has been shown, runs full screen until the
-    // user ends it; true then. False at once otherwise.
+    // user ends it; true then. False at once otherwise. In a viewer display mode the multi-viewer
+    // (when made) and, while a stream plays, the viewer are asked to go full screen, and the
+    // answer is false although they do.
     bool FullScreenX();
 
     enum class Drawn { Busy, NotRunning, Done };
@@ -47,6 +53,7 @@ class FullScreen : public win::Dialog {
     CBufferControl& queue_;
     ViewState& state_;
     MediaSite& site_;
+    ViewerLink* viewer_ = nullptr;
     win::Guarded<Screen> screen_;  // the full-screen lock
 };
 

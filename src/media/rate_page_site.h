@@ -52,7 +52,8 @@ class RatePageSite {
     virtual std::wstring CodecText(int32_t codec) = 0;
     // The resolution combo's text of a size (quality 0).
     virtual std::wstring ResolutionText(FrameSize size) = 0;
-    virtual void ChangeCodecResolution(int32_t codec, FrameSize size) = 0;
+    // `codecChosen`: the codec was chosen (with its first size), else a size of the codec.
+    virtual void ChangeCodecResolution(int32_t codec, FrameSize size, bool codecChosen) = 0;
     virtual void ChangeQuality(int quality) = 0;
     // The frame-skip word, and a new one handed to the client library.
     virtual int FrameSkip() = 0;

@@ -71,8 +71,21 @@ bool AviRecorder::SaveFileX(const std::wstring& path) {
     if (!ansi || !CanCreate(path)) return false;
     if (!p_.hasRecordRight()) return false;
     if (p_.recording) return false;
+    if (InViewerMode() && HandToViewer(*ansi)) return true;
     Start(std::move(*ansi));
     return true;
+}
+
+bool AviRecorder::HandToViewer(const std::string& ansiPath) {
+    viewpane::RecordRequest request{};
+    request.camera = viewer_.camera ? viewer_.camera() : 0;
+    // The path fits: the writer and the viewer take no path of MAX_PATH characters or more.
+    ansiPath.copy(request.path, sizeof request.path - 1);
+    const bool byViewer = viewer_.applicationId && viewer_.applicationId() == kViewerRecordsItself;
+    if (byViewer) request.recordId = recordId_;
+    viewer_.viewer->Tell(viewpane::VI_RECORD, byViewer ? viewpane::kRecordByViewer : viewpane::kRecordByControl,
+                         &request);
+    return byViewer;
 }
 
 bool AviRecorder::SaveX() {
@@ -80,6 +93,12 @@ bool AviRecorder::SaveX() {
     if (!p_.hasRecordRight()) {
         if (p_.showNoRight) p_.showNoRight();
         return false;
+    }
+    if (InViewerMode()) {
+        // The viewer asks the user for a file and answers with its record request.
+        if (p_.saveBlocked()) return false;
+        if (!p_.playing() || p_.recording) return false;
+        return viewer_.viewer->Ask(viewpane::VI_RECORD, viewpane::kRecordAsk, nullptr) != FALSE;
     }
     return SaveAs() != 0;  // a recording that starts asks for a key frame
 }
@@ -111,6 +130,8 @@ void AviRecorder::Start(std::string path) {
 }
 
 bool AviRecorder::ViewerStart(std::string ansiPath) {
+    // The viewer's own button records only for a user who may record, as the page's calls do.
+    if (!p_.hasRecordRight() || ansiPath.empty()) return false;
     auto state = state_.Lock();
     state->path = std::move(ansiPath);
     CloseWriter(*state);
@@ -120,11 +141,16 @@ bool AviRecorder::ViewerStart(std::string ansiPath) {
 }
 
 bool AviRecorder::Stop(RecordReport reason) {
-    auto state = state_.Lock();
-    p_.recording = false;
-    if (!CloseWriter(*state)) return false;
-    p_.report(reason);
-    return true;
+    bool closed = false;
+    {
+        auto state = state_.Lock();
+        p_.recording = false;
+        closed = CloseWriter(*state);
+        if (closed) p_.report(reason);
+    }
+    // The viewer's record button follows every stop, also of a recording that had no file yet.
+    if (InViewerMode()) viewer_.viewer->Tell(viewpane::VI_RECORD, viewpane::kRecordStopped, nullptr);
+    return closed;
 }
 
 void AviRecorder::Finish() noexcept {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/avi_writer.h"
+#include "media/viewer_link.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/library.h"
@@ -97,6 +98,18 @@ class AviRecorder {
         TickSource ticks;  // GetTickCount when empty
     };
 
+    // What a recording in a viewer display mode needs: the viewer, the page's application id
+    // (SetAPID, SetInfo 135: 2 has the viewer record by itself) and the current camera.
+    struct ViewerParts {
+        ViewerLink* viewer = nullptr;
+        std::function<int32_t()> applicationId;
+        std::function<int32_t()> camera;
+    };
+    // The application id with which the viewer records by itself, and the record id it is then
+    // given unless the page sets another (SetInfo 130).
+    static constexpr int32_t kViewerRecordsItself = 2;
+    static constexpr int32_t kDefaultRecordId = 5;
+
     explicit AviRecorder(Parts parts);
     ~AviRecorder();
     AviRecorder(const AviRecorder&) = delete;
@@ -108,6 +121,11 @@ class AviRecorder {
     bool StopFileSaveX() { return Stop(RecordReport::Stopped); }
     bool IsFileSave() const noexcept { return p_.recording; }
 
+    // The viewer display modes, once they exist.
+    void AttachViewer(ViewerParts viewer) { viewer_ = std::move(viewer); }
+    // SetInfo 130: the record id the viewer is given when it records by itself.
+    void SetRecordId(int32_t id) noexcept { recordId_ = id; }
+
     // Menu command 111 and the toolbar's button without SaveX's checks: 1 unless cancelled.
     int SaveAs();
 
@@ -115,7 +133,8 @@ class AviRecorder {
     uint32_t StartTick() const noexcept { return startTick_; }
 
     // The viewer's record request in a viewer display mode: a stop (false), or a recording into
-    // `ansiPath` (the writer's code page), which closes a file still open first without a report.
+    // `ansiPath` (the writer's code page), which closes a file still open first without a report;
+    // false without the record right.
     bool ViewerStop() { return Stop(RecordReport::StoppedByViewer) && false; }
     bool ViewerStart(std::string ansiPath);
 
@@ -146,8 +165,14 @@ class AviRecorder {
     // A failed write: the file is finished and the recording stops as StopFileSaveX stops it.
     void Fail(State& state) noexcept;
     void Start(std::string path);
+    bool InViewerMode() const noexcept { return viewer_.viewer && viewer_.viewer->IsGUIMode(); }
+    // SaveFileX in a viewer display mode: the viewer is told of the recording, and true when it
+    // records by itself (the control's recorder is not started).
+    bool HandToViewer(const std::string& ansiPath);
 
     Parts p_;
+    ViewerParts viewer_;
+    std::atomic<int32_t> recordId_{kDefaultRecordId};
     win::Guarded<State> state_;  // the recording lock
     std::atomic<uint32_t> startTick_{0};
     bool saveAsOpen_ = false;  // the Save-As gate, closed while the dialog shows

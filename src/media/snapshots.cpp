@@ -12,6 +12,7 @@
 #include "win/com.h"
 #include "win/file_path.h"
 #include "win/gdi.h"
+#include "win/text.h"
 
 namespace media {
 
@@ -132,7 +133,15 @@ void Snapshots::CreateDefaultFolder() {
 }
 
 bool Snapshots::SnapShotX() {
+    const int32_t none = 0;
+    const bool viewerMode = InViewerMode();
+    if (viewerMode) viewer_->TellMultiViewer(viewpane::MV_SNAPSHOT, 0, &none);
     if (!p_.site.IsLoggedIn()) return false;
+    if (viewerMode) {
+        // The viewer asks the user for a file and writes its own picture.
+        viewer_->Tell(viewpane::VI_SNAPSHOT, 0, &none);
+        return true;
+    }
     // Nothing to show yet: the page is told it worked, as before a picture ever came.
     if (!p_.site.IsPlaying() || !p_.videoShown) return true;
     if (!p_.status.IsSessionUsable()) return false;
@@ -152,6 +161,18 @@ bool Snapshots::SnapShotToFile(const std::wstring& path) {
     // host's code has always been free to name a ".jpg" anywhere in its path.
     if (p_.untrustedCaller() ? !win::IsPlainLocalFilePath(path, kFileExtension) : !MentionsJpeg(path)) return false;
     *path_.Lock() = path;
+    if (InViewerMode()) {
+        // The viewer writes the file from its next picture; it reads an ANSI path of at most
+        // 259 characters. A path it would not read unchanged is refused rather than cut, since a
+        // cut path names another file.
+        char buffer[viewpane::kPathBytes]{};
+        const std::string ansi = win::ToAnsi(path);
+        if (ansi.empty() || ansi.size() >= sizeof buffer || win::FromAnsi(ansi) != path) return false;
+        if (!p_.status.IsSessionUsable()) return false;
+        std::memcpy(buffer, ansi.data(), ansi.size());
+        viewer_->Tell(viewpane::VI_SNAPSHOT, 1, buffer);
+        return true;
+    }
     if (p_.event) ::SetEvent(p_.event.Get());
     return true;
 }

@@ -22,6 +22,7 @@
 #include "media/frame_queue.h"
 #include "media/site.h"
 #include "media/snapshot_dialog.h"
+#include "media/viewer_link.h"
 #include "win/dialog.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -98,6 +99,9 @@ class Snapshots final : public FrameSnapshots {
     Snapshots(const Snapshots&) = delete;
     Snapshots& operator=(const Snapshots&) = delete;
 
+    // The viewer display modes, once they exist: the viewer takes the snapshots there.
+    void AttachViewer(ViewerLink* viewer) noexcept { viewer_ = viewer; }
+
     // The Windows folder's "AVIFiles", made when missing.
     void CreateDefaultFolder();
     std::wstring Folder() { return *folder_.Lock(); }
@@ -125,7 +129,10 @@ class Snapshots final : public FrameSnapshots {
     bool AlarmSnapshot(std::wstring_view host, int camera, SYSTEMTIME frameTime);
 
   private:
+    bool InViewerMode() const noexcept { return viewer_ && viewer_->IsGUIMode(); }
+
     Parts p_;
+    ViewerLink* viewer_ = nullptr;
     win::Guarded<std::wstring> folder_;
     win::Guarded<std::wstring> path_;  // of the pending file snapshot
     SnapshotFrames grabbed_;

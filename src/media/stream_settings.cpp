@@ -116,8 +116,8 @@ std::wstring StreamSettings::ResolutionText(FrameSize size) {
                                   [this](std::wstring_view key) { return site_.Text(key); });
 }
 
-void StreamSettings::ChangeCodecResolution(int32_t codec, FrameSize size) {
-    s_.streams.SelectCodecResolution(codec, size);
+void StreamSettings::ChangeCodecResolution(int32_t codec, FrameSize size, bool codecChosen) {
+    s_.streams.SelectCodecResolution(codec, size, codecChosen ? FormatChange::Codec : FormatChange::Resolution);
 }
 
 void StreamSettings::SetFrameSkip(int frameSkip) {

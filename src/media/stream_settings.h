@@ -112,7 +112,7 @@ class StreamSettings final : private RatePageSite {
     FrameSize CurrentImageSize() override { return s_.image.Get(); }
     std::wstring CodecText(int32_t codec) override;
     std::wstring ResolutionText(FrameSize size) override;
-    void ChangeCodecResolution(int32_t codec, FrameSize size) override;
+    void ChangeCodecResolution(int32_t codec, FrameSize size, bool codecChosen) override;
     void ChangeQuality(int quality) override { s_.streams.SelectQuality(quality); }
     void SetFrameSkip(int frameSkip) override;
     uint32_t ImageFeatures(int camera) override { return s_.imageFeatures ? s_.imageFeatures(camera) : 0; }

@@ -94,13 +94,25 @@ LRESULT StreamSwitch::OnMsgChangeSubCamera(WPARAM wp, LPARAM) {
 }
 
 void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
+    const bool second = list == core::CameraList::Second;
+    // The second list's viewer hears of the camera first, the first list's once it is current.
+    const int32_t ofList = second ? 1 : 0;
+    if (second && InViewerMode()) viewer_->Tell(viewpane::VI_CAMERA, camera, &ofList);
     site_.StopListening();
     {
         auto c = connection_.Lock();
         c->cameraList = list;
         c->camera = static_cast<int16_t>(camera);
     }
-    if (list == core::CameraList::First) layout_.ResetHalfSizeChoice();
+    if (!second) {
+        layout_.ResetHalfSizeChoice();
+        if (InViewerMode()) {
+            viewer_->Tell(viewpane::VI_CAMERA, camera, &ofList);
+            const int32_t tip = nameTip_ ? nameTip_() : 0;
+            viewer_->Tell(viewpane::VI_CAMERA_NAME_TIP, tip);
+            viewer_->TellMultiViewer(viewpane::MV_NAME_TIP, tip);
+        }
+    }
     if (site_.IsPlaying()) {
         site_.StopRecording();
         layout_.MegaPixelViewOff();
@@ -122,6 +134,10 @@ bool StreamSwitch::ChangeCamX(int16_t camera) {
 
 // Quality and size requests
 
+void StreamSwitch::FormatChanging(FormatChange change) noexcept {
+    if (viewer_) viewer_->Tell(viewpane::VI_FORMAT_CHANGING, static_cast<int>(change));
+}
+
 void StreamSwitch::AskQuality(int camera, int quality) {
     quality_ = quality;
     if (streamclient::WebCamClient* client = site_.Client())
@@ -133,9 +149,14 @@ bool StreamSwitch::ChangeQualityX(int16_t code) {
     quality_ = choice.quality;
     const int camera = CurrentCamera().camera;
     if (camera < 0) return false;
+    const bool sizeCode = code < 0 || code > 2;
+    if (sizeCode)
+        FormatChanging(FormatChange::Resolution);
+    else if (InViewerMode())
+        viewer_->Tell(viewpane::VI_QUALITY, ViewerQualityCode(choice.quality));
     AskQuality(camera, choice.quality);
     // The size codes ask quality 0 first, then the size.
-    if (code < 0 || code > 2) {
+    if (sizeCode) {
         if (streamclient::WebCamClient* client = site_.Client())
             client->ChangeResolution(0, camera, 0, choice.size.width, choice.size.height, 0, kControlVersion, 0);
     }
@@ -155,6 +176,7 @@ bool StreamSwitch::SetReceiveResolution(int32_t width, int32_t height, int32_t q
                                         int32_t reserve2) {
     const int camera = CurrentCamera().camera;
     if (camera < 0) return false;
+    FormatChanging(FormatChange::Resolution);
     if (quality >= 0 && quality <= 2) AskQuality(camera, quality);
     // The page's first reserved value goes where the version goes.
     if (streamclient::WebCamClient* client = site_.Client())
@@ -167,6 +189,7 @@ bool StreamSwitch::SetVideoCodecType2(int32_t codec, int32_t width, int32_t heig
     const int camera = CurrentCamera().camera;
     if (camera < 0) return true;
     if (quality >= 0 && quality <= 2) AskQuality(camera, quality);
+    FormatChanging(FormatChange::Resolution);
     if (streamclient::WebCamClient* client = site_.Client())
         client->ChangeCodecResolution(0, camera, 0, width, height, codec, 0, version, 0);
     return true;
@@ -174,6 +197,7 @@ bool StreamSwitch::SetVideoCodecType2(int32_t codec, int32_t width, int32_t heig
 
 bool StreamSwitch::SetVidCodec(int32_t deviceType, int32_t camera, int32_t codec, int32_t version, int32_t reserve1,
                                int32_t reserve2) {
+    FormatChanging(FormatChange::Codec);
     if (streamclient::WebCamClient* client = site_.Client())
         client->ChangeCodec(deviceType, camera, codec, version, reserve1, reserve2);
     return true;
@@ -181,12 +205,15 @@ bool StreamSwitch::SetVidCodec(int32_t deviceType, int32_t camera, int32_t codec
 
 void StreamSwitch::SelectQuality(int quality) {
     const int camera = CurrentCamera().camera;
-    if (camera >= 0) AskQuality(camera, quality);
+    if (camera < 0) return;
+    FormatChanging(FormatChange::Codec);
+    AskQuality(camera, quality);
 }
 
-void StreamSwitch::SelectCodecResolution(int32_t codec, FrameSize size) {
+void StreamSwitch::SelectCodecResolution(int32_t codec, FrameSize size, FormatChange change) {
     const int camera = CurrentCamera().camera;
     if (camera < 0) return;
+    FormatChanging(change);
     if (streamclient::WebCamClient* client = site_.Client())
         client->ChangeCodecResolution(0, camera, 0, size.width, size.height, codec, 0, kControlVersion, 0);
 }
@@ -338,6 +365,7 @@ bool StreamSwitch::OnCommand(UINT id) {
         if (codec >= tables.codecCount) return true;
         selectedCodec_ = codec;
         if (current.camera >= 0) {
+            FormatChanging(current.list == core::CameraList::First ? FormatChange::Resolution : FormatChange::Codec);
             if (streamclient::WebCamClient* client = site_.Client())
                 client->ChangeCodec(0, current.camera, tables.codecIds[codec], kControlVersion, 0, 0);
         }
@@ -351,9 +379,11 @@ bool StreamSwitch::OnCommand(UINT id) {
         selectedCodec_ = codec;
         const FrameSize size = tables.resolutions[codec][resolution];
         if (current.camera < 0) return true;
+        const bool first = current.list == core::CameraList::First;
+        FormatChanging(first ? FormatChange::Resolution : FormatChange::Codec);
         streamclient::WebCamClient* client = site_.Client();
         if (!client) return true;
-        if (current.list == core::CameraList::First) {
+        if (first) {
             client->ChangeCodecResolution(0, current.camera, 0, size.width, size.height, tables.codecIds[codec], 0,
                                           kControlVersion, 0);
         } else {

@@ -9,16 +9,21 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/connection_settings.h"
 #include "media/image_size.h"
 #include "media/layout.h"
 #include "media/site.h"
+#include "media/viewer_link.h"
 #include "win/guarded.h"
 #include "win/menu.h"
 
 namespace media {
+
+// What the viewer is told before a request changes the picture (VI_FORMAT_CHANGING's value).
+enum class FormatChange : int { Resolution = 0, Codec = 1 };
 
 // Command ids of the menus: stream item i is kStreamItem + i; resolution r of codec c is
 // kResolutionItem + 1000·c + r.
@@ -36,6 +41,13 @@ class StreamSwitch {
     ~StreamSwitch();
     StreamSwitch(const StreamSwitch&) = delete;
     StreamSwitch& operator=(const StreamSwitch&) = delete;
+
+    // The viewer display modes, once they exist; `nameTip` is the camera-name tip a switch gives
+    // the viewer (0 for none).
+    void AttachViewer(ViewerLink* viewer, std::function<int32_t()> nameTip) noexcept {
+        viewer_ = viewer;
+        nameTip_ = std::move(nameTip);
+    }
 
     // WM_OCX_CHANGE_CAMERA (a camera of the first list) and WM_OCX_CHANGE_SUB_CAMERA (of the second).
     LRESULT OnMsgChangeCamera(WPARAM camera, LPARAM);
@@ -56,9 +68,10 @@ class StreamSwitch {
     bool ShowStreamMenu();
 
     // The stream-settings window's choices for the current camera: a quality (which becomes the
-    // current one), and a codec at a size. Nothing without a current camera.
+    // current one), and a codec at a size (`change` says which of the two was chosen). Nothing
+    // without a current camera.
     void SelectQuality(int quality);
-    void SelectCodecResolution(int32_t codec, FrameSize size);
+    void SelectCodecResolution(int32_t codec, FrameSize size, FormatChange change);
 
     int32_t GetVideoCodecCounts(int32_t camera);
     int32_t GetVideoCodecID(int32_t camera, int32_t codec);
@@ -122,12 +135,17 @@ class StreamSwitch {
     void Track(HMENU menu);
     void SwitchCamera(core::CameraList list, int camera);
     void AskQuality(int camera, int quality);
+    // In a viewer display mode the viewer learns that the picture is about to change.
+    void FormatChanging(FormatChange change) noexcept;
+    bool InViewerMode() const noexcept { return viewer_ && viewer_->IsGUIMode(); }
 
     win::Guarded<core::ConnectionSettings>& connection_;
     ImageSize& image_;
     ViewState& view_;
     Layout& layout_;
     MediaSite& site_;
+    ViewerLink* viewer_ = nullptr;
+    std::function<int32_t()> nameTip_;
     std::atomic<int>& selectedCodec_;  // the view's stream
     std::atomic<int> quality_{0};
     std::array<ListTables, 2> tables_{};

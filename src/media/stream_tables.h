@@ -23,6 +23,10 @@ struct QualityChoice {
 };
 // A code of ChangeQualityX: 0 to 2 ask a quality at 320 × 240, 128 to 133 a size at quality 0.
 QualityChoice QualityToResolution(int code) noexcept;
+// The viewer's quality code (VI_QUALITY) of a quality: 2 for the best, 1 for good, 0 otherwise.
+constexpr int ViewerQualityCode(int quality) noexcept {
+    return quality == 0 ? 2 : quality == 1 ? 1 : 0;
+}
 // A code of SetReceiveImageSize.
 FrameSize ReceiveImageSize(int code) noexcept;
 

@@ -40,6 +40,12 @@ bool VideoOptions::SetBackColor(int32_t red, int32_t green, int32_t blue) {
 }
 
 bool VideoOptions::DrawRectX(int32_t colour) {
+    if (InViewerMode()) {
+        // The viewer draws the picture's frame; its message hands the colour on.
+        if (HWND control = site_.ControlWindow())
+            ::PostMessageW(control, ombrix::WM_OCX_DRAW_RECT, static_cast<WPARAM>(colour), 0);
+        return true;
+    }
     window_.SetBorderColour(static_cast<COLORREF>(colour));
     return true;
 }
@@ -52,8 +58,25 @@ bool VideoOptions::SetTipFormat(int32_t format, int32_t textColour, int32_t back
 
 bool VideoOptions::ShowTipMessage(bool show) {
     tipShown_ = show;
+    if (InViewerMode()) {
+        std::optional<NamedCamera> camera;
+        const bool selected = site_.TryCurrentCamera(camera) && camera.has_value();
+        const int32_t tip = selected && show ? tip_.Lock()->format : 0;
+        viewer_->Tell(viewpane::VI_CAMERA_NAME_TIP, tip);
+        viewer_->TellMultiViewer(viewpane::MV_NAME_TIP, tip);
+        return true;
+    }
     if (HWND video = window_.Hwnd()) ::PostMessageW(video, WM_VIDEO_SHOW_TIP, show, 0);
     return true;
+}
+
+int32_t VideoOptions::ViewerNameTip() noexcept {
+    return cameraName_ ? tip_.Lock()->format : 0;
+}
+
+void VideoOptions::TellViewerDirectDraw() const noexcept {
+    if (!InViewerMode()) return;
+    if (HWND control = site_.ControlWindow()) ::PostMessageW(control, ombrix::WM_OCX_DIRECTDRAW, 0, 0);
 }
 
 void VideoOptions::UpdateCameraCaption(bool recording) noexcept {
@@ -81,6 +104,7 @@ void VideoOptions::UpdateCameraCaption(bool recording) noexcept {
 bool VideoOptions::EnableDirectDraw(bool enable) noexcept {
     directDraw_ = enable;
     site_.MarkDirectDraw(enable);
+    TellViewerDirectDraw();
     return enable;
 }
 
@@ -94,6 +118,7 @@ void VideoOptions::OnMenuDirectDraw() noexcept {
         // Out of memory: the note is not written, the option still changes.
     }
     directDraw_ = on;
+    TellViewerDirectDraw();
 }
 
 void VideoOptions::ResetCameraName() noexcept {

@@ -15,6 +15,7 @@
 #include "core/status_line.h"
 #include "media/enhance_dialog.h"
 #include "media/site.h"
+#include "media/viewer_link.h"
 #include "media/video_window.h"
 #include "win/dialog.h"
 #include "win/guarded.h"
@@ -55,6 +56,10 @@ class VideoOptions {
     VideoOptions(CCurWnd& window, MediaSite& site, StreamOptionLink link = {}) noexcept
         : window_(window), site_(site), link_(std::move(link)) {}
 
+    // The viewer display modes, once they exist: the tip, the frame's colour and DirectDraw go to
+    // the viewer there.
+    void AttachViewer(ViewerLink* viewer) noexcept { viewer_ = viewer; }
+
     void RePaint() const noexcept;
     bool SetBackColor(int32_t red, int32_t green, int32_t blue);
     bool DrawRectX(int32_t colour);
@@ -68,6 +73,9 @@ class VideoOptions {
     void ResetCameraName() noexcept;
     // The one camera-name switch; the option menu shows it.
     bool CameraNameShown() const noexcept { return cameraName_; }
+    // What the viewer's camera-name tip is given after a camera switch: the tip format while the
+    // camera-name switch is on, else 0 (no tip).
+    int32_t ViewerNameTip() noexcept;
 
     // EnableDirectDraw: the option that the viewer objects follow; the video window draws with
     // DrawDib either way. Gives back `enable`.
@@ -97,9 +105,14 @@ class VideoOptions {
     void UpdateCameraCaption(bool recording) noexcept;
 
   private:
+    bool InViewerMode() const noexcept { return viewer_ && viewer_->IsGUIMode(); }
+    // The viewer modes' DirectDraw message: the viewer objects learn the option.
+    void TellViewerDirectDraw() const noexcept;
+
     CCurWnd& window_;
     MediaSite& site_;
     StreamOptionLink link_;
+    ViewerLink* viewer_ = nullptr;
     CEnhanceDlg* enhanceDialog_ = nullptr;  // while it runs
     win::Guarded<core::CameraTip> tip_;
     std::atomic<bool> tipShown_{false};

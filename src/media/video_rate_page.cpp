@@ -165,12 +165,13 @@ void CVideoDataRateDlg::OnCommand(int id, int code) {
             FillResolutions();
             // A codec that lists no resolution asks for nothing: a size of 0 x 0 is no request.
             const FrameSize first = SelectedResolution();
-            if (site_.CurrentCamera() >= 0 && first.width > 0) site_.ChangeCodecResolution(SelectedCodec(), first);
+            if (site_.CurrentCamera() >= 0 && first.width > 0)
+                site_.ChangeCodecResolution(SelectedCodec(), first, true);
             return;
         }
         case IDC_VIDEO_RESOLUTION:
             if (code != CBN_SELCHANGE) return;
-            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution());
+            if (site_.CurrentCamera() >= 0) site_.ChangeCodecResolution(SelectedCodec(), SelectedResolution(), false);
             return;
         case IDC_VIDEO_QUALITY: {
             if (code != CBN_SELCHANGE || mode_ != core::DeviceMode::Server) return;

@@ -332,6 +332,24 @@ bool ViewerObjects::Tell(vp::ViewerInfo id, int value, const void* data) noexcep
     return true;
 }
 
+BOOL ViewerObjects::Ask(vp::ViewerInfo id, int value, const void* data) noexcept {
+    BOOL answer = FALSE;
+    WithObjects([&] {
+        if (viewer_) answer = p_.api.viewer.setInfo(viewer_.get(), id, value, data);
+    });
+    return answer;
+}
+
+bool ViewerObjects::TellMultiViewer(vp::MultiViewerInfo id, int value, const void* data) noexcept {
+    bool made = false;
+    WithObjects([&] {
+        if (!multiViewer_) return;
+        made = true;
+        p_.api.multiViewer.setInfo(multiViewer_.get(), id, value, 0, data, nullptr);
+    });
+    return made;
+}
+
 // Frames
 
 void ViewerObjects::SendFrame(int camera, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME& time,

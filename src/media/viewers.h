@@ -27,6 +27,7 @@
 #include "media/camera_caps.h"
 #include "media/multicast.h"
 #include "media/viewer_library.h"
+#include "media/viewer_link.h"
 #include "media/video_window.h"
 #include "platform/server_info.h"
 #include "platform/viewpane.h"
@@ -104,7 +105,7 @@ struct ViewerRates {
     Direction microphone;
 };
 
-class ViewerObjects final : public core::StatusRoute, public MulticastViewer {
+class ViewerObjects final : public core::StatusRoute, public MulticastViewer, public ViewerLink {
   public:
     struct Parts {
         const ViewerApi& api;
@@ -127,7 +128,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer {
 
     // The display-mode word: any positive value is a viewer mode, also one that selects nothing.
     int32_t Mode() const noexcept { return mode_; }
-    bool IsGUIMode() const noexcept { return mode_ > 0; }
+    bool IsGUIMode() const noexcept override { return mode_ > 0; }
     // Whether the library offers the viewer at all; without it SetGUIMode stores the mode, shows
     // nothing, and the control draws the picture itself.
     bool HasViewer() const noexcept { return viewer_ != nullptr; }
@@ -145,9 +146,11 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer {
 
     // core::StatusRoute: a status notice in a viewer mode goes to the objects; false in mode 0.
     bool TakeNotice(core::Status status) noexcept override;
-    // Status operations that tell the viewer one id (reconnect 33, stream stopped 59, quality 37,
-    // server change 34 and 35, guest time 36, motion 6, disconnect 54): false in mode 0.
-    bool Tell(viewpane::ViewerInfo id, int value = 0, const void* data = nullptr) noexcept;
+    // ViewerLink: also the status operations that tell the viewer one id (reconnect 33, stream
+    // stopped 59, quality 37, server change 34 and 35, guest time 36, motion 6, disconnect 54).
+    bool Tell(viewpane::ViewerInfo id, int value = 0, const void* data = nullptr) noexcept override;
+    BOOL Ask(viewpane::ViewerInfo id, int value, const void* data) noexcept override;
+    bool TellMultiViewer(viewpane::MultiViewerInfo id, int value, const void* data = nullptr) noexcept override;
 
     // A decoded frame in a viewer mode (client library's thread): to the object of the mode.
     void SendFrame(int camera, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME& time,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_site.h"
+#include "fake_viewer_link.h"
 #include "media/frame_queue.h"
 #include "media/full_screen.h"
 #include "media/presenter.h"
@@ -340,6 +341,45 @@ TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     EXPECT_EQ(events_[1].event, E::OnLButtonDown);
     EXPECT_EQ(events_[2].event, E::OnDBClick);
     EXPECT_EQ(events_[3].event, E::MouseLButtonDblClk);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VideoWindowTest, FullScreenInAViewerModeIsTheViewersAndAnswersFalse) {
+    media::CBufferControl queue;
+    state_.videoShown = true;
+    media::FullScreen fullScreen(queue, state_, site_);
+    std::vector<std::wstring> told;
+    test::FakeViewerLink viewer(told);
+    viewer.multiViewer = true;
+    fullScreen.AttachViewer(&viewer);
+    EXPECT_FALSE(fullScreen.FullScreenX());
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"multi 38 1 -", L"viewer 38 1 -"}));
+    told.clear();
+    site_.playing = false;
+    EXPECT_FALSE(fullScreen.FullScreenX());
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"multi 38 1 -"}));
+}
+
+TEST_F(VideoWindowTest, TheCameraTipInAViewerModeIsTheViewersWhileACameraIsSelected) {
+    media::VideoOptions options(window_, site_);
+    std::vector<std::wstring> told;
+    test::FakeViewerLink viewer(told);
+    viewer.multiViewer = true;
+    options.AttachViewer(&viewer);
+    options.SetTipFormat(3, 0, 0);
+    options.ShowTipMessage(true);
+    site_.currentCamera = media::NamedCamera{1, L"Gate"};
+    options.ShowTipMessage(true);
+    options.ShowTipMessage(false);
+    const std::vector<std::wstring> expected{L"viewer 2 0 -", L"multi 2 0 -",  L"viewer 2 3 -",
+                                             L"multi 2 3 -",  L"viewer 2 0 -", L"multi 2 0 -"};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(options.ViewerNameTip(), 0);
+    options.ShowCameraName(true);
+    EXPECT_EQ(options.ViewerNameTip(), 3);
 }
 
 }  // namespace

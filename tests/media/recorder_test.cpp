@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_viewer_link.h"
 #include "win/text.h"
 
 namespace {
@@ -357,6 +358,71 @@ TEST_F(RecorderTest, ARecordingThePageStartsWhileTheDialogIsOpenKeepsItsPath) {
     Frame(640, 480, true);
     ASSERT_EQ(log.opened.size(), 1u);
     EXPECT_EQ(log.opened[0], win::ToAnsi(pagePath));
+}
+
+}  // namespace
+
+namespace {
+
+// In a viewer display mode the viewer is told of each recording; with the application id 2 it
+// records by itself.
+class ViewerRecorderTest : public RecorderTest {
+  protected:
+    ViewerRecorderTest() {
+        recorder.AttachViewer({.viewer = &viewer,
+                               .applicationId = [this] { return applicationId; },
+                               .camera = [] { return int32_t{3}; }});
+    }
+    std::vector<std::wstring> told;
+    test::FakeViewerLink viewer{told};
+    int32_t applicationId = 0;
+};
+
+TEST_F(ViewerRecorderTest, SaveFileXRecordsItselfOrLetsTheViewerRecord) {
+    ASSERT_TRUE(recorder.SaveFileX(path));
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"viewer 31 3"}));
+    EXPECT_EQ(viewer.request.camera, 3);
+    EXPECT_EQ(viewer.request.recordId, 0);
+    EXPECT_EQ(std::string(viewer.request.path), win::ToAnsi(path));
+    EXPECT_TRUE(recorder.IsFileSave());
+    Frame(640, 480, true);
+    EXPECT_TRUE(recorder.StopFileSaveX());
+    EXPECT_EQ(told.back(), L"viewer 31 2 -");
+
+    told.clear();
+    applicationId = 2;
+    recorder.SetRecordId(9);
+    ASSERT_TRUE(recorder.SaveFileX(path));
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"viewer 31 1"}));
+    EXPECT_EQ(viewer.request.recordId, 9);
+    EXPECT_FALSE(recorder.IsFileSave()) << "the control's own recorder stays idle";
+    EXPECT_EQ(log.opened.size(), 1u);
+}
+
+TEST_F(ViewerRecorderTest, SaveXAsksTheViewerAndItsRequestRecordsWithTheRight) {
+    viewer.answer = FALSE;
+    EXPECT_FALSE(recorder.SaveX());
+    viewer.answer = TRUE;
+    EXPECT_TRUE(recorder.SaveX());
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"ask 31 0 -", L"ask 31 0 -"}));
+    EXPECT_FALSE(recorder.IsFileSave()) << "the viewer answers with its own request";
+    told.clear();
+    blocked = true;
+    EXPECT_FALSE(recorder.SaveX());
+    blocked = false;
+    playing = false;
+    EXPECT_FALSE(recorder.SaveX());
+    EXPECT_TRUE(told.empty());
+    playing = true;
+
+    right = false;
+    EXPECT_FALSE(recorder.ViewerStart(win::ToAnsi(path)));
+    right = true;
+    ASSERT_TRUE(recorder.ViewerStart(win::ToAnsi(path)));
+    EXPECT_EQ(keyFrameRequests, 1);
+    Frame(640, 480, true);
+    EXPECT_FALSE(recorder.ViewerStop());
+    EXPECT_EQ(reports, (std::vector<int>{3, 5}));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "fake_site.h"
+#include "fake_viewer_link.h"
 #include "media/snapshot_dialog.h"
 #include "win/com.h"
+#include "win/text.h"
 
 namespace {
 
@@ -274,6 +276,43 @@ TEST(SnapshotPrintout, TheLineAndThePictureStretchedSevenTimesFourteenForAField)
     HDC dc = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(media::PrintSnapshot(dc, {packed, 322, 2, 322 * 3}, L"x"));
     ::DeleteEnhMetaFile(::CloseEnhMetaFile(dc));
+}
+
+}  // namespace
+
+namespace {
+
+// In a viewer display mode the viewer takes both kinds of snapshot.
+class ViewerSnapshotsTest : public SnapshotsTest {
+  protected:
+    ViewerSnapshotsTest() { snapshots.AttachViewer(&viewer); }
+    std::vector<std::wstring> told;
+    test::FakeViewerLink viewer{told};
+};
+
+TEST_F(ViewerSnapshotsTest, TheDialogSnapshotIsTheViewersAndTheMultiViewerIsToldFirst) {
+    viewer.multiViewer = true;
+    EXPECT_TRUE(snapshots.SnapShotX());
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"multi 7 0 0", L"viewer 7 0 0"}));
+    told.clear();
+    site.loggedIn = false;
+    EXPECT_FALSE(snapshots.SnapShotX());
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"multi 7 0 0"}));
+}
+
+TEST_F(ViewerSnapshotsTest, AFileSnapshotHandsTheViewerTheJpegPath) {
+    const std::wstring path = TempFolder() + L"v.jpg";
+    EXPECT_TRUE(snapshots.SnapShotToFile(path));
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"viewer 7 1"}));
+    EXPECT_EQ(viewer.snapshotPath, win::ToAnsi(path));
+    EXPECT_FALSE(Pending()) << "the control's own frame callback writes nothing";
+
+    told.clear();
+    EXPECT_FALSE(snapshots.SnapShotToFile(TempFolder() + L"v.bmp"));
+    EXPECT_FALSE(snapshots.SnapShotToFile(L"c:\\" + std::wstring(300, L'a') + L".jpg")) << "not cut to another file";
+    status.Store(core::StatusCode::CameraOff);
+    EXPECT_FALSE(snapshots.SnapShotToFile(path));
+    EXPECT_TRUE(told.empty());
 }
 
 }  // namespace

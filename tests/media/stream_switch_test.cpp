@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "fake_viewer_link.h"
 #include "layout_rig.h"
 #include "media/camera_caps.h"
 #include "media/stream_tables.h"
@@ -261,6 +263,99 @@ TEST(CameraCaps, AreReadFromTheLoginsRecordWithinItsCounts) {
     EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::First, 2));
     EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::First, -1));
     EXPECT_FALSE(media::ReadCameraCaps(info, core::CameraList::Second, 0));  // no second list
+}
+
+}  // namespace
+
+namespace {
+
+// In a viewer display mode the viewer hears of each change before the server is asked for it.
+class ViewerStreamSwitchTest : public StreamSwitchTest {
+  protected:
+    ViewerStreamSwitchTest() {
+        switch_.AttachViewer(&viewer_, [this] { return nameTip_; });
+    }
+    test::FakeViewerLink viewer_{Requests()};
+    int32_t nameTip_ = 2;
+};
+
+TEST_F(ViewerStreamSwitchTest, QualityFormatAndCodecRequestsTellTheViewerFirst) {
+    const struct {
+        const char* what;
+        std::function<void(media::StreamSwitch&)> call;
+        std::vector<std::wstring> expected;
+    } rows[] = {
+        {"quality code", [](auto& s) { s.ChangeQualityX(1); }, {L"viewer 37 1 -", L"quality 0 0 1 8330 0 0"}},
+        {"best quality", [](auto& s) { s.ChangeQualityX(0); }, {L"viewer 37 2 -", L"quality 0 0 0 8330 0 0"}},
+        {"size code",
+         [](auto& s) { s.ChangeQualityX(131); },
+         {L"viewer 19 0 -", L"quality 0 0 0 8330 0 0", L"resolution 0 0 0 720 480 0 8330 0"}},
+        {"receive resolution",
+         [](auto& s) { s.SetReceiveResolution(640, 480, 7, 1, 2); },
+         {L"viewer 19 0 -", L"resolution 0 0 0 640 480 0 1 2"}},
+        {"codec and size",
+         [](auto& s) { s.SetVideoCodecType2(4, 640, 480, 9, 8330, 0, 0); },
+         {L"viewer 19 0 -", L"codec-resolution 0 0 0 640 480 4 0 8330 0"}},
+        {"codec", [](auto& s) { s.SetVidCodec(0, 0, 4, 8330, 0, 0); }, {L"viewer 19 1 -", L"codec 0 0 4 8330 0 0"}},
+        {"settings quality", [](auto& s) { s.SelectQuality(2); }, {L"viewer 19 1 -", L"quality 0 0 2 8330 0 0"}},
+        {"settings codec",
+         [](auto& s) {
+             s.SelectCodecResolution(4, {320, 240}, media::FormatChange::Codec);
+         },
+         {L"viewer 19 1 -", L"codec-resolution 0 0 0 320 240 4 0 8330 0"}},
+        {"settings size",
+         [](auto& s) {
+             s.SelectCodecResolution(4, {640, 480}, media::FormatChange::Resolution);
+         },
+         {L"viewer 19 0 -", L"codec-resolution 0 0 0 640 480 4 0 8330 0"}},
+    };
+    for (const auto& row : rows) {
+        Requests().clear();
+        row.call(switch_);
+        EXPECT_EQ(Requests(), row.expected) << row.what;
+    }
+    // The control's own display: only the requests.
+    viewer_.mode = 0;
+    Requests().clear();
+    switch_.ChangeQualityX(131);
+    switch_.SetVidCodec(0, 0, 4, 8330, 0, 0);
+    for (const std::wstring& line : Requests())
+        EXPECT_EQ(line.find(L"viewer"), std::wstring::npos) << line;
+}
+
+TEST_F(ViewerStreamSwitchTest, MenuChoicesTellTheViewerByList) {
+    OfferCamera(0, 2, 2);
+    OfferCamera(0, 2, 2, core::CameraList::Second);
+    ASSERT_TRUE(switch_.BuildMenus());
+    switch_.RefreshCodecMenus();
+    Requests().clear();
+    switch_.OnCommand(Item(1, 1));
+    switch_.OnCommand(media::kStreamItem + 1);
+    const std::vector<std::wstring> first{L"viewer 19 0 -", L"codec-resolution 0 0 0 110 51 16 0 8330 0",
+                                          L"viewer 19 0 -", L"codec 0 0 16 8330 0 0"};
+    EXPECT_EQ(Requests(), first);
+    connection_.Lock()->cameraList = core::CameraList::Second;
+    switch_.RefreshCodecMenus();
+    Requests().clear();
+    switch_.OnCommand(Item(1, 1));
+    const std::vector<std::wstring> second{L"viewer 19 1 -", L"codec 0 0 16 8330 0 0"};
+    EXPECT_EQ(Requests(), second);
+}
+
+TEST_F(ViewerStreamSwitchTest, CameraSwitchesGiveTheViewerTheCameraItsListAndTheNameTip) {
+    viewer_.multiViewer = true;
+    switch_.OnMsgChangeCamera(2, 0);
+    const std::vector<std::wstring> first{L"viewer 45 2 0", L"viewer 2 2 -", L"multi 2 2 -", L"camera 2"};
+    EXPECT_EQ(Requests(), first);
+    Requests().clear();
+    nameTip_ = 0;
+    switch_.OnMsgChangeSubCamera(1, 0);
+    const std::vector<std::wstring> second{L"viewer 45 1 1", L"camera2 1 0 0"};
+    EXPECT_EQ(Requests(), second);
+    Requests().clear();
+    switch_.OnMsgChangeCamera(3, 0);
+    const std::vector<std::wstring> back{L"viewer 45 3 0", L"viewer 2 0 -", L"multi 2 0 -", L"camera 3"};
+    EXPECT_EQ(Requests(), back);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Pictures of the live video through the dispatch interface, against the development server: a
 // file snapshot that another program decodes to the camera's colours the right way up, the snapshot
 // dialog saving JPEG and BMP files, the pictures handed to the page, a page's paths refused, and a
-// recording into the file chosen in its Save-As dialog.
+// recording into the file chosen in its Save-As dialog; and in a viewer display mode the viewer's
+// snapshot, the recordings it asks for and the quality it is told.
 #include <windows.h>
 #include <commdlg.h>
 #include <objsafe.h>
@@ -140,7 +141,8 @@ class SnapshotTest : public PageTest {
         ::CreateDirectoryW(folder.c_str(), nullptr);
     }
     void TearDown() override {
-        for (const wchar_t* name : {L"live.jpg", L"dialog.jpg", L"dialog.bmp", L"chosen.avi"})
+        for (const wchar_t* name :
+             {L"live.jpg", L"dialog.jpg", L"dialog.bmp", L"chosen.avi", L"viewer.jpg", L"viewer.avi", L"page.avi"})
             ::DeleteFileW((folder + L"\\" + name).c_str());
         ::RemoveDirectoryW(folder.c_str());
         SystemTest::TearDown();
@@ -299,6 +301,103 @@ TEST_F(SnapshotTest, SaveXRecordsIntoTheFileChosenInItsDialog) {
     EXPECT_GT(Contents(path).size(), 4096u);
     EXPECT_EQ(Contents(path).substr(0, 4), "RIFF");
     ::DeleteFileW(path.c_str());
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// The viewer display mode 1: the real viewer library takes the snapshots and asks for the
+// recordings, and the control records what the viewer asks for.
+class ViewerModeTest : public SnapshotTest {
+  protected:
+    std::unique_ptr<host::ControlContainer> PlayInViewer(Recorder& recorder) {
+        auto container = Play(recorder);
+        EXPECT_EQ(Call(*container, L"SetGUIMode", {1, 0, 0}), -1) << "no viewer library beside the control";
+        EXPECT_TRUE(Pump(10000, [&] { return Call(*container, L"IsPlay") == -1; }));
+        Pump(1500);  // the viewer has pictures
+        return container;
+    }
+    // Frames ffprobe decodes in the file, 0 when it can't.
+    static int DecodedFrames(const std::wstring& path) {
+        const auto r = test::RunUnixProgram(
+            "/usr/bin/ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                 "stream=nb_read_frames", "-of", "csv=p=0", test::UnixPath(path).value_or("")});
+        return r && r->status == 0 ? std::atoi(r->output.c_str()) : 0;
+    }
+};
+
+TEST_F(ViewerModeTest, AFileSnapshotIsTheViewersJpegOfTheLivePicture) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/djpeg")) GTEST_SKIP() << "djpeg is a Unix program";
+    Recorder recorder;
+    auto container = PlayInViewer(recorder);
+    const std::wstring path = Path(L"viewer.jpg");
+    ASSERT_EQ(Call(*container, L"SnapShotToFile", Text(path)), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return Contents(path).size() > 100; })) << "the viewer wrote no snapshot";
+    Pump(300);
+    const auto image = ReadBack(path, true);
+    ASSERT_TRUE(image) << "djpeg could not read the viewer's snapshot";
+    EXPECT_EQ(image->width, 320);
+    EXPECT_TRUE(image->ShowsCamera(0)) << "not camera 1's picture, the right way up";
+    EXPECT_EQ(Call(*container, L"SnapShotToFile", Text(Path(L"viewer.bmp"))), 0);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(ViewerModeTest, ARecordingAskedOfTheViewerAndOneThePageNamesArePlayable) {
+    if (!test::UnderWine() || !test::HasUnixProgram("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe is a Unix program";
+    Recorder recorder;
+    auto container = PlayInViewer(recorder);
+    // SaveX: the viewer asks for the file in its own Save-As dialog and answers with its request.
+    const std::wstring chosen = Path(L"viewer.avi");
+    bool asked = false;
+    {
+        Script script([&] {
+            HWND file = FindDialog([](HWND h) { return ::GetDlgItem(h, IDOK) != nullptr; });
+            if (!file) return false;
+            asked = true;
+            ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x047C, reinterpret_cast<LPARAM>(chosen.c_str()));
+            ::SendMessageW(file, CDM_SETCONTROLTEXT, 0x0480, reinterpret_cast<LPARAM>(chosen.c_str()));
+            ::PostMessageW(file, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        EXPECT_EQ(Call(*container, L"SaveX"), -1);
+        ASSERT_TRUE(Pump(10000, [&] { return Call(*container, L"IsFileSave") == -1; })) << "asked: " << asked;
+    }
+    EXPECT_TRUE(asked) << "the viewer showed no Save-As dialog";
+    Pump(2500);
+    EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
+    EXPECT_GT(DecodedFrames(chosen), 5) << "ffprobe decodes no recording of the viewer's file";
+
+    // SaveFileX: the viewer is told, and the control records into the page's file.
+    const std::wstring named = Path(L"page.avi");
+    ASSERT_EQ(Call(*container, L"SaveFileX", Text(named)), -1);
+    EXPECT_EQ(Call(*container, L"IsFileSave"), -1);
+    Pump(2500);
+    EXPECT_EQ(Call(*container, L"StopFileSaveX"), -1);
+    EXPECT_GT(DecodedFrames(named), 5) << "ffprobe decodes no recording of the page's file";
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+BOOL CALLBACK MatchStatusLine(HWND h, LPARAM lp) {
+    if (TextOf(h).find(L"fps") == std::wstring::npos) return TRUE;
+    *reinterpret_cast<HWND*>(lp) = h;
+    return FALSE;
+}
+
+// The viewer's window among the descendants of `parent`: the one whose text is a status line.
+HWND FindViewerWindow(HWND parent) {
+    HWND found = nullptr;
+    ::EnumChildWindows(parent, &MatchStatusLine, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(ViewerModeTest, AQualityChangeReachesTheViewer) {
+    Recorder recorder;
+    auto container = PlayInViewer(recorder);
+    HWND viewer = FindViewerWindow(window.Hwnd());
+    ASSERT_TRUE(viewer) << "no viewer window with a status line";
+    for (const auto& [code, shown] : {std::pair{1, L"Good"}, std::pair{0, L"Best"}, std::pair{2, L"Low"}}) {
+        EXPECT_EQ(Call(*container, L"ChangeQualityX", {code}), -1);
+        EXPECT_TRUE(Pump(5000, [&] { return TextOf(viewer).find(shown) != std::wstring::npos; }))
+            << code << ": " << std::string(TextOf(viewer).begin(), TextOf(viewer).end());
+    }
     EXPECT_EQ(container->Close(), 0u);
 }
 

@@ -179,6 +179,11 @@ class ViewerTest : public ::testing::Test {
         }
     }
     BOOL Info(int id, int value, const void* data) { return Lib().CViewPaneViewer_SetInfo(viewer_, id, value, data); }
+    std::wstring WindowText() const {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(window_, text, 256);
+        return text;
+    }
 
     Parent parent_;
     Recorder callback_;
@@ -287,6 +292,17 @@ TEST_F(ViewerTest, ShowsTheCameraNameAndNotices) {
     Lib().CViewPaneViewer_SendVideoData(viewer_, 0, &frame.header, frame.pixels.data(), nullptr, 0);
     Pump();
     EXPECT_EQ(CountColour(window_, middle, noticeColour), 0);
+}
+
+TEST_F(ViewerTest, TheStatusLineIsAlsoTheWindowsTextWithTheQualityAndTheRecording) {
+    Info(VI_QUALITY, 1, nullptr);
+    Pump();
+    EXPECT_NE(WindowText().find(L"Good"), std::wstring::npos) << std::string(WindowText().begin(), WindowText().end());
+    RecordRequest request{};
+    Info(VI_RECORD, kRecordByControl, &request);
+    Info(VI_QUALITY, 2, nullptr);
+    Pump();
+    EXPECT_NE(WindowText().find(L"REC  Best"), std::wstring::npos);
 }
 
 struct ButtonCase {
