@@ -132,9 +132,38 @@ float PeakOf(const void* data, int length, int sampleBits) noexcept {
     return std::min(1.0f, peak / 32768.0f);
 }
 
+}  // namespace
+
+RECT FitPicture(const RECT& area, int width, int height) noexcept {
+    if (width <= 0 || height <= 0 || Width(area) <= 0 || Height(area) <= 0) return area;
+    // The larger of the two sides that keep the picture's shape within the area.
+    const long long w = Width(area), h = Height(area);
+    long long fitW = w, fitH = h;
+    if (w * height > h * width)
+        fitW = h * width / height;
+    else
+        fitH = w * height / width;
+    const LONG left = area.left + static_cast<LONG>((w - fitW) / 2);
+    const LONG top = area.top + static_cast<LONG>((h - fitH) / 2);
+    return {left, top, left + static_cast<LONG>(fitW), top + static_cast<LONG>(fitH)};
+}
+
+namespace {
+
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
     ::SetBkColor(dc, colour);
     ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+// `colour` laid over `r` with the opacity `alpha` (0 to 255).
+void Veil(HDC dc, const RECT& r, COLORREF colour, BYTE alpha) {
+    win::UniqueDc source(::CreateCompatibleDC(dc));
+    win::UniqueBitmap pixel(::CreateCompatibleBitmap(dc, 1, 1));
+    if (!source || !pixel) return;
+    win::SelectedObject selected(source.Get(), pixel.Get());
+    ::SetPixelV(source.Get(), 0, 0, colour);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, 0};
+    ::GdiAlphaBlend(dc, r.left, r.top, Width(r), Height(r), source.Get(), 0, 0, 1, 1, blend);
 }
 
 void Frame(HDC dc, const RECT& r, COLORREF colour, int thickness) {
@@ -312,6 +341,19 @@ void Pane::Invalidate() noexcept {
     if (HWND w = window_.load()) ::InvalidateRect(w, nullptr, FALSE);
 }
 
+void Pane::InvalidatePicture() noexcept {
+    HWND w = window_.load();
+    if (!w) return;
+    try {
+        RECT client;
+        ::GetClientRect(w, &client);
+        const RECT picture = ComputeLayout(client).picture;
+        ::InvalidateRect(w, &picture, FALSE);
+    } catch (...) {
+        Invalidate();
+    }
+}
+
 void Pane::Post(UINT msg) noexcept {
     if (HWND w = window_.load()) ::PostMessageW(w, msg, 0, 0);
 }
@@ -332,7 +374,7 @@ bool Pane::SendVideo(int channel, const BITMAPINFOHEADER* header, const void* pi
             state->notice.clear();  // a picture ends every notice
             c.notice.clear();
         }
-        Invalidate();
+        InvalidatePicture();
         return true;
     } catch (...) {
         return false;
@@ -754,9 +796,10 @@ void Pane::DrawStatus(HDC dc, const RECT& bar, const PaneState& state) {
     } meter[] = {{3, state.speakerLevel, state.listening}, {4, state.micLevel, state.talking}};
     int x = meters.left;
     for (const auto& m : meter) {
-        if (icons_)
-            ::ImageList_Draw(icons_, m.icon, dc, x, bar.top + (kStatusHeight - kIconSize) / 2,
-                             m.on ? ILD_TRANSPARENT : ILD_BLEND50);
+        const int iconTop = bar.top + (kStatusHeight - kIconSize) / 2;
+        if (icons_) ::ImageList_Draw(icons_, m.icon, dc, x, iconTop, ILD_TRANSPARENT);
+        // An idle direction's icon is faded into the bar's own colour.
+        if (icons_ && !m.on) Veil(dc, {x, iconTop, x + kIconSize, iconTop + kIconSize}, kBarColour, 150);
         RECT track{x + 20, bar.top + 7, x + 20 + kMeterWidth, bar.bottom - 7};
         Fill(dc, track, RGB(20, 20, 24));
         RECT level = track;
@@ -768,12 +811,26 @@ void Pane::DrawStatus(HDC dc, const RECT& bar, const PaneState& state) {
 
 void Pane::DrawChannel(HDC dc, const RECT& cell, const Channel& channel, const std::wstring& name, bool selected,
                        bool showTime) {
-    Fill(dc, cell, kBackground);
     if (!channel.picture.Empty() && drawDib_) {
+        const RECT shown = FitPicture(cell, channel.picture.width, channel.picture.height);
+        // Only the bands beside the picture are filled: the picture covers the rest.
+        if (shown.top > cell.top) Fill(dc, {cell.left, cell.top, cell.right, shown.top}, kBackground);
+        if (shown.bottom < cell.bottom) Fill(dc, {cell.left, shown.bottom, cell.right, cell.bottom}, kBackground);
+        if (shown.left > cell.left) Fill(dc, {cell.left, shown.top, shown.left, shown.bottom}, kBackground);
+        if (shown.right < cell.right) Fill(dc, {shown.right, shown.top, cell.right, shown.bottom}, kBackground);
         BITMAPINFOHEADER header = channel.picture.Header();
-        ::DrawDibDraw(drawDib_.Get(), dc, cell.left, cell.top, Width(cell), Height(cell), &header,
-                      const_cast<std::uint8_t*>(channel.picture.rows.data()), 0, 0, channel.picture.width,
-                      channel.picture.height, DDF_HALFTONE | DDF_BACKGROUNDPAL);
+        if (Width(shown) == channel.picture.width && Height(shown) == channel.picture.height) {
+            // At its own size the picture is copied as it is, without DrawDib's stretching.
+            ::SetDIBitsToDevice(dc, shown.left, shown.top, channel.picture.width, channel.picture.height, 0, 0, 0,
+                                channel.picture.height, channel.picture.rows.data(),
+                                reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS);
+        } else {
+            ::DrawDibDraw(drawDib_.Get(), dc, shown.left, shown.top, Width(shown), Height(shown), &header,
+                          const_cast<std::uint8_t*>(channel.picture.rows.data()), 0, 0, channel.picture.width,
+                          channel.picture.height, DDF_HALFTONE | DDF_BACKGROUNDPAL);
+        }
+    } else {
+        Fill(dc, cell, kBackground);
     }
     win::SelectedObject font(dc, font_.Get());
     RECT inner{cell.left + 6, cell.top + 4, cell.right - 6, cell.bottom - 4};
@@ -839,11 +896,14 @@ void Pane::DrawPictures(HDC dc, const RECT& target, bool fullScreen) {
     if (state->frameColourSet && !fullScreen) Frame(dc, target, state->frameColour, 1);
 }
 
-void Pane::Paint(HDC dc, const RECT& client) {
+void Pane::Paint(HDC dc, const RECT& client, const RECT& update) {
     const Layout l = ComputeLayout(client);
-    if (Height(l.toolbar) > 0) DrawToolbar(dc, l.toolbar);
+    RECT common;
+    // A new frame repaints the picture alone: the bars are drawn only when they are due.
+    auto due = [&](const RECT& part) { return Height(part) > 0 && ::IntersectRect(&common, &part, &update); };
+    if (due(l.toolbar)) DrawToolbar(dc, l.toolbar);
     DrawPictures(dc, l.picture, false);
-    if (Height(l.status) > 0) {
+    if (due(l.status)) {
         PaneState copy;
         {
             auto state = state_.Lock();
@@ -1030,13 +1090,21 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 RECT client;
                 ::GetClientRect(Hwnd(), &client);
                 // Drawn off screen and copied at once, so a picture never flickers under its texts.
-                win::UniqueDc memory(::CreateCompatibleDC(paint.Get()));
-                win::UniqueBitmap bitmap(::CreateCompatibleBitmap(paint.Get(), std::max<LONG>(1, client.right),
-                                                                  std::max<LONG>(1, client.bottom)));
-                {
-                    win::SelectedObject selected(memory.Get(), bitmap.Get());
-                    Paint(memory.Get(), client);
-                    ::BitBlt(paint.Get(), 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+                // The buffer is kept from frame to frame: only a new size makes another.
+                const SIZE size{std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom)};
+                if (!back_.dc || back_.size.cx != size.cx || back_.size.cy != size.cy) {
+                    back_.selected.reset();
+                    back_.dc.Reset(::CreateCompatibleDC(paint.Get()));
+                    back_.bitmap.Reset(::CreateCompatibleBitmap(paint.Get(), size.cx, size.cy));
+                    back_.size = size;
+                    if (back_.dc && back_.bitmap)
+                        back_.selected = std::make_unique<win::SelectedObject>(back_.dc.Get(), back_.bitmap.Get());
+                }
+                if (back_.selected) {
+                    const RECT& update = paint.UpdateRect();
+                    Paint(back_.dc.Get(), client, update);
+                    ::BitBlt(paint.Get(), update.left, update.top, Width(update), Height(update), back_.dc.Get(),
+                             update.left, update.top, SRCCOPY);
                 }
                 result = 0;
                 return true;

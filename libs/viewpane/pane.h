@@ -20,6 +20,7 @@
 
 #include "platform/viewpane.h"
 #include "viewpane/picture.h"
+#include "win/gdi.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -76,6 +77,10 @@ struct PaneState {
 
 class FullScreenWindow;
 
+// Where a picture of width × height is drawn in `area`: as large as fits with its shape kept,
+// centred; the bands beside it stay the background.
+RECT FitPicture(const RECT& area, int width, int height) noexcept;
+
 class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
   public:
     explicit Pane(PaneKind kind);
@@ -114,7 +119,8 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
         RECT rect;
     };
 
-    void Paint(HDC dc, const RECT& client);
+    // Draws the window into `dc`; the bars only where they meet `update`.
+    void Paint(HDC dc, const RECT& client, const RECT& update);
     void DrawToolbar(HDC dc, const RECT& bar);
     void DrawStatus(HDC dc, const RECT& bar, const PaneState& state);
     void DrawChannel(HDC dc, const RECT& cell, const Channel& channel, const std::wstring& name, bool selected,
@@ -128,6 +134,7 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     void SnapshotTo(const std::wstring& path);
     void OpenFullScreen();
     void Invalidate() noexcept;
+    void InvalidatePicture() noexcept;  // the picture's area alone, for a new frame
     void Post(UINT msg) noexcept;
     std::vector<int> ShownItems() const;
     bool ButtonOn(int item, const PaneState& state) const;
@@ -151,6 +158,13 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     std::wstring statusLine_;  // the status line last drawn, also the window's text
     std::unique_ptr<FullScreenWindow> fullScreen_;
     win::UniqueFont font_, noticeFont_;
+    // The window's picture as it is drawn, before it is copied to the screen.
+    struct BackBuffer {
+        win::UniqueDc dc;
+        win::UniqueBitmap bitmap;
+        SIZE size{0, 0};
+        std::unique_ptr<win::SelectedObject> selected;  // the bitmap selected into the DC, while both live
+    } back_;
     // Asked for by other threads, done by the window's.
     std::atomic<bool> wantFullScreen_{false}, wantSnapshotAsk_{false}, wantRecordAsk_{false}, wantLayout_{false};
     win::Guarded<std::wstring> snapshotPath_;

@@ -3,8 +3,10 @@
 // 1. CPU per frame from the frame callback to the screen: a producer thread queues each frame as
 //    the callback does and wakes a presenting thread, which draws it as the status-notice thread
 //    does (video window, border, status line and caption label included). The same frames are also
-//    drawn bare: one copy and one DrawDibDraw. Rounds of the two alternate, and the ratio of their
-//    CPU times is printed.
+//    drawn bare: one copy and one DrawDibDraw; and handed to the viewer library in display mode 1
+//    (ViewPane.dll from the install folder: the frame stored, the window with its toolbar and
+//    status line painted). Rounds of the three alternate, and the ratios of their CPU times to the
+//    own display's are printed.
 // 2. Fed twice what it can draw: the producer queues frames at twice the rate the path reached,
 //    for a while; every second the age of the frame on screen and the process's memory are
 //    printed, with their spread at the end.
@@ -36,7 +38,10 @@
 #include "media/presenter.h"
 #include "media/site.h"
 #include "media/video_window.h"
+#include "media/viewer_library.h"
+#include "media/viewers.h"
 #include "snapshot.h"
+#include "win/library.h"
 
 namespace {
 
@@ -180,6 +185,52 @@ struct Stage {
     }
 };
 
+// The viewer library's viewer over the stage's window, as display mode 1 shows it, with the
+// picture at its own size. Empty when the library or one of its entry points is missing.
+class ViewerStage {
+  public:
+    explicit ViewerStage(HWND parent)
+        : library_(std::wstring(win::FolderOf(win::ModulePath(nullptr))) + L"\\..\\install") {
+        const media::ViewerEntries& api = library_.Api().viewer;
+        if (!api.Complete()) return;
+        viewer_ = api.create();
+        if (!viewer_) return;
+        api.init(viewer_, 2);
+        window_ = api.showDlg(viewer_, parent, TRUE);
+        api.setInfo(viewer_, viewpane::VI_FRAME_STYLE, viewpane::kStyleFull, nullptr);
+        api.setInfo(viewer_, viewpane::VI_TOOLBAR, media::kModeToolbarCount, media::kModeToolbar1);
+        const RECT picture{0, 0, kWidth, kHeight};
+        api.setInfo(viewer_, viewpane::VI_WINDOW_RECT, 0, &picture);
+        const float rates[2] = {450000, 15};
+        api.setInfo(viewer_, viewpane::VI_RATES, 0, rates);
+        Pump();
+    }
+    ~ViewerStage() {
+        if (!viewer_) return;
+        library_.Api().viewer.close(viewer_);
+        library_.Api().viewer.destroy(viewer_);
+    }
+    ViewerStage(const ViewerStage&) = delete;
+    ViewerStage& operator=(const ViewerStage&) = delete;
+
+    explicit operator bool() const { return window_ != nullptr; }
+    // One frame handed over as the callback sink hands it, and the window painted.
+    void Show(const std::vector<std::uint8_t>& pixels) {
+        SYSTEMTIME now;
+        ::GetSystemTime(&now);
+        const BITMAPINFOHEADER header{sizeof header, kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        library_.Api().viewer.sendVideoData(viewer_, 0, &header, pixels.data(), &now, 0);
+        ::UpdateWindow(window_);
+    }
+    void Hide() { ::ShowWindow(window_, SW_HIDE); }
+    void Unhide() { ::ShowWindow(window_, SW_SHOW); }
+
+  private:
+    media::ViewerLibrary library_;
+    viewpane::ViewerObject* viewer_ = nullptr;
+    HWND window_ = nullptr;
+};
+
 // The status-notice thread's part: wake, present, tell the producer.
 class PresentingThread {
   public:
@@ -288,10 +339,30 @@ int wmain(int argc, wchar_t** argv) {
     BITMAPINFOHEADER header{sizeof header, kWidth, kHeight, 1, 24, BI_RGB, static_cast<DWORD>(copy.size()), 0, 0, 0, 0};
 
     std::printf("picture path at %d x %d, %d rounds of %d frames each way\n", kWidth, kHeight, rounds, framesPerRound);
-    double pathCpu = 0, bareCpu = 0, pathWall = 0, bareWall = 0;
+    double pathCpu = 0, bareCpu = 0, pathWall = 0, bareWall = 0, viewerCpu = 0;
+    ViewerStage viewer(stage.window);
+    if (viewer)
+        viewer.Hide();
+    else
+        std::printf("no viewer library: the viewer mode is not measured\n");
     {
         PresentingThread presenting(*stage.presenter);
         for (int round = 0; round < rounds; ++round) {
+            // The viewer mode first: its window covers the stage's only while it draws.
+            double roundViewerCpu = 0;
+            if (viewer) {
+                viewer.Unhide();
+                const double start = ProcessCpu();
+                for (int i = 0; i < framesPerRound; ++i) {
+                    viewer.Show(frames[i % kDistinctFrames]);
+                    Pump();
+                }
+                roundViewerCpu = ProcessCpu() - start;
+                viewer.Hide();
+                Pump();
+                viewerCpu += roundViewerCpu;
+            }
+
             double cpu = ProcessCpu(), wall = Now();
             for (int i = 0; i < framesPerRound; ++i) {
                 Queue(stage, frames[i % kDistinctFrames]);
@@ -312,10 +383,12 @@ int wmain(int argc, wchar_t** argv) {
                 Pump();
             }
             const double roundBareCpu = ProcessCpu() - cpu, roundBareWall = Now() - wall;
-            std::printf("round %d: path %.2f ms CPU (%.2f ms wall) a frame, bare %.2f ms CPU (%.2f ms wall): %.3f\n",
-                        round + 1, roundPathCpu * 1e3 / framesPerRound, roundPathWall * 1e3 / framesPerRound,
-                        roundBareCpu * 1e3 / framesPerRound, roundBareWall * 1e3 / framesPerRound,
-                        roundPathCpu / roundBareCpu);
+            std::printf(
+                "round %d: path %.2f ms CPU (%.2f ms wall) a frame, bare %.2f ms CPU (%.2f ms wall): %.3f; "
+                "viewer mode %.2f ms CPU: %.3f of the path\n",
+                round + 1, roundPathCpu * 1e3 / framesPerRound, roundPathWall * 1e3 / framesPerRound,
+                roundBareCpu * 1e3 / framesPerRound, roundBareWall * 1e3 / framesPerRound, roundPathCpu / roundBareCpu,
+                roundViewerCpu * 1e3 / framesPerRound, roundViewerCpu / roundPathCpu);
             pathCpu += roundPathCpu;
             bareCpu += roundBareCpu;
             pathWall += roundPathWall;
@@ -326,6 +399,9 @@ int wmain(int argc, wchar_t** argv) {
     const double ratio = pathCpu / bareCpu;
     std::printf("CPU per frame: path %.2f ms, bare copy and draw %.2f ms; ratio %.3f (limit 1.25, aim 1.1)\n",
                 pathCpu * 1e3 / (rounds * framesPerRound), bareCpu * 1e3 / (rounds * framesPerRound), ratio);
+    if (viewer)
+        std::printf("CPU per frame in viewer mode 1: %.2f ms; ratio to the own display %.3f (limit 1.25)\n",
+                    viewerCpu * 1e3 / (rounds * framesPerRound), viewerCpu / pathCpu);
     std::printf("wall per frame: path %.2f ms, bare %.2f ms; ratio %.3f\n", pathWall * 1e3 / (rounds * framesPerRound),
                 bareWall * 1e3 / (rounds * framesPerRound), pathWall / bareWall);
 

@@ -11,6 +11,10 @@ namespace host {
 
 namespace {
 
+// SetGUIMode's arguments for the viewer with its toolbar, and for the control's own display.
+constexpr Argument kViewerMode[] = {{VT_I4, L"1"}, {VT_I4, L"0"}, {VT_I4, L"0"}};
+constexpr Argument kOwnDisplay[] = {{VT_I4, L"0"}, {VT_I4, L"0"}, {VT_I4, L"0"}};
+
 // The buttons, in the order they show. A method that the control answers with E_NOTIMPL is
 // written to the list as such; it is not an error of the host.
 constexpr Button kButtons[] = {
@@ -22,6 +26,8 @@ constexpr Button kButtons[] = {
     {L"SnapShotX", &HostWindow::CallMethod, L"SnapShotX"},
     {L"FullScreenX", &HostWindow::CallMethod, L"FullScreenX"},
     {L"ShowSYSMenu", &HostWindow::CallMethod, L"ShowSYSMenu"},
+    {L"Viewer mode", &HostWindow::CallMethod, L"SetGUIMode", kViewerMode},
+    {L"Own display", &HostWindow::CallMethod, L"SetGUIMode", kOwnDisplay},
     {L"Properties", &HostWindow::ShowProperties},
 };
 
@@ -361,9 +367,24 @@ void HostWindow::PutFromCommandLine(const std::wstring& name, const std::wstring
     if (container_.IsEmbedded()) ReadProperties();
 }
 
-void HostWindow::CallFromCommandLine(const std::wstring& method) {
+void HostWindow::CallFromCommandLine(const std::wstring& call) {
+    // "METHOD ARG ...": whole numbers go as integers, other words as texts.
+    std::vector<std::wstring> words;
+    for (size_t at = 0; at < call.size();) {
+        const size_t end = std::min(call.find(L' ', at), call.size());
+        if (end > at) words.push_back(call.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.empty()) return;
+    std::vector<Argument> args;
+    for (size_t i = 1; i < words.size(); ++i) {
+        wchar_t* end = nullptr;
+        std::wcstol(words[i].c_str(), &end, 10);
+        args.push_back({*end ? VARTYPE{VT_BSTR} : VARTYPE{VT_I4}, words[i].c_str()});
+    }
     Button button{};
-    button.member = method.c_str();
+    button.member = words[0].c_str();
+    button.args = args;
     CallMethod(button);
 }
 

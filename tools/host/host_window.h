@@ -68,9 +68,10 @@ class HostWindow final : public win::Window, private ContainerListener {
     std::vector<std::wstring> LogLines() const;
 
     // What the command line asks for once the control is embedded: properties to put (the control
-    // coerces the texts), then a method to call; each result goes to the list.
+    // coerces the texts), then a method to call, "METHOD ARG ..." (whole numbers are passed as
+    // integers, other words as texts); each result goes to the list.
     void PutFromCommandLine(const std::wstring& name, const std::wstring& value);
-    void CallFromCommandLine(const std::wstring& method);
+    void CallFromCommandLine(const std::wstring& call);
 
     // Button actions.
     void CallMethod(const Button& button);

@@ -2,6 +2,7 @@
 //   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]...
 //                   [--click SECONDS CAPTION ID] [--screenshot-after SECONDS [FILE.bmp]]
 //                   [--self-test [--call METHOD]]
+// A METHOD may carry its arguments, "SetGUIMode 1 0 0".
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>

@@ -495,7 +495,10 @@ TEST(HostingPaneTest, HostsTheWindowItIsHanded) {
     Frame frame(32, 24, green, green);
     EXPECT_TRUE(Lib().CKrOSDConfig_SendVideoData(osd, 0, &frame.header, frame.pixels.data(), nullptr, 0));
     Pump();
-    EXPECT_EQ(ScreenPixel(window, 40, 40), green);
+    // The picture keeps its shape in the middle of the area beside the host's (the left three fifths).
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(ScreenPixel(window, client.right * 3 / 10, client.bottom / 2), green);
     Lib().CKrOSDConfig_Destroy(osd);  // closes as well
     EXPECT_FALSE(::IsWindow(window));
 
