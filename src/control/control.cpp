@@ -259,7 +259,8 @@ COmbrixCtrl::COmbrixCtrl()
     menus_.SetActions({.connect = [this] { link_.Connect(); },
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
-                       .fullScreen = [this] { fullScreen_.FullScreenX(); }});
+                       .fullScreen = [this] { fullScreen_.FullScreenX(); },
+                       .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); }});
     // Notices go to the viewer in its display modes; the layout hides the own windows there.
     connectionStatus_.SetRoute(&viewers_);
     layout_.AttachViewer(this);
@@ -460,6 +461,8 @@ void COmbrixCtrl::SendRatesToViewer() {
     media::ViewerRates rates;
     rates.byteRate = rates_.GetDataRate();
     rates.frameRate = rates_.GetFrameRate();
+    static_assert(media::AudioChannel::kLevelCopyBytes == sizeof media::ViewerRates::Direction::level,
+                  "the viewer is given the level copy whole");
     auto direction = [this](media::AudioDirection which, bool on, float byteRate, media::ViewerRates::Direction& d) {
         d.on = on;
         d.byteRate = byteRate;

@@ -206,11 +206,6 @@ class COmbrixCtrl final : public win::ax::Control,
         link_.OnVideoCodecChanged(wp, lp);
         return viewers_.OnMsgVideoCodecChanged(wp, lp);
     }
-    LRESULT OnRebuildCameraMenu(WPARAM wp, LPARAM lp) {
-        menus_.OnRebuildCameraMenu(wp, lp);
-        viewers_.ViewerSetCameraMode();
-        return 0;
-    }
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;

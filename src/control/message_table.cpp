@@ -45,6 +45,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     using V = media::ViewerObjects;
     constexpr auto settings = &COmbrixCtrl::streamSettings_;
     using Settings = media::StreamSettings;
+    constexpr auto menus = &COmbrixCtrl::menus_;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -54,7 +55,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
 
         // Menus of the control
-        {WM_OCX_REBUILD_CAMERA_MENU, &COmbrixCtrl::OnRebuildCameraMenu},
+        {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},
 
         // The server link: connection events
         {WM_OCX_CONNECT, &Feature<link, &L::OnConnectMessage>},

@@ -181,8 +181,10 @@ void ControlMenus::RebuildCameraMenu() {
     }
     camera_->UncheckAll();
     int32_t camera = link_.CurrentCamera();
-    if (camera >= 0 && static_cast<uint32_t>(camera) < plan.firstListCount)
+    if (camera >= 0 && static_cast<uint32_t>(camera) < plan.firstListCount) {
         camera_->Check(core::kFirstListCamera + camera, true);
+        if (actions_.cameraChecked) actions_.cameraChecked();
+    }
 }
 
 bool ControlMenus::OnCommand(UINT id) {

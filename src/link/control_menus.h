@@ -29,6 +29,8 @@ class ControlMenus final : public core::MenuMarks {
         std::function<void()> disconnect;   // main menu: stop, and change server
         std::function<void()> qualityMenu;  // main menu: quality
         std::function<void()> fullScreen;   // main and zoom menus
+        // A rebuilt camera menu checked the current camera, of the first list: the viewer is told.
+        std::function<void()> cameraChecked;
     };
 
     struct Setup {

@@ -130,6 +130,7 @@ void ViewerObjects::ViewerInfo(int id, int value, const void* data) noexcept {
 
 void ViewerObjects::CreateViewer(HWND control, const std::wstring& resourceFolder) {
     control_ = control;
+    closed_ = false;
     uiThread_ = ::GetCurrentThreadId();
     const ViewerEntries& api = p_.api.viewer;
     if (!viewer_ && api.Complete()) {
@@ -199,14 +200,16 @@ void ViewerObjects::Destroy() noexcept {
     } catch (...) {
     }
     overlayWindow_ = osdWindow_ = multiViewerWindow_ = nullptr;
+    closed_ = true;  // a mode set after the close makes nothing
 }
 
 // Display modes
 
 bool ViewerObjects::Available(int32_t mode) const noexcept {
+    if (static_cast<DisplayMode>(mode) == DisplayMode::Own) return true;
+    // The objects live in the control's window: none is made or shown after its close.
+    if (closed_) return false;
     switch (static_cast<DisplayMode>(mode)) {
-        case DisplayMode::Own:
-            return true;
         case DisplayMode::MultiViewer:
             return p_.api.multiViewer.Complete();
         case DisplayMode::TextOverlay:

@@ -239,6 +239,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     std::atomic<int32_t> mode_{0};
     std::atomic<int32_t> directDrawMode_{1};
     HWND control_ = nullptr;
+    bool closed_ = false;  // between the close of the control's window and the next one's creation
     DWORD uiThread_ = 0;
     // The windows the objects of modes 10, 11 and 13 answered ShowDlg with.
     HWND multiViewerWindow_ = nullptr;

@@ -458,6 +458,9 @@ TEST_F(ViewerRig, TeardownClosesAndDestroysInOrderWhileFramesArrive) {
                                                             {Kind::Multi, "Close"},   {Kind::Multi, "Destroy"},
                                                             {Kind::Viewer, "Close"},  {Kind::Viewer, "Destroy"}};
     EXPECT_EQ(order, want);
+    fake.calls.clear();
+    EXPECT_FALSE(viewers.SetGUIMode(11, 0, 0)) << "a mode set after the close";
+    EXPECT_TRUE(fake.calls.empty()) << "nothing is made or shown after the close";
 }
 
 TEST_F(ViewerRig, PassThroughSettingsReachTheMultiViewer) {
