@@ -142,6 +142,7 @@ class MulticastTest : public PageTest {
         auto b = EmbedControl(recorder, window->Hwnd(), kAreaB, *server);
         EXPECT_EQ(Call(*b, L"SetGUIMode", {10, 0, 0}), -1);
         EXPECT_TRUE(Pump(5000, [&] { return (grid = VisiblePane(*b)) != nullptr; })) << "no multi-viewer";
+        PauseForScreenshot();
         // A right click, then the menu's first item by the keyboard, as the user does it.
         ::PostMessageW(grid, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(60, 60));
         ::PostMessageW(grid, WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
