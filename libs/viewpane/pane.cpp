@@ -22,8 +22,9 @@ constexpr wchar_t kPaneClass[] = L"ViewPaneWindow";
 constexpr wchar_t kFullScreenClass[] = L"ViewPaneFullScreen";
 
 // Private messages of the pane window.
-constexpr UINT kMsgApply = WM_APP + 1;    // work asked for by another thread
-constexpr UINT kMsgDestroy = WM_APP + 2;  // Close from another thread
+constexpr UINT kMsgApply = WM_APP + 1;      // work asked for by another thread
+constexpr UINT kMsgDestroy = WM_APP + 2;    // Close from another thread
+constexpr UINT kMsgMulticast = WM_APP + 3;  // a request of a multicast window, told to the control
 
 constexpr int kToolbarHeight = 30;
 constexpr int kButtonSize = 26;
@@ -62,7 +63,11 @@ constexpr ItemLook kItems[] = {
     {kItemOutputs, 8, L"Outputs", false},
     {kItemUpdate, 9, L"Online update", false},
     {kItemCameraSettings, 10, L"Camera settings", false},
+    {kItemMulticast, 11, L"Multicast relay", true},
 };
+
+// The multi-viewer's context menu.
+enum MenuCommand : UINT { kMenuReception = 1, kMenuEndReception = 2 };
 
 const ItemLook* LookOf(int item) noexcept {
     for (const ItemLook& look : kItems)
@@ -235,6 +240,11 @@ BOOL CallbackSlot::SizeNotify(int code, void* data) noexcept {
     return callback_ ? callback_->OnSizeNotify(code, 0, data) : FALSE;
 }
 
+BOOL CallbackSlot::MulticastRequest(int code, int value, void* data) noexcept {
+    std::lock_guard lock(mutex_);
+    return callback_ ? callback_->OnMulticastRequest(code, value, 0, data, 0, 0, 0) : FALSE;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The picture over the whole screen, closed by a click or a key.
@@ -330,6 +340,7 @@ HWND Pane::Show(HWND parent, bool show) noexcept {
             Relayout();
         }
         ::ShowWindow(Hwnd(), show ? SW_SHOW : SW_HIDE);
+        if (!show) CloseMulticastWindow();  // a hidden pane's settings go with it
         if (show) ::SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         return Hwnd();
     } catch (...) {
@@ -555,9 +566,20 @@ bool Pane::MultiViewerInfo(int id, int value, int value2, const void* data, cons
         {
             auto state = state_.Lock();
             switch (id) {
-                case MV_STREAM_NAME:
-                    if (data) state->notice.clear();
+                case MV_STREAM_NAME: {
+                    if (!data) break;
+                    state->notice.clear();
+                    const char* text = static_cast<const char*>(data);
+                    const std::string heard(text, ::strnlen(text, kChannelNameBytes - 1));
+                    const std::wstring name = BoundedText(text, kChannelNameBytes - 1);
+                    // The channels whose announcement join hears this stream take its name; a
+                    // filter is compared as far as the name could be handed over.
+                    for (const MulticastJoin& join : state->joins)
+                        if (join.announcements &&
+                            (join.filter.empty() || join.filter.substr(0, kChannelNameBytes - 1) == heard))
+                            state->channels[join.channel].announced = name;
                     break;
+                }
                 case MV_NAME_TIP:
                     state->showName = value != 0;
                     break;
@@ -639,6 +661,7 @@ void Pane::Close() noexcept {
     callback_.Clear();
     if (!IsWindow()) return;
     if (::GetCurrentThreadId() == thread_) {
+        CloseMulticastWindow();
         fullScreen_.reset();
         window_ = nullptr;
         Destroy();
@@ -689,7 +712,7 @@ std::vector<int> Pane::ShownItems() const {
     std::vector<int> items;
     auto state = state_.Lock();
     for (int item : state->toolbar)
-        if (const ItemLook* look = LookOf(item); look && look->shown) items.push_back(item);
+        if (const ItemLook* look = LookOf(item); look && look->shown && item != kItemMulticast) items.push_back(item);
     return items;
 }
 
@@ -706,6 +729,11 @@ void Pane::Relayout() {
             buttons_.push_back({item, {x, top, x + kButtonSize, top + kButtonSize}});
             x += kButtonSize + 4;
         }
+        // The relay's button at the right end, when it fits beside the control's items.
+        const int right = l.toolbar.right - 4 - kButtonSize;
+        const int top = l.toolbar.top + (kToolbarHeight - kButtonSize) / 2;
+        if (kind_ == PaneKind::Viewer && right >= x)
+            buttons_.push_back({kItemMulticast, {right, top, right + kButtonSize, top + kButtonSize}});
     }
     if (tooltip_) {
         while (::SendMessageW(tooltip_, TTM_GETTOOLCOUNT, 0, 0) > 0) {
@@ -740,6 +768,8 @@ bool Pane::ButtonOn(int item, const PaneState& state) const {
             return state.talking;
         case kItemGps:
             return state.gpsOn;
+        case kItemMulticast:
+            return state.relaying;
         default:
             return false;
     }
@@ -754,6 +784,7 @@ void Pane::DrawToolbar(HDC dc, const RECT& bar) {
         copy.listening = state->listening;
         copy.talking = state->talking;
         copy.gpsOn = state->gpsOn;
+        copy.relaying = state->relaying;
     }
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const Button& b = buttons_[i];
@@ -858,13 +889,17 @@ void Pane::DrawPictures(HDC dc, const RECT& target, bool fullScreen) {
                       target.left + Width(target) * (cx + 1) / columns, target.top + Height(target) * (cy + 1) / rows};
             RECT inset{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
             Channel& c = state->channels[channel];
-            std::wstring name = state->showName ? c.name : L"";
+            std::wstring name = state->showName ? (c.name.empty() ? c.announced : c.name) : L"";
             if (name.empty() && state->showName) name = L"Channel " + std::to_wstring(channel + 1);
             if (c.picture.Empty() && c.notice.empty()) {
                 Fill(dc, cell, RGB(0, 0, 0));
                 Fill(dc, inset, kBackground);
                 win::SelectedObject font(dc, font_.Get());
                 ShadowText(dc, L"Waiting for video", inset, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(140, 140, 150));
+                if (!state->receiving && !fullScreen)
+                    ShadowText(dc, L"Right-click to receive a stream",
+                               {inset.left + 4, inset.top + Height(inset) / 2 + 10, inset.right - 4, inset.bottom},
+                               DT_SINGLELINE | DT_CENTER | DT_TOP | DT_END_ELLIPSIS, RGB(110, 110, 120));
                 if (!name.empty())
                     ShadowText(dc, name, {inset.left + 6, inset.top + 4, inset.right - 6, inset.bottom},
                                DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, kBarText);
@@ -898,6 +933,22 @@ void Pane::DrawPictures(HDC dc, const RECT& target, bool fullScreen) {
 
 void Pane::Paint(HDC dc, const RECT& client, const RECT& update) {
     const Layout l = ComputeLayout(client);
+    if (kind_ == PaneKind::MultiViewer) {
+        // The window's text names the channels after the streams announced, for tools that read
+        // windows rather than pixels.
+        std::wstring text;
+        {
+            auto state = state_.Lock();
+            for (int i = 0; i < kMaxChannels; ++i)
+                if (!state->channels[i].announced.empty())
+                    text += (text.empty() ? L"" : L", ") + (L"Channel " + std::to_wstring(i + 1) + L": ") +
+                            state->channels[i].announced;
+        }
+        if (text != statusLine_) {
+            statusLine_ = text;
+            ::SetWindowTextW(Hwnd(), text.c_str());
+        }
+    }
     RECT common;
     // A new frame repaints the picture alone: the bars are drawn only when they are due.
     auto due = [&](const RECT& part) { return Height(part) > 0 && ::IntersectRect(&common, &part, &update); };
@@ -964,6 +1015,9 @@ void Pane::OnButton(int item) {
             break;
         case kItemCounter:
             callback_.Notify(kNotifyCountRequest, 0, nullptr);
+            break;
+        case kItemMulticast:
+            OpenMulticastWindow();
             break;
         default:
             break;
@@ -1118,7 +1172,11 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             case kMsgApply:
                 ApplyPending();
                 return true;
+            case kMsgMulticast:
+                RunMulticastRequests();
+                return true;
             case kMsgDestroy:
+                CloseMulticastWindow();
                 fullScreen_.reset();
                 window_ = nullptr;
                 ::DestroyWindow(Hwnd());
@@ -1167,8 +1225,27 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 OnMouse(msg, wp, lp);
                 return true;
             case WM_LBUTTONDBLCLK:
-            case WM_RBUTTONDOWN:
             case WM_RBUTTONUP:
+                if (kind_ == PaneKind::MultiViewer) {
+                    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    ::ClientToScreen(Hwnd(), &p);
+                    ShowContextMenu(p);
+                    return true;
+                }
+                OnMouse(msg, wp, lp);
+                return true;
+            case WM_CONTEXTMENU:
+                if (kind_ == PaneKind::MultiViewer) {
+                    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                    if (lp == -1) {  // from the keyboard: at the window's top left
+                        p = {8, 8};
+                        ::ClientToScreen(Hwnd(), &p);
+                    }
+                    ShowContextMenu(p);
+                    return true;
+                }
+                return false;
+            case WM_RBUTTONDOWN:
             case WM_RBUTTONDBLCLK:
             case WM_MOUSEMOVE:
                 OnMouse(msg, wp, lp);
@@ -1179,6 +1256,7 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 return true;
             case WM_DESTROY:
                 window_ = nullptr;
+                CloseMulticastWindow();
                 fullScreen_.reset();
                 tooltip_ = nullptr;
                 edit_ = nullptr;
@@ -1187,6 +1265,197 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     } catch (...) {
     }
     return win::Window::HandleMessage(msg, wp, lp, result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multicast
+
+namespace {
+
+// The most requests a multicast window queues before the pane has told the control.
+constexpr std::size_t kMaxMulticastRequests = 16;
+
+std::wstring GroupText(const castrelay::MulticastEndpoint& e) {
+    return win::FromAnsi({e.group, ::strnlen(e.group, sizeof e.group)}) + L":" + std::to_wstring(e.port);
+}
+
+std::wstring KindsText(const MulticastRequest& r) {
+    std::vector<const wchar_t*> kinds;
+    if (r.announcements) kinds.push_back(L"announcements");
+    if (r.video) kinds.push_back(L"video");
+    if (r.audio) kinds.push_back(L"audio");
+    std::wstring text;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        text += std::wstring(i == 0 ? L"" : i + 1 == kinds.size() ? L" and " : L", ") + kinds[i];
+    return text;
+}
+
+}  // namespace
+
+void Pane::OpenMulticastWindow() {
+    if (closed_ || !IsWindow() || kind_ == PaneKind::TextOverlay || kind_ == PaneKind::OsdConfig ||
+        kind_ == PaneKind::PaintDetect)
+        return;
+    if (!multicastWindow_) {
+        const auto kind = kind_ == PaneKind::Viewer ? MulticastWindow::Kind::Relay : MulticastWindow::Kind::Reception;
+        multicastWindow_ = std::make_unique<MulticastWindow>(kind, [this](const MulticastRequest& request) {
+            if (multicastRequests_.size() >= kMaxMulticastRequests) return;
+            multicastRequests_.push_back(request);
+            Post(kMsgMulticast);
+        });
+    }
+    std::wstring name;
+    {
+        auto state = state_.Lock();
+        if (state->camera >= 0 && state->camera < static_cast<int>(state->cameraNames.size()))
+            name = state->cameraNames[state->camera];
+        if (name.empty()) name = L"Camera " + std::to_wstring(state->camera + 1);
+    }
+    multicastWindow_->Open(Hwnd(), name);
+}
+
+void Pane::CloseMulticastWindow() noexcept {
+    multicastRequests_.clear();
+    if (multicastWindow_) multicastWindow_->Close();
+}
+
+void Pane::ShowContextMenu(POINT screen) {
+    if (modal_ || closed_) return;
+    auto self = shared_from_this();  // the menu's loop may see the object closed and released
+    win::UniqueMenu menu(::CreatePopupMenu());
+    if (!menu) return;
+    const bool receiving = state_.Lock()->receiving;
+    ::AppendMenuW(menu.Get(), MF_STRING, kMenuReception, L"&Receive multicast...");
+    ::AppendMenuW(menu.Get(), MF_STRING | (receiving ? 0 : MF_GRAYED), kMenuEndReception, L"&Stop receiving");
+    modal_ = true;
+    const UINT command = static_cast<UINT>(::TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                            screen.x, screen.y, 0, Hwnd(), nullptr));
+    modal_ = false;
+    if (closed_) return;
+    if (command == kMenuReception) {
+        OpenMulticastWindow();
+    } else if (command == kMenuEndReception) {
+        MulticastRequest request;
+        request.action = MulticastAction::ReceiveOff;
+        multicastRequests_.push_back(request);
+        RunMulticastRequests();
+    }
+}
+
+void Pane::RunMulticastRequests() {
+    auto self = shared_from_this();  // a callback may close and release the object
+    std::vector<MulticastRequest> requests;
+    requests.swap(multicastRequests_);
+    for (const MulticastRequest& request : requests) {
+        if (closed_) return;
+        if (kind_ == PaneKind::Viewer)
+            Relay(request);
+        else if (kind_ == PaneKind::MultiViewer)
+            Receive(request);
+    }
+    Invalidate();
+}
+
+void Pane::Relay(const MulticastRequest& request) {
+    MulticastTarget target = request.target;  // the descriptor points at this copy's entry
+    castrelay::MulticastDescriptor& d = target.descriptor;
+    bool relaying;
+    std::string camera;
+    {
+        auto state = state_.Lock();
+        relaying = state->relaying;
+        if (state->camera >= 0 && state->camera < static_cast<int>(state->cameraNames.size()))
+            camera = win::ToAnsi(state->cameraNames[state->camera]);
+    }
+    std::wstring status;
+    if (request.action == MulticastAction::RelayOn) {
+        camera.copy(target.entry.name, sizeof target.entry.name - 1);
+        d.channels = &target.entry;
+        // The control opens a channel only when none is open: new endpoints need the old closed.
+        if (relaying) callback_.Notify(kNotifyMulticastRelay, 0, nullptr);
+        relaying = !closed_ && callback_.Notify(kNotifyMulticastRelay, 1, &d) != FALSE;
+        if (closed_) return;
+        status = relaying ? L"Relaying \"" + win::FromAnsi({d.text, ::strnlen(d.text, sizeof d.text)}) + L"\" to " +
+                                GroupText(d.media) + L", announced on port " + std::to_wstring(d.announce.port) + L"."
+                          : L"The control did not start the relay.";
+    } else {
+        callback_.Notify(kNotifyMulticastRelay, 0, nullptr);
+        if (closed_) return;
+        relaying = false;
+        status = L"The relay is off.";
+    }
+    state_.Lock()->relaying = relaying;
+    if (multicastWindow_) multicastWindow_->ShowState(status, relaying);
+}
+
+void Pane::Receive(const MulticastRequest& request) {
+    MulticastTarget target = request.target;
+    castrelay::MulticastDescriptor* d = &target.descriptor;
+    const int channel = target.channel;
+    const bool kinds[] = {request.announcements, request.video, request.audio};
+    bool receiving = state_.Lock()->receiving;
+    std::wstring status;
+    switch (request.action) {
+        case MulticastAction::Join: {
+            if (!receiving) receiving = callback_.MulticastRequest(kMulticastReceive, 1, nullptr) != FALSE;
+            if (closed_) return;
+            if (!receiving) {
+                status = L"The control did not start the reception.";
+                break;
+            }
+            {
+                // Known before the join, so that the first announcement it hears names the channel.
+                auto state = state_.Lock();
+                auto& joins = state->joins;
+                auto join =
+                    std::find_if(joins.begin(), joins.end(), [&](const auto& j) { return j.channel == channel; });
+                const std::string filter(d->text, ::strnlen(d->text, sizeof d->text));
+                if (join == joins.end() && joins.size() < kMaxChannels)
+                    join = joins.insert(joins.end(), MulticastJoin{channel, filter, false});
+                if (join != joins.end()) {
+                    join->filter = filter;
+                    join->announcements = join->announcements || request.announcements;
+                }
+            }
+            for (int kind = 0; kind < 3; ++kind) {
+                if (kinds[kind]) callback_.MulticastRequest(kMulticastJoin0 + 2 * kind, channel, d);
+                if (closed_) return;
+            }
+            status = L"Channel " + std::to_wstring(channel + 1) + L" hears the " + KindsText(request) + L" of " +
+                     GroupText(d->media) + L".";
+            break;
+        }
+        case MulticastAction::Leave: {
+            for (int kind = 0; kind < 3; ++kind) {
+                if (kinds[kind] && receiving) callback_.MulticastRequest(kMulticastLeave0 + 2 * kind, channel, d);
+                if (closed_) return;
+            }
+            {
+                auto state = state_.Lock();
+                auto& joins = state->joins;
+                for (MulticastJoin& join : joins)
+                    if (join.channel == channel && request.announcements) join.announcements = false;
+                if (request.announcements && request.video && request.audio)
+                    joins.erase(
+                        std::remove_if(joins.begin(), joins.end(), [&](const auto& j) { return j.channel == channel; }),
+                        joins.end());
+            }
+            status = L"Channel " + std::to_wstring(channel + 1) + L" left the " + KindsText(request) + L" of " +
+                     GroupText(d->media) + L".";
+            break;
+        }
+        case MulticastAction::ReceiveOff:
+            callback_.MulticastRequest(kMulticastReceive, 0, nullptr);
+            if (closed_) return;
+            receiving = false;
+            state_.Lock()->joins.clear();
+            status = L"The reception is off: every group is left.";
+            break;
+        default:
+            break;
+    }
+    state_.Lock()->receiving = receiving;
+    if (multicastWindow_) multicastWindow_->ShowState(status, receiving);
 }
 
 }  // namespace viewpane

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/viewpane.h"
+#include "viewpane/multicast_window.h"
 #include "viewpane/picture.h"
 #include "win/gdi.h"
 #include "win/guarded.h"
@@ -37,6 +38,7 @@ class CallbackSlot {
     void Clear() noexcept { Set(nullptr); }
     BOOL Notify(int code, int value, void* data) noexcept;
     BOOL SizeNotify(int code, void* data) noexcept;
+    BOOL MulticastRequest(int code, int value, void* data) noexcept;
 
   private:
     std::recursive_mutex mutex_;
@@ -48,8 +50,16 @@ struct Channel {
     Picture picture;
     std::wstring name;
     std::wstring notice;
+    std::wstring announced;  // the stream's name, from the first announcement its join heard
     SYSTEMTIME time{};
     bool live = false;
+};
+
+// A group the multi-viewer joined for one of its channels.
+struct MulticastJoin {
+    int channel;
+    std::string filter;  // the stream's name it hears; empty: every stream
+    bool announcements;  // whether it hears the announcements, which name the channel
 };
 
 // What the window draws; written by any thread, read by the window's.
@@ -73,6 +83,9 @@ struct PaneState {
     SIZE pictureSize{0, 0};  // asked for by VI_WINDOW_RECT; 0 follows the window
     int selected = -1, single = -1, columns = 0;
     bool showTime = false;
+    // The multicast relay (viewer) and the reception (multi-viewer), as this library asked for them.
+    bool relaying = false, receiving = false;
+    std::vector<MulticastJoin> joins;
 };
 
 class FullScreenWindow;
@@ -138,6 +151,14 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     void Post(UINT msg) noexcept;
     std::vector<int> ShownItems() const;
     bool ButtonOn(int item, const PaneState& state) const;
+    // The multicast windows: what they ask for is queued and told to the control from this
+    // window's procedure.
+    void OpenMulticastWindow();
+    void ShowContextMenu(POINT screen);
+    void RunMulticastRequests();
+    void Relay(const MulticastRequest& request);
+    void Receive(const MulticastRequest& request);
+    void CloseMulticastWindow() noexcept;
 
     const PaneKind kind_;
     CallbackSlot callback_;
@@ -156,6 +177,8 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     bool modal_ = false;
     SIZE reported_{0, 0};
     std::wstring statusLine_;  // the status line last drawn, also the window's text
+    std::unique_ptr<MulticastWindow> multicastWindow_;
+    std::vector<MulticastRequest> multicastRequests_;  // the window's thread alone
     std::unique_ptr<FullScreenWindow> fullScreen_;
     win::UniqueFont font_, noticeFont_;
     // The window's picture as it is drawn, before it is copied to the screen.

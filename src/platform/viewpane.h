@@ -295,6 +295,10 @@ enum ToolbarItem : int {
     kItemCounter = 13,
     kItemExtra = 14,
     kItemGps = 15,
+    // The library's own: the multicast relay's settings (OnNotify kNotifyMulticastRelay). No list
+    // of the control's names it, since the relay works in every mode and for every server; the
+    // viewer shows it at the toolbar's right end, apart from the control's items, whatever the list.
+    kItemMulticast = 64,
 };
 
 // The VI_SPEAKER_LEVEL and VI_MIC_LEVEL buffer's length, and the longest the viewer reads.
@@ -307,7 +311,9 @@ inline constexpr int kPathBytes = 260;
 // ---------------------------------------------------------------------------------------------
 // The multi-viewer's SetInfo ids (value, value 2, data, name).
 enum MultiViewerInfo : int {
-    MV_STREAM_NAME = 0,      // data: char[32], the received stream's name (NUL-terminated within 32)
+    // data: char[32], the name of a stream first announced (NUL-terminated within 32): it names the
+    // channels whose announcement joins (requested through the multi-viewer's own window) hear it.
+    MV_STREAM_NAME = 0,
     MV_NAME_TIP = 2,         // value: non-zero shows the channels' names
     MV_WINDOW_RECT = 3,      // data: RECT, the grid's size
     MV_DIRECTDRAW = 5,       // value: 1 on, 0 off (drawing is always DrawDib)

@@ -12,8 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/castrelay.h"
 #include "platform/server_info.h"
 #include "platform/viewpane.h"
+#include "viewpane/multicast_window.h"
+#include "viewpane/resource_ids.h"
 #include "win/handle.h"
 #include "win/window.h"
 
@@ -70,6 +73,17 @@ struct Call {
     MousePoint point{};
     RecordRequest record{};
     RECT rect{};
+    // The multicast descriptor handed over, and its first channel entry.
+    bool hasDescriptor = false;
+    castrelay::MulticastDescriptor descriptor{};
+    castrelay::MulticastChannelEntry entry{};
+    void Take(const void* data) {
+        if (!data) return;
+        hasDescriptor = true;
+        descriptor = *static_cast<const castrelay::MulticastDescriptor*>(data);
+        if (descriptor.channels && descriptor.channelCount > 0) entry = descriptor.channels[0];
+        descriptor.channels = nullptr;
+    }
 };
 
 class Recorder final : public CViewPaneCallBack {
@@ -80,12 +94,16 @@ class Recorder final : public CViewPaneCallBack {
         Call c{2, code, value};
         if (code == kNotifyMouse && data) c.point = *static_cast<MousePoint*>(data);
         if (code == kNotifyRecord && data) c.record = *static_cast<RecordRequest*>(data);
+        if (code == kNotifyMulticastRelay) c.Take(data);
         calls.push_back(c);
         return TRUE;
     }
     BOOL OnPtzButton(int code, int value, void*) noexcept override { return calls.push_back({3, code, value}), TRUE; }
-    BOOL OnMulticastRequest(int code, int value, int, void*, int, int, int) noexcept override {
-        return calls.push_back({4, code, value}), TRUE;
+    BOOL OnMulticastRequest(int code, int value, int, void* data, int, int, int) noexcept override {
+        Call c{4, code, value};
+        c.Take(code == kMulticastReceive ? nullptr : data);
+        calls.push_back(c);
+        return TRUE;
     }
     BOOL OnKeyAction(int key, int value, void*) noexcept override { return calls.push_back({5, key, value}), FALSE; }
     BOOL OnSizeNotify(int code, int, void* data) noexcept override {
@@ -512,6 +530,256 @@ TEST(HostingPaneTest, HostsTheWindowItIsHanded) {
     TextOverlayObject* overlay = Lib().CKrTextOverlay_Create();
     EXPECT_TRUE(Lib().CKrTextOverlay_ShowDlg(overlay, parent.Hwnd()));
     Lib().CKrTextOverlay_Destroy(overlay);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multicast
+
+struct FieldCase {
+    const char* name;
+    bool relay;
+    MulticastFields fields;
+    int wrongField;  // 0: read
+};
+
+TEST(MulticastFieldsTest, WhatIsTypedIsCheckedBeforeAnythingIsAsked) {
+    const auto with = [](auto change) {
+        MulticastFields f;
+        f.name = L"lobby";
+        change(f);
+        return f;
+    };
+    const FieldCase cases[] = {
+        {"a relay", true, with([](auto&) {}), 0},
+        {"the highest group and port", true, with([](auto& f) { f.group = L" 239.255.255.255 ", f.port = L"65534"; }),
+         0},
+        {"a unicast group", true, with([](auto& f) { f.group = L"10.0.0.1"; }), IDC_MC_GROUP},
+        {"three numbers", true, with([](auto& f) { f.group = L"239.1.1"; }), IDC_MC_GROUP},
+        {"five numbers", true, with([](auto& f) { f.group = L"239.1.1.1.1"; }), IDC_MC_GROUP},
+        {"a number above 255", true, with([](auto& f) { f.group = L"239.1.256.1"; }), IDC_MC_GROUP},
+        {"an empty number", true, with([](auto& f) { f.group = L"239..1.1"; }), IDC_MC_GROUP},
+        {"port 0", true, with([](auto& f) { f.port = L"0"; }), IDC_MC_PORT},
+        {"no next port for the announcements", true, with([](auto& f) { f.port = L"65535"; }), IDC_MC_PORT},
+        {"a TTL above 255", true, with([](auto& f) { f.ttl = L"256"; }), IDC_MC_TTL},
+        {"no TTL", true, with([](auto& f) { f.ttl = L""; }), IDC_MC_TTL},
+        {"a reception reads no TTL", false, with([](auto& f) { f.ttl = L""; }), 0},
+        {"an interface that is no address", true, with([](auto& f) { f.interfaceAddress = L"lo"; }), IDC_MC_INTERFACE},
+        {"a relay without a name", true, with([](auto& f) { f.name = L"  "; }), IDC_MC_NAME},
+        {"a reception of every stream", false, with([](auto& f) { f.name = L""; }), 0},
+        {"a name longer than an announcement carries", true, with([](auto& f) { f.name = std::wstring(40, L'n'); }),
+         IDC_MC_NAME},
+        {"channel 0", false, with([](auto& f) { f.channel = L"0"; }), IDC_MC_CHANNEL},
+        {"channel 17", false, with([](auto& f) { f.channel = L"17"; }), IDC_MC_CHANNEL},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MulticastTarget target;
+        EXPECT_EQ(ReadFields(c.fields, c.relay, target).id, c.wrongField);
+    }
+
+    // What a relay's fields make: the media on the port, the announcements on the next one.
+    MulticastFields f = with(
+        [](auto& f) { f.group = L"239.1.2.3", f.port = L"5000", f.ttl = L"0", f.interfaceAddress = L"127.0.0.1"; });
+    MulticastTarget relay;
+    ASSERT_FALSE(ReadFields(f, true, relay));
+    const castrelay::MulticastDescriptor& d = relay.descriptor;
+    EXPECT_EQ(d.version, castrelay::kRecordVersion);
+    EXPECT_STREQ(d.text, "lobby");
+    for (const castrelay::MulticastEndpoint* e : {&d.media, &d.announce}) {
+        EXPECT_STREQ(e->group, "239.1.2.3");
+        EXPECT_EQ(e->ttl, 0);
+        EXPECT_EQ(e->loop, 1);
+        EXPECT_STREQ(e->interfaceAddress, "127.0.0.1");
+    }
+    EXPECT_EQ(d.media.port, 5000);
+    EXPECT_EQ(d.announce.port, 5001);
+    EXPECT_EQ(d.channelCount, 1);
+    EXPECT_EQ(d.channels, nullptr);  // the pane points it at the entry it names
+    f.channel = L"3";
+    MulticastTarget reception;
+    ASSERT_FALSE(ReadFields(f, false, reception));
+    EXPECT_EQ(reception.channel, 2);
+    EXPECT_EQ(reception.descriptor.channelCount, 0);
+}
+
+// This thread's visible dialog box titled `caption`.
+struct BoxSearch {
+    const wchar_t* caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchBox(HWND h, LPARAM lp) {
+    auto& s = *reinterpret_cast<BoxSearch*>(lp);
+    wchar_t text[64] = {}, name[16] = {};
+    ::GetWindowTextW(h, text, 64);
+    ::GetClassNameW(h, name, 16);
+    if (::IsWindowVisible(h) && std::wstring(name) == L"#32770" && std::wstring(text) == s.caption) {
+        s.found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindBox(const wchar_t* caption) {
+    BoxSearch search{caption};
+    ::EnumThreadWindows(::GetCurrentThreadId(), &MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring ItemText(HWND box, int id) {
+    wchar_t text[256] = {};
+    ::GetDlgItemTextW(box, id, text, 256);
+    return text;
+}
+
+void Press(HWND box, int id) {
+    ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
+    Pump(60);
+}
+
+// The relay's button stands at the right end of the toolbar whatever the control's list; its
+// window checks the fields, and Start and Stop reach the control as notice 74.
+TEST_F(ViewerTest, TheRelaysButtonOpensItsWindowWhoseStartAndStopReachTheControl) {
+    streamclient::CameraEntry cameras[1]{};
+    std::strcpy(cameras[0].name, "Gate");
+    streamclient::ServerInfo info{};
+    info.cameraCount = 1;
+    info.cameras = cameras;
+    Info(VI_SERVER_INFO, 0, &info);
+    const int items[] = {kItemSnapshot, kItemListen};
+    Info(VI_TOOLBAR, 2, items);
+    Pump(60);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const LPARAM button = MAKELPARAM(client.right - 4 - 13, 15);
+    callback_.calls.clear();
+    Click(window_, button);
+    Pump(60);
+    HWND box = FindBox(L"Multicast relay");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(callback_.calls.empty());
+    EXPECT_EQ(ItemText(box, IDC_MC_NAME), L"Gate");  // the camera's name until one is typed
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_MC_STOP)));
+
+    ::SetDlgItemTextW(box, IDC_MC_GROUP, L"10.1.2.3");
+    Press(box, IDC_MC_START);
+    EXPECT_TRUE(callback_.calls.empty()) << "a wrong field asks nothing";
+    EXPECT_NE(ItemText(box, IDC_MC_STATUS).find(L"multicast address"), std::wstring::npos);
+
+    ::SetDlgItemTextW(box, IDC_MC_GROUP, L"239.7.7.7");
+    ::SetDlgItemTextW(box, IDC_MC_PORT, L"6000");
+    ::SetDlgItemTextW(box, IDC_MC_TTL, L"0");
+    ::SetDlgItemTextW(box, IDC_MC_INTERFACE, L"127.0.0.1");
+    ::SetDlgItemTextW(box, IDC_MC_NAME, L"front door");
+    Press(box, IDC_MC_START);
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    const Call& on = callback_.calls[0];
+    EXPECT_EQ(on.code, kNotifyMulticastRelay);
+    EXPECT_EQ(on.value, 1);
+    ASSERT_TRUE(on.hasDescriptor);
+    EXPECT_STREQ(on.descriptor.text, "front door");
+    EXPECT_EQ(on.descriptor.media.port, 6000);
+    EXPECT_EQ(on.descriptor.announce.port, 6001);
+    EXPECT_STREQ(on.descriptor.media.group, "239.7.7.7");
+    EXPECT_EQ(on.descriptor.channelCount, 1);
+    EXPECT_STREQ(on.entry.name, "Gate");
+    EXPECT_NE(ItemText(box, IDC_MC_STATUS).find(L"Relaying \"front door\" to 239.7.7.7:6000"), std::wstring::npos);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(box, IDC_MC_STOP)));
+    EXPECT_EQ(ScreenPixel(window_, client.right - 4 - 24, 4), RGB(70, 110, 170)) << "the button shows the relay on";
+
+    // Starting again with other fields closes the channels first: the control opens only closed ones.
+    ::SetDlgItemTextW(box, IDC_MC_PORT, L"6100");
+    callback_.calls.clear();
+    Press(box, IDC_MC_START);
+    ASSERT_EQ(callback_.calls.size(), 2u);
+    EXPECT_EQ(callback_.calls[0].value, 0);
+    EXPECT_EQ(callback_.calls[1].value, 1);
+    EXPECT_EQ(callback_.calls[1].descriptor.media.port, 6100);
+
+    // Stop works whatever the fields hold.
+    ::SetDlgItemTextW(box, IDC_MC_GROUP, L"");
+    callback_.calls.clear();
+    Press(box, IDC_MC_STOP);
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyMulticastRelay);
+    EXPECT_EQ(callback_.calls[0].value, 0);
+
+    // The window closes with the viewer, and nothing follows.
+    Lib().CViewPaneViewer_Close(viewer_);
+    EXPECT_FALSE(::IsWindow(box));
+}
+
+// The multi-viewer's context menu opens the reception's window; Join switches the reception on
+// and joins the kinds ticked for the channel; the first announcement names the channel.
+TEST(MultiViewerTest, ItsContextMenuJoinsAGroupForAChannelWhichTheAnnouncementNames) {
+    Parent parent;
+    Recorder callback;
+    MultiViewerObject* viewer = Lib().CMultiViewer_Create();
+    ASSERT_TRUE(viewer);
+    Lib().CMultiViewer_Init(viewer);
+    Lib().CMultiViewer_SetInfo(viewer, MV_NAME_TIP, 1, 0, nullptr, nullptr);
+    using RegFn = BOOL(__cdecl*)(MultiViewerObject*, CViewPaneCallBack*);
+    const auto reg = reinterpret_cast<RegFn>(
+        reinterpret_cast<void*>(::GetProcAddress(Lib().module.Get(), "CMultiViewer_RegCallBack")));
+    ASSERT_TRUE(reg);
+    reg(viewer, &callback);
+    HWND window = Lib().CMultiViewer_ShowDlg(viewer, parent.Hwnd(), TRUE);
+    ASSERT_TRUE(window);
+    Pump();
+    // As the user does it: a right click, then the menu's first item by the keyboard.
+    ::PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 40));
+    ::PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(40, 40));
+    ::PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    Pump(300);
+    HWND box = FindBox(L"Multicast reception");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(callback.calls.empty());
+    ::SetDlgItemTextW(box, IDC_MC_GROUP, L"239.7.7.8");
+    ::SetDlgItemTextW(box, IDC_MC_PORT, L"6200");
+    ::SetDlgItemTextW(box, IDC_MC_NAME, L"lobby");
+    ::SetDlgItemTextW(box, IDC_MC_CHANNEL, L"2");
+    Press(box, IDC_MC_START);
+    const int joined[] = {kMulticastReceive, kMulticastJoin0, kMulticastJoin1, kMulticastJoin2};
+    ASSERT_EQ(callback.calls.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(callback.calls[i].slot, 4);
+        EXPECT_EQ(callback.calls[i].code, joined[i]);
+        EXPECT_EQ(callback.calls[i].value, 1);  // the reception on; the joins for the second cell
+    }
+    EXPECT_STREQ(callback.calls[1].descriptor.text, "lobby");
+    EXPECT_EQ(callback.calls[1].descriptor.announce.port, 6201);
+    EXPECT_EQ(callback.calls[2].descriptor.media.port, 6200);
+
+    // Another stream's name names nothing; the one joined names channel 2.
+    char other[kChannelNameBytes] = "hall", lobby[kChannelNameBytes] = "lobby";
+    Lib().CMultiViewer_SetInfo(viewer, MV_STREAM_NAME, 0, 0, other, "");
+    Lib().CMultiViewer_SetInfo(viewer, MV_STREAM_NAME, 0, 0, lobby, "");
+    const COLORREF colours[2] = {RGB(0, 0, 255), RGB(0, 160, 0)};
+    for (int channel = 0; channel < 2; ++channel) {
+        Frame frame(32, 24, colours[channel], colours[channel]);
+        Lib().CMultiViewer_SendVideoData(viewer, channel, &frame.header, frame.pixels.data(), nullptr, 0, nullptr, 0,
+                                         0);
+    }
+    Pump();
+    wchar_t text[64] = {};
+    ::GetWindowTextW(window, text, 64);
+    EXPECT_STREQ(text, L"Channel 2: lobby");
+
+    callback.calls.clear();
+    ::CheckDlgButton(box, IDC_MC_AUDIO, BST_UNCHECKED);
+    Press(box, IDC_MC_STOP);
+    ASSERT_EQ(callback.calls.size(), 2u);
+    EXPECT_EQ(callback.calls[0].code, kMulticastLeave0);
+    EXPECT_EQ(callback.calls[1].code, kMulticastLeave1);
+    callback.calls.clear();
+    Press(box, IDC_MC_END_RECEPTION);
+    ASSERT_EQ(callback.calls.size(), 1u);
+    EXPECT_EQ(callback.calls[0].code, kMulticastReceive);
+    EXPECT_EQ(callback.calls[0].value, 0);
+    Lib().CMultiViewer_Close(viewer);
+    EXPECT_FALSE(::IsWindow(box));
+    Lib().CMultiViewer_Destroy(viewer);
 }
 
 }  // namespace
