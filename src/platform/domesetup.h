@@ -25,7 +25,9 @@
 //   each other; the library serialises them. The send-data callback runs on the calling thread,
 //   during SetCommand, never while a lock of the library is held. Dialogs belong to the thread that
 //   opened them (the host's user-interface thread); their clicks reach the host's relay and the
-//   send-data callback on that thread. Delete, CloseControlDlg and CloseSetupDlg belong to it too.
+//   send-data callback on that thread. New, Delete, CloseControlDlg and CloseSetupDlg belong to it
+//   too. Delete before freeing the library: it destroys the dialogs, whose window procedures live
+//   in the library.
 // - A dome whose setup file is missing or damaged is not listed: selecting it by name finds
 //   nothing and the host reports it. An unknown dome index answers FALSE, 0 or null.
 // - Each dome has a context pointer (SetIPCAMParent) that is handed back as the first argument
