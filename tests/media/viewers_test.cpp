@@ -38,6 +38,11 @@ struct FakeLibrary {
         std::lock_guard guard(lock);
         calls.push_back(std::move(call));
     }
+    // Calls may come from a thread of the test's while it clears or reads them.
+    void Clear() {
+        std::lock_guard guard(lock);
+        calls.clear();
+    }
     std::vector<Call> Of(Kind kind, const std::string& op) {
         std::lock_guard guard(lock);
         std::vector<Call> found;
@@ -200,7 +205,7 @@ struct ViewerRig : ::testing::Test {
     ViewerRig() { g_fake = &fake; }
     void SetUp() override {
         viewers.CreateViewer(nullptr, L"C:\\Ombrix\\PTZ\\PTZSetup_new\\PTZ_Res");
-        fake.calls.clear();
+        fake.Clear();
     }
     void TearDown() override {
         viewers.Destroy();
@@ -247,7 +252,7 @@ TEST_F(ViewerRig, EachModeRowShowsItsObjectsAndLaysTheControlOut) {
     };
     for (const ModeRow& row : rows) {
         SCOPED_TRACE(row.mode);
-        fake.calls.clear();
+        fake.Clear();
         captions.clear();
         poster.posted.clear();
         EXPECT_TRUE(viewers.SetGUIMode(row.mode, 0, 0));
@@ -297,7 +302,7 @@ TEST_F(ViewerRig, AModeWhoseObjectTheLibraryLacksStaysOff) {
 TEST_F(ViewerRig, StatusNoticesFollowTheTable) {
     EXPECT_FALSE(viewers.TakeNotice({core::StatusCode::Stopped, 0}));  // own display: the event
     viewers.SetGUIMode(11, 0, 0);                                      // viewer and overlay exist
-    fake.calls.clear();
+    fake.Clear();
     poster.posted.clear();
 
     EXPECT_TRUE(viewers.TakeNotice({core::StatusCode::VideoLost, 5}));
@@ -308,14 +313,14 @@ TEST_F(ViewerRig, StatusNoticesFollowTheTable) {
     EXPECT_EQ(fake.Of(Kind::Overlay, "SetInfo").size(), 1u);
     EXPECT_TRUE(ViewerInfos(vp::VI_NOTICE).empty());
 
-    fake.calls.clear();
+    fake.Clear();
     EXPECT_TRUE(viewers.TakeNotice({core::StatusCode::TooManyUsers, 16}));
     auto notices = ViewerInfos(vp::VI_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].value, vp::kNoticeTooManyUsers);
     EXPECT_EQ(notices[0].ints, std::vector<int>{16});
 
-    fake.calls.clear();
+    fake.Clear();
     EXPECT_TRUE(viewers.TakeNotice({core::StatusCode::RsaFailure, 0}));  // the viewer only
     EXPECT_EQ(ViewerInfos(vp::VI_NOTICE)[0].value, vp::kNoticeEncryptionMissing);
     EXPECT_TRUE(fake.Of(Kind::Overlay, "SetInfo").empty());
@@ -323,7 +328,7 @@ TEST_F(ViewerRig, StatusNoticesFollowTheTable) {
     EXPECT_TRUE(viewers.TakeNotice({core::StatusCode::CannotConnect, 0}));
     EXPECT_EQ(poster.posted, std::vector<UINT>{ombrix::WM_OCX_CNT_CONNECT});
 
-    fake.calls.clear();
+    fake.Clear();
     EXPECT_TRUE(viewers.TakeNotice({core::StatusCode::Connecting, 0}));  // no notice, and no event
     EXPECT_TRUE(fake.calls.empty());
 }
@@ -352,7 +357,7 @@ TEST(ViewerToolbar, ListsPerServerType) {
 
 TEST_F(ViewerRig, TheLoginClearsAndFillsTheToolbarAndGivesTheDeviceMode) {
     viewers.SetGUIMode(1, 0, 0);
-    fake.calls.clear();
+    fake.Clear();
     streamclient::CameraEntry cameras[2]{};
     cameras[1].deviceType = 505;
     streamclient::ServerInfo info{};
@@ -371,14 +376,14 @@ TEST_F(ViewerRig, TheLoginClearsAndFillsTheToolbarAndGivesTheDeviceMode) {
     ASSERT_EQ(ViewerInfos(vp::VI_DEVICE_MODE).size(), 1u);
     EXPECT_EQ(ViewerInfos(vp::VI_DEVICE_MODE)[0].value, 0xFFFF);
 
-    fake.calls.clear();
+    fake.Clear();
     viewers.OnLogin(2, info);  // a camera outside the list: no device mode
     EXPECT_TRUE(ViewerInfos(vp::VI_DEVICE_MODE).empty());
 }
 
 TEST_F(ViewerRig, RatesWithListeningOffSendAZeroedLevelBufferAndRateZero) {
     viewers.SetGUIMode(1, 0, 0);
-    fake.calls.clear();
+    fake.Clear();
     media::ViewerRates rates;
     rates.byteRate = 1000;
     rates.frameRate = 25;
@@ -394,7 +399,7 @@ TEST_F(ViewerRig, RatesWithListeningOffSendAZeroedLevelBufferAndRateZero) {
     EXPECT_EQ(level[0].ints, std::vector<int>{280});  // all 280 bytes zero
     EXPECT_EQ(ViewerInfos(vp::VI_LISTEN_RATE)[0].value, 0);
 
-    fake.calls.clear();
+    fake.Clear();
     rates.speaker = {.on = true, .byteRate = 4000, .lockFree = true, .made = true, .sampleType = 3};
     viewers.SendRates(rates);
     ids.clear();
@@ -446,7 +451,7 @@ TEST_F(ViewerRig, TeardownClosesAndDestroysInOrderWhileFramesArrive) {
     });
     while (fake.Of(Kind::Viewer, "SendVideoData").size() < 20)
         std::this_thread::yield();
-    fake.calls.clear();
+    fake.Clear();
     viewers.Destroy();
     stop = true;
     frames.join();
@@ -458,14 +463,14 @@ TEST_F(ViewerRig, TeardownClosesAndDestroysInOrderWhileFramesArrive) {
                                                             {Kind::Multi, "Close"},   {Kind::Multi, "Destroy"},
                                                             {Kind::Viewer, "Close"},  {Kind::Viewer, "Destroy"}};
     EXPECT_EQ(order, want);
-    fake.calls.clear();
+    fake.Clear();
     EXPECT_FALSE(viewers.SetGUIMode(11, 0, 0)) << "a mode set after the close";
     EXPECT_TRUE(fake.calls.empty()) << "nothing is made or shown after the close";
 }
 
 TEST_F(ViewerRig, PassThroughSettingsReachTheMultiViewer) {
     viewers.SetGUIMode(10, 0, 0);
-    fake.calls.clear();
+    fake.Clear();
     viewers.SetMultiViewerInfo(vp::MV_SELECT, -1);
     viewers.SetMultiViewerRect(640, 480);
     auto set = fake.Of(Kind::Multi, "SetInfo");
