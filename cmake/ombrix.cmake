@@ -22,7 +22,8 @@ if(NOT TARGET ombrix_gtest)
     ${OMBRIX_SDK}/gtest/lib/libgtest_main.a ${OMBRIX_SDK}/gtest/lib/libgtest.a)
 endif()
 
-# One GoogleTest program, run under Wine as one process by CTest. BESIDE names companion libraries
+# One GoogleTest program, run under Wine as one process by CTest, which fails when a handle of its
+# own failed to close (tests/support/failed_closes.cpp). BESIDE names companion libraries
 # (targets whose file is NAME.dll) that the program loads from its own folder, as the control loads
 # them from the install folder: a copy of each is kept beside the test programs.
 # DESKTOP: the program makes controls or reads back what the screen shows. Such programs take
@@ -30,7 +31,8 @@ endif()
 # and one named event, the shared login's, which a control's teardown sets for every process.
 function(ombrix_test name)
   cmake_parse_arguments(ARG "DESKTOP" "" "SOURCES;LINKS;BESIDE" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/failed_closes.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} ombrix_gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   foreach(lib ${ARG_BESIDE})

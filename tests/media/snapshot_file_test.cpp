@@ -18,6 +18,7 @@
 #include "media/jpeg_file.h"
 #include "media/ycbcr_rows.h"
 #include "support/unix_program.h"
+#include "win/handle.h"
 
 namespace {
 

@@ -2,6 +2,11 @@
 // files we wrote are read by code we did not write. Wine starts a Unix program through
 // CreateProcess but can neither wait for it nor read its exit status, so the program runs under a
 // shell that leaves its status in a file once it has ended.
+//
+// Nor does it give handles for one: CreateProcess succeeds, and the handles and ids it reports are
+// whatever its stack held, often an open handle of another owner in this process (a thread's, an
+// event's). None of them is ours to close: a close would take that owner's handle away, and a
+// thread whose handle goes that way can't be joined any more.
 #pragma once
 
 #include <winsock2.h>
@@ -12,8 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "win/handle.h"
 
 namespace test {
 
@@ -64,7 +67,6 @@ inline std::optional<UnixResult> RunUnixProgram(const std::string& program, cons
         PROCESS_INFORMATION process{};
         if (::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                              &process)) {
-            win::UniqueHandle thread(process.hThread), handle(process.hProcess);
             for (int i = 0; i < 3000 && ::GetFileAttributesW(done) == INVALID_FILE_ATTRIBUTES; ++i)
                 ::Sleep(20);
             std::ifstream status(done);
