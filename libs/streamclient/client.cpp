@@ -8,6 +8,7 @@
 #include "win/text.h"
 #include "win/window.h"
 #include "platform/info_code.h"
+#include "platform/ptz_records.h"
 #include "wire/commands.h"
 
 namespace streamclient {
@@ -291,13 +292,59 @@ std::uint8_t Client::SetMonitor(int index, int, std::uint32_t flags, BOOL on, in
     return ByteRequest(index, wire::Op::Monitor, 0, {static_cast<std::int32_t>(flags), on ? 1 : 0});
 }
 
+std::optional<wire::Bytes> Client::Serial(int index, int camera, std::int32_t port, const std::uint8_t* bytes,
+                                          std::int32_t length, std::size_t replyRoom) noexcept {
+    static_assert(kMaxRS485Bytes == wire::kMaxSerialBytes && kMaxRS485ReplyBytes == wire::kMaxSerialReplyBytes);
+    if (length <= 0 || static_cast<std::size_t>(length) > kMaxRS485Bytes || !bytes) return std::nullopt;
+    const std::shared_ptr<Link> link = CommandLink(index);
+    if (!link) return std::nullopt;
+    try {
+        wire::Request request;
+        request.op = wire::Op::Serial;
+        request.camera = camera;
+        request.args = {port, static_cast<std::int32_t>(replyRoom)};
+        request.data.assign(bytes, bytes + length);
+        std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
+        if (!reply || reply->status != wire::ReplyStatus::Ok || reply->data.size() > replyRoom) return std::nullopt;
+        return std::move(reply->data);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32_t param, void* data) noexcept {
-    if (command == static_cast<int>(InfoCode::MicrophoneByteCount)) {  // answered here: no server knows it
+    if (command == ToCommand(InfoCode::MicrophoneByteCount)) {  // answered here: no server knows it
         if (!data) return 0;
         const std::uint32_t sent = talkBytes_.exchange(0);
         std::memcpy(data, &sent, sizeof sent);
         return 1;
     }
+    // The RS-485 records point at their bytes: they travel as the pass-through request.
+    if (command == ToCommand(InfoCode::RS485Data)) {
+        if (!data) return 0;
+        const auto& block = *static_cast<const RS485DataBlock*>(data);
+        if (block.length == 0) return 1;  // nothing to write
+        return Serial(index, camera, 0, block.bytes, block.length, 0) ? 1 : 0;
+    }
+    if (command == ToCommand(InfoCode::RS485Transaction)) {
+        if (!data) return 0;
+        auto& request = *static_cast<RS485Request*>(data);
+        const std::size_t room =
+            request.commandType == 1
+                ? std::min<std::size_t>(static_cast<std::size_t>(std::max(request.expectedReplyLength, 0)),
+                                        kMaxRS485ReplyBytes)
+                : 0;
+        const std::optional<wire::Bytes> reply =
+            Serial(index, camera, request.port, request.bytes, request.length, room);
+        if (!reply) return 0;
+        request.replyLength = static_cast<std::int32_t>(reply->size());
+        std::memcpy(request.reply, reply->data(), reply->size());
+        return 1;
+    }
+    // A settings block that is not the server's (one whose read failed, say) must not replace it.
+    if (command == ToCommand(InfoCode::SetPTZConfig) &&
+        (!data || static_cast<const PTZSettingsBlock*>(data)->magic != kPTZSettingsMagic))
+        return 0;
     const wire::CommandBlock* block = wire::FindBlock(command);
     // A block whose size this library does not know cannot be carried: the call fails rather than
     // send the command without it and report success.
@@ -316,6 +363,7 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
         }
         const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
         if (!reply || reply->status != wire::ReplyStatus::Ok) return 0;
+        if (block && !wire::FitsReply(*block, reply->data.size())) return 0;
         if (block) wire::WriteReply(*block, reply->data, data);
         return 1;
     } catch (...) {

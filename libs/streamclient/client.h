@@ -146,6 +146,10 @@ class Client final : public WebCamClient {
                         std::unique_ptr<WaveRecorder> recorder) noexcept;
     // Ends both audio links; unless quietly, their ending is reported as a failure.
     void StopAudioLinks(bool quietly) noexcept;
+    // Bytes for the RS-485 port `port` of `camera`, and the port's reply of at most `replyRoom`
+    // bytes; nothing when the bytes are out of bounds or the server did not take them.
+    std::optional<wire::Bytes> Serial(int index, int camera, std::int32_t port, const std::uint8_t* bytes,
+                                      std::int32_t length, std::size_t replyRoom) noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;

@@ -395,6 +395,15 @@ void Link::OnEvent(const wire::Event& event) noexcept {
         case wire::EventCode::UserCount:
             userCount_ = static_cast<std::uint16_t>(event.value);
             break;
+        case wire::EventCode::PTZHeld:
+        case wire::EventCode::PTZWaiting:
+        case wire::EventCode::PTZTakenBack: {
+            const int code = event.code == wire::EventCode::PTZHeld      ? kRemotePTZHeld
+                             : event.code == wire::EventCode::PTZWaiting ? kRemotePTZWaiting
+                                                                         : kRemotePTZReset;
+            delivery_.Post(RemoteEventReport{code, index_, event.value, event.camera});
+            break;
+        }
         case wire::EventCode::Closing:
             break;
     }

@@ -25,7 +25,8 @@ const std::uint8_t* BytesOf(const void* data) noexcept {
 static_assert(kMaxSizedBlockBytes + sizeof(std::uint32_t) <= kMaxBlockBytes);
 static_assert(std::ranges::all_of(kCommandBlocks, [](const CommandBlock& b) {
     return b.requestBytes <= kMaxBlockBytes && b.replyBytes <= kMaxBlockBytes &&
-           (b.shape != BlockShape::Text || (b.requestBytes > 0 && b.replyBytes == 0));
+           (b.shape != BlockShape::Text || (b.requestBytes > 0 && b.replyBytes == 0)) &&
+           (!b.whole || (b.shape == BlockShape::Fixed && b.replyBytes > 0));
 }));
 
 std::optional<Bytes> RequestBlock(const CommandBlock& block, const void* data) {
@@ -62,6 +63,10 @@ bool FitsRequest(const CommandBlock& block, std::size_t bytes) noexcept {
             return bytes <= block.requestBytes;
     }
     return false;
+}
+
+bool FitsReply(const CommandBlock& block, std::size_t bytes) noexcept {
+    return !block.whole || bytes == block.replyBytes;
 }
 
 void WriteReply(const CommandBlock& block, ByteView reply, void* data) noexcept {

@@ -60,8 +60,11 @@ enum class CommandId : std::uint16_t {
     MotionRegions = 36,     // reply: the 100-byte region packet
     SetDeviceMode = 41,     // param: the device type word
     SetServerMode = 42,
-    ReconnectDelay = 43,  // param: the delay
-    PageQuery49 = 49,
+    ReconnectDelay = 43,        // param: the delay
+    SetPTZSerialSettings = 45,  // request: the camera's 12-byte serial settings
+    PTZSerialSettings = 46,     // reply: the camera's 12-byte serial settings
+    SetPTZSetup = 48,           // request: the camera's 64-byte dome setup
+    PTZSetup = 49,              // reply: the camera's 64-byte dome setup
     SaveCameraSettings = 50,
     PageQuery51 = 51,
     SetIOActiveMask = 52,  // request: the 220-byte pin enable block
@@ -97,7 +100,9 @@ enum class CommandId : std::uint16_t {
     SettingsBlock = 140,     // reply: the 536-byte settings block
     PageQuery167 = 167,
     PageQuery178 = 178,
-    CameraSwitch = 194,  // request: i32 camera, i32 a, i32 b, 32 reserved bytes
+    SetPTZSettingsBlock = 192,  // request: the 65,844-byte PTZ settings block of all cameras
+    PTZSettingsBlock = 193,     // reply: the PTZ settings block
+    CameraSwitch = 194,         // request: i32 camera, i32 a, i32 b, 32 reserved bytes
     PageCommand195 = 195,
     Query196 = 196,  // reply: u32
     PageCommand197 = 197,
@@ -121,6 +126,9 @@ struct CommandBlock {
     BlockShape shape = BlockShape::Fixed;
     // For a command that stores a block: the command that reads it back (none: itself).
     std::optional<CommandId> readBy = std::nullopt;
+    // A fixed reply that counts only whole: a shorter or longer answer fails the call and leaves
+    // the caller's block as it was, so that a record half read is never taken for the server's.
+    bool whole = false;
 };
 
 namespace detail {
@@ -167,6 +175,12 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::MicrophoneVolume, 0, 4, 0},
     {CommandId::MotionStatus, 0, 192, 0},
     {CommandId::LogText, 260, 0, 0},
+    {CommandId::SetPTZSerialSettings, 12, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSerialSettings},
+    {CommandId::PTZSerialSettings, 0, 12, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::SetPTZSetup, 64, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSetup},
+    {CommandId::PTZSetup, 0, 64, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::SetPTZSettingsBlock, 65844, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSettingsBlock},
+    {CommandId::PTZSettingsBlock, 0, 65844, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::SettingsBlock},
     {CommandId::SettingsBlock, 0, 536, 0},
     {CommandId::CameraSwitch, 44, 0, 0},
@@ -183,7 +197,6 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     detail::PageCommand(CommandId::PageCommand29),
     detail::PageQuery(CommandId::PageQuery30),
     detail::PageCommand(CommandId::PageCommand31),
-    detail::PageQuery(CommandId::PageQuery49),
     detail::PageQuery(CommandId::PageQuery51),
     detail::PageCommand(CommandId::PageCommand56),
     detail::PageCommand(CommandId::PageCommand57),
@@ -224,6 +237,9 @@ std::optional<Bytes> RequestBlock(const CommandBlock& block, const void* data);
 
 // Whether a request's block has a size that `block` allows.
 bool FitsRequest(const CommandBlock& block, std::size_t bytes) noexcept;
+
+// Whether an answer of `bytes` may be written back: any size, but exactly the reply's for a whole one.
+bool FitsReply(const CommandBlock& block, std::size_t bytes) noexcept;
 
 // Writes what the server answered into the caller's `data`, never more than the block holds.
 void WriteReply(const CommandBlock& block, ByteView reply, void* data) noexcept;

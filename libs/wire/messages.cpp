@@ -372,7 +372,7 @@ std::optional<Reply> DecodeReply(ByteView payload) {
     Reply m;
     m.sequence = r.U32();
     const std::uint8_t status = r.U8();
-    if (status > static_cast<std::uint8_t>(ReplyStatus::Unsupported)) r.Fail();
+    if (status > static_cast<std::uint8_t>(ReplyStatus::Busy)) r.Fail();
     m.status = static_cast<ReplyStatus>(status);
     if (r.U8() != 0) r.Fail();
     ExpectZero16(r);

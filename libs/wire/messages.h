@@ -42,6 +42,9 @@ inline constexpr std::size_t kMaxPresets = 32;
 inline constexpr std::size_t kMaxModules = 9;
 inline constexpr std::size_t kMaxPins = 16;
 inline constexpr std::size_t kMaxBlockBytes = 96 * 1024;
+// The RS-485 pass-through: bytes sent in one request, and bytes of a port's reply.
+inline constexpr std::size_t kMaxSerialBytes = 512;
+inline constexpr std::size_t kMaxSerialReplyBytes = 500;
 inline constexpr std::uint16_t kMaxPictureSide = 4096;
 
 using Nonce = std::array<std::uint8_t, 32>;
@@ -207,6 +210,7 @@ enum class Op : std::uint16_t {
     PTZ = 13,      // args: command, speed, param
     Output = 14,   // args: five values
     Audio = 15,    // args: on
+    Serial = 16,   // args: port, reply bytes wanted; data: the bytes for the camera's RS-485 port
 };
 inline constexpr std::size_t kRequestArgs = 6;
 
@@ -225,6 +229,7 @@ enum class ReplyStatus : std::uint8_t {
     Failed = 1,       // the server could not do it (a camera it has not, a size it does not offer)
     Denied = 2,       // the account lacks the right
     Unsupported = 3,  // the server does not know the request
+    Busy = 4,         // PTZ: another client holds control of the camera (an Event tells the wait)
 };
 struct Reply {
     static constexpr Kind kKind = Kind::Reply;
@@ -238,6 +243,9 @@ enum class EventCode : std::uint16_t {
     CodecChanged = 2,  // camera; value the codec now sent
     Closing = 3,       // the server ends the link
     UserCount = 4,     // value the users now logged in
+    PTZHeld = 5,       // camera; value the seconds the hold lasts without a word from the holder
+    PTZWaiting = 6,    // camera; value the seconds until the holder's hold runs out at the earliest
+    PTZTakenBack = 7,  // camera; the holder fell silent and lost control
 };
 struct Event {
     static constexpr Kind kKind = Kind::Event;

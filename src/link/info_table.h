@@ -164,7 +164,7 @@ inline constexpr Forward kGetInfoForwards[] = {
      CameraArg::Current},
     {InfoCode::PTZSerialSettings, ParamArg::Zero, DataArg::Block, ResultForm::Empty, false, ServerArg::Index,
      CameraArg::Current},
-    {InfoCode::PageQuery49, ParamArg::Zero, DataArg::Block, ResultForm::Empty, false, ServerArg::Index,
+    {InfoCode::PTZSetup, ParamArg::Zero, DataArg::Block, ResultForm::Empty, false, ServerArg::Index,
      CameraArg::Current},
     {InfoCode::PageQuery51, ParamArg::Zero, DataArg::Block, ResultForm::Empty, false, ServerArg::Index,
      CameraArg::Current},

@@ -94,6 +94,53 @@ enum class ClientStatus : int {
 // The `code` of OnRemoteEvent for a camera's picture, with the camera as `pin`.
 inline constexpr int kRemoteVideoLost = 55;
 inline constexpr int kRemoteVideoBack = 56;
+
+// The `code` of OnRemoteEvent for the server-route PTZ control of a camera, which a server hands to
+// one client at a time and takes back when that client has been silent for its hold time. `value`
+// is the index of the link the PTZ commands went over (-1 for the stream link), `module` the
+// seconds, `pin` the camera.
+// - kRemotePTZHeld: this client holds control; `module` is how long the hold lasts without a further
+//   word (the activation, a keep-alive or any PTZ command renews it). Reported when control is
+//   granted, also when it passes to this client after a wait, and in answer to each keep-alive.
+// - kRemotePTZWaiting: another client holds control, the command was refused (PTZ answered 0);
+//   `module` is the wait until the holder's hold runs out at the earliest. Reported in answer to
+//   each refused command: a client that goes on asking is handed control once it is free.
+// - kRemotePTZReset: control was taken back from this client after its silence; its queued moves
+//   are void (`module` is 0).
+inline constexpr int kRemotePTZHeld = 72;
+inline constexpr int kRemotePTZWaiting = 73;
+inline constexpr int kRemotePTZReset = 74;
+
+// The `command` of PTZ on the server route (the parameter and speed as the control's command layer
+// gives them). Activation and keep-alive are the same command: it asks for control and renews it.
+enum class PTZCommand : int {
+    KeepAlive = 0,  // activate or keep control alive
+    Left = 1,
+    Right = 2,
+    Up = 3,
+    Down = 4,
+    ZoomIn = 5,
+    ZoomOut = 6,
+    Home = 7,
+    FocusNear = 9,
+    FocusFar = 10,
+    GoToPreset = 14,  // param: the preset's index
+    SetPreset = 15,   // param: the preset's index
+    AutoFocus = 16,
+    AuxOn = 24,
+    AuxOff = 25,
+    AutoScanFirst = 63,  // 63 + v: auto function v for v of 0 to 15 (63 + 16 is LeftUp)
+    LeftUp = 79,
+    RightUp = 80,
+    LeftDown = 81,
+    RightDown = 82,
+    IrisOpen = 83,
+    IrisClose = 84,
+    MoveTo = 85,    // param: (x + 32) mod 256, speed: (y + 32) mod 256, x and y in 64ths of the picture
+    AutoScan = 86,  // param: the auto function, above 16
+    EndMove = 100,  // the end of a repeated move
+    Release = 255,  // give control back
+};
 // The `code` of OnExtendedEvent when the stream's codec changed: p1 the codec, p2 the camera.
 inline constexpr int kExtendedVideoCodecChanged = 105;
 
@@ -288,7 +335,10 @@ class WebCamClient {
     // filled before the call returns when the command answers. The library knows each block's size
     // by its command; a "PageCommand" or "PageQuery" block starts with a u32 count of the bytes that
     // follow (the room for the answer, for a query). A block of a command the library does not know
-    // is not sent: the call fails, as it does when the server refuses.
+    // is not sent: the call fails, as it does when the server refuses. The PTZ records are those of
+    // platform/ptz_records.h: a record is read whole or not at all (on failure the caller's block is
+    // untouched), a settings block without its magic is refused unsent, and the RS-485 records'
+    // bytes are read through their pointers during the call.
     /* 56 */ virtual std::uint8_t SendCommand(int index, int camera, int command, std::uint32_t param,
                                               void* data) noexcept = 0;
     /* 57 */ virtual void ReservedSlot57() noexcept {}
@@ -309,6 +359,10 @@ class WebCamClient {
     /* 63 */ virtual BOOL SetAudio(BOOL on, const AudioStartRequest* request) noexcept = 0;
     /* 64 */ virtual BOOL ChangeCamera2(int camera, int reserved1, int reserved2) noexcept = 0;
     /* 65 */ virtual void ReservedSlot65() noexcept {}
+    // A server-route PTZ command (PTZCommand) for `camera` over the link `index` names (else the
+    // stream link): 1 when the server did it. 0 when the link is not logged in, the server did not
+    // answer within 5 s, the account lacks the PTZ right, or another client holds control (then
+    // kRemotePTZWaiting follows). Blocks the calling thread until the answer; safe from any thread.
     /* 66 */ virtual std::uint8_t PTZ(int index, int camera, int command, int speed, int param, int reserved1,
                                       int reserved2) noexcept = 0;
     /* 67 */ virtual std::uint8_t OutputControl(int index, int camera, int a, int b, int c, int d, int e,

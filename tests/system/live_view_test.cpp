@@ -356,7 +356,7 @@ TEST_F(LiveViewTest, CommandBlocksReachTheServerAndComeBackIntoTheCallersBuffer)
         {Info::Set, 201, 9, nullptr, L"BOOL:0"},      // refused: a camera the server has not
         {Info::Set, 17, 0, noSuchCamera, L"BOOL:0"},  // refused likewise
         {Info::Set, 56, 0, &tooLong, L"BOOL:0"},      // beyond any block: not sent
-        {Info::Set, 45, 0, &volume, L"BOOL:0"},       // a block of no known size: not sent
+        {Info::Set, 78, 0, &volume, L"BOOL:0"},       // a block of no known size: not sent
     };
     for (const Case& c : cases)
         EXPECT_EQ(CallInfo(*container, c.method, c.code, c.camera, c.block), c.result)

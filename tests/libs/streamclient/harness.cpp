@@ -60,6 +60,11 @@ std::vector<std::pair<int, int>> RecordingSink::RemoteEvents() {
     return remote_;
 }
 
+std::vector<RecordingSink::Remote> RecordingSink::Remotes() {
+    std::lock_guard lock(mutex_);
+    return remotes_;
+}
+
 std::vector<std::pair<int, int>> RecordingSink::ExtendedEvents() {
     std::lock_guard lock(mutex_);
     return extended_;
@@ -108,11 +113,12 @@ void RecordingSink::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, con
     if (onFrame) onFrame(camera);
 }
 
-void RecordingSink::OnRemoteEvent(int code, int, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int,
-                                  int pin) noexcept {
+void RecordingSink::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
+                                  int module, int pin) noexcept {
     {
         std::lock_guard lock(mutex_);
         remote_.emplace_back(code, pin);
+        remotes_.push_back({code, value, module, pin});
         ++calls_;
     }
     changed_.notify_all();

@@ -65,7 +65,11 @@ class RecordingSink final : public streamclient::CClientCallBack {
     int Frames();
     int CompressedFrames();
     int Calls();
-    std::vector<std::pair<int, int>> RemoteEvents();    // code and pin
+    std::vector<std::pair<int, int>> RemoteEvents();  // code and pin
+    struct Remote {
+        int code = 0, value = 0, module = 0, pin = 0;
+    };
+    std::vector<Remote> Remotes();
     std::vector<std::pair<int, int>> ExtendedEvents();  // code and p1
 
     void OnStatus(int code) noexcept override;
@@ -106,6 +110,7 @@ class RecordingSink final : public streamclient::CClientCallBack {
     int compressed_ = 0;
     int calls_ = 0;
     std::vector<std::pair<int, int>> remote_, extended_;
+    std::vector<Remote> remotes_;
     Audio audio_;
 };
 

@@ -61,6 +61,16 @@ TEST(DevServerOptions, EveryOptionIsTaken) {
 
     EXPECT_TRUE(ParseOptions({"--device", "device"}).options->deviceMode);
     EXPECT_FALSE(ParseOptions({"--device", "server"}).options->deviceMode);
+    // Alone, last or before another option, --device is a single device.
+    for (const std::vector<std::string>& alone :
+         {std::vector<std::string>{"--device"}, {"--device", "--ptz-hold", "3"}}) {
+        const devserver::ParsedOptions device = ParseOptions(alone);
+        ASSERT_TRUE(device.options) << device.error;
+        EXPECT_TRUE(device.options->deviceMode);
+        EXPECT_EQ(device.options->deviceId, 1u);
+    }
+    EXPECT_EQ(ParseOptions({"--device", "--ptz-hold", "3"}).options->ptzHoldMs, 3000u);
+    EXPECT_FALSE(ParseOptions({"--ptz-hold", "0"}).options);
 }
 
 TEST(DevServerOptions, WhatIsNotUnderstoodIsRefusedWithoutRepeatingIt) {

@@ -8,7 +8,7 @@ namespace devserver {
 const char kUsage[] =
     "usage: ombrix-devserver [--command-port N] [--data-port N] [--audio-port N] [--user U --password P]\n"
     "                        [--device server|device|ID] [--version N] [--size WxH] [--fps N] [--rights MASK]\n"
-    "                        [--guest-limit S] [--max-users N] [--listen ADDRESS]\n"
+    "                        [--guest-limit S] [--max-users N] [--listen ADDRESS] [--ptz-hold S]\n"
     "                        [--encrypt] [--verify] [--hint TEXT] [--must-change]\n"
     "The command port also serves the login side channel (connection type 1), by --version:\n"
     "  every version: logout 0x03, verification query 0x13 (yes with --verify), login 0x07;\n"
@@ -17,6 +17,11 @@ const char kUsage[] =
     "  --must-change: an extended login answers 65518 until the password is changed.\n"
     "  A request the version does not know is answered with status 0 and the connection closed.\n"
     "  Changed passwords and hints are kept while the server runs and count for every login.\n"
+    "--device alone is --device device: a single device, whose camera 0 has a Pelco-D dome at\n"
+    "  address 1 on its RS-485 port, set up so from the start (2400 baud, 8 data bits, no parity).\n"
+    "PTZ: one client controls a camera at a time and keeps it while heard from within --ptz-hold\n"
+    "  seconds (10); the others wait. Each PTZ command prints `ptz CODE camera N speed S param P`,\n"
+    "  each RS-485 write `serial HEX` (upper-case byte pairs, one space between).\n"
     "Lines on standard input: size WxH, stall on|off, video-lost CAM on|off, quit.\n";
 
 namespace {
@@ -78,6 +83,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         }
         if (name == "--encrypt" || name == "--verify" || name == "--must-change") {
             (name == "--encrypt" ? o.encrypt : name == "--verify" ? o.verify : o.mustChange) = true;
+            continue;
+        }
+        // --device without a value (last, or before another option) is a single device.
+        if (name == "--device" && (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+            o.deviceMode = true;
+            o.deviceId = 1;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -142,6 +153,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--hint") {
             ok = value.size() <= 64;  // what a client's hint buffer holds
             o.hint = value;
+        } else if (name == "--ptz-hold") {
+            const auto n = ParseNumber<std::uint32_t>(value, 1, 3600);
+            ok = n.has_value();
+            if (ok) o.ptzHoldMs = *n * 1000;
         } else if (name == "--listen") {
             ok = !value.empty() && value.size() < 64;
             o.listen = value;

@@ -40,6 +40,9 @@ struct Options {
     std::string hint;
     bool mustChange = false;
     std::string listen = "127.0.0.1";
+    // How long a client keeps PTZ control of a camera without a word (activation, keep-alive or any
+    // PTZ command) before the server takes it back.
+    std::uint32_t ptzHoldMs = 10000;
 };
 
 // The options, or the reason they are not understood.

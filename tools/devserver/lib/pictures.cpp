@@ -12,8 +12,9 @@ namespace devserver {
 
 namespace {
 
-// Loops kept at most; beyond, the oldest are made again when next asked for.
-constexpr std::size_t kMaxLoops = 48;
+// Loops kept at most; beyond, all are made again when next asked for. A camera that moves makes a
+// loop at each place it passes, of which few frames are ever encoded.
+constexpr std::size_t kMaxLoops = 96;
 
 constexpr Rgb kBars[kBarCount] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
                                   {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
@@ -59,8 +60,34 @@ Rgb BarColour(int bar) noexcept {
     return kBars[static_cast<unsigned>(bar) % std::size(kBars)];
 }
 
-std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height) {
+Landmark LandmarkIn(const ptz::View& view, int width, int height) noexcept {
+    Landmark m;
+    m.side = std::max(4, static_cast<int>(static_cast<long long>(height) / 6 * view.zoom / ptz::kZoomWide));
+    m.side = std::min(m.side, height * 3 / 5);
+    // Panning right turns the scene left; a turn of kPanTurn is one picture width.
+    m.x = width / 2 - static_cast<int>(static_cast<long long>(view.pan) * width / ptz::kPanTurn);
+    m.y = height / 2 + static_cast<int>(static_cast<long long>(view.tilt) * height / 1000);
+    return m;
+}
+
+namespace {
+
+// Whether (x, y) lies on the landmark: a square ring with a dot in its middle.
+bool OnLandmark(const Landmark& m, int x, int y, int width) {
+    const int half = m.side / 2, ring = std::max(2, m.side / 8), dot = std::max(1, m.side / 10);
+    for (int cx : {m.x - width, m.x, m.x + width}) {
+        const int dx = std::abs(x - cx), dy = std::abs(y - m.y);
+        if (dx > half || dy > half) continue;
+        if (dx > half - ring || dy > half - ring || (dx <= dot && dy <= dot)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    const Landmark landmark = LandmarkIn(view, width, height);
     const Rgb colour = CameraColour(camera);
     const int block = std::max(4, height / 4);
     const int travel = std::max(1, width - block);
@@ -74,6 +101,8 @@ std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int heig
                 p = kBars[x * kBarCount / width];
             else if (OnNumber(camera + 1, x, y, width, height))
                 p = {250, 250, 250};
+            else if (OnLandmark(landmark, x, y, width))
+                p = kLandmarkColour;
             else if (y >= blockTop && y < blockTop + block && x >= blockX && x < blockX + block)
                 p = {250, 250, 250};
             std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
@@ -141,20 +170,22 @@ wire::Bytes EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quali
 }
 
 std::shared_ptr<const wire::Bytes> PictureLoops::Frame(int camera, int width, int height, int quality,
-                                                       std::uint32_t index) {
+                                                       std::uint32_t index, const ptz::View& view) {
     std::lock_guard lock(mutex_);
-    const Key key{camera, width, height, quality};
+    const Key key{camera, width, height, quality, LandmarkIn(view, width, height)};
     auto it = loops_.find(key);
     if (it == loops_.end()) {
         if (loops_.size() >= kMaxLoops) loops_.clear();
-        Loop loop;
-        for (int f = 0; f < kLoopFrames; ++f) {
-            const std::vector<std::uint8_t> rgb = TestPicture(camera, f, width, height);
-            loop.push_back(std::make_shared<const wire::Bytes>(EncodeJpeg(rgb.data(), width, height, quality)));
-        }
-        it = loops_.emplace(key, std::move(loop)).first;
+        it = loops_.emplace(key, Loop(kLoopFrames)).first;
     }
-    return it->second[index % kLoopFrames];
+    // Each frame is encoded when first asked for: a loop seen while the camera moves is seen once.
+    std::shared_ptr<const wire::Bytes>& frame = it->second[index % kLoopFrames];
+    if (!frame) {
+        const std::vector<std::uint8_t> rgb =
+            TestPicture(camera, static_cast<int>(index % kLoopFrames), width, height, view);
+        frame = std::make_shared<const wire::Bytes>(EncodeJpeg(rgb.data(), width, height, quality));
+    }
+    return frame;
 }
 
 }  // namespace devserver

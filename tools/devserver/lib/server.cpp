@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/streamclient.h"
 #include "server_key.h"
 #include "side_channel.h"
 #include "win/random.h"
@@ -82,6 +83,28 @@ wire::Description Describe(const Options& o) {
     return d;
 }
 
+using streamclient::PTZCommand;
+
+// The cameras' presets to begin with, by index: what a login lists before any is set.
+struct FirstPreset {
+    int index;
+    const char* name;
+    ptz::View view;
+};
+constexpr FirstPreset kFirstPresets[] = {
+    {0, "Home", {}},
+    {1, "Door", {250, 0, 1000}},
+    {2, "Yard", {750, -150, 2000}},
+};
+
+ptz::Ms Now64() noexcept {
+    return ::GetTickCount64();
+}
+
+std::string PresetName(int index) {
+    return "Preset " + std::to_string(index + 1);
+}
+
 bool Offers(const wire::Camera& camera, std::int32_t codec) {
     for (const wire::VideoCodec& c : camera.codecs)
         if (c.id == codec) return true;
@@ -101,7 +124,7 @@ bool Offers(const wire::Camera& camera, int width, int height) {
 class DevServer::Peer {
   public:
     Peer(DevServer& server, win::Connection connection)
-        : server_(server), command_(std::move(connection)), stop_(win::MakeEvent()) {}
+        : server_(server), id_(server.nextClient_++), command_(std::move(connection)), stop_(win::MakeEvent()) {}
     ~Peer() { Stop(); }
 
     void Start() {
@@ -113,6 +136,8 @@ class DevServer::Peer {
         if (streamer_.joinable()) streamer_.join();
     }
     bool Done() const noexcept { return done_; }
+    // The link's own number, which the PTZ arbitration knows it by.
+    std::uint64_t Id() const noexcept { return id_; }
 
     // Takes the data connection of a logged-in stream link that names this login's token.
     bool Attach(const wire::Token& token, win::Connection& data) {
@@ -194,6 +219,7 @@ class DevServer::Peer {
             loggedIn_ = false;
         }
         if (counted) --server_.state_.Lock()->users;
+        server_.LeavePTZ(id_);
     }
 
     Io Write(const wire::Bytes& bytes) noexcept {
@@ -259,6 +285,10 @@ class DevServer::Peer {
             if (!request) return;
             if (!server_.WaitRunning(stop_.Get())) return;
             if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
+            // What the arbitration has to tell, this link and others, follows the reply.
+            Notices notices;
+            notices.swap(notices_);
+            server_.Deliver(notices);
         }
     }
 
@@ -319,7 +349,7 @@ class DevServer::Peer {
         }
         result.outcome = wire::LoginOutcome::Accepted;
         if (Write(wire::Frame(result)) != Io::Done) return false;
-        if (Write(wire::Frame(server_.description_)) != Io::Done) return false;
+        if (Write(wire::Frame(server_.Description())) != Io::Done) return false;
         std::lock_guard lock(mutex_);
         loggedIn_ = true;
         return true;
@@ -396,8 +426,9 @@ class DevServer::Peer {
             case wire::Op::Monitor:
                 return wire::ReplyStatus::Ok;
             case wire::Op::PTZ:
-                if (!HasRight(wire::right::kPtz)) return wire::ReplyStatus::Denied;
-                return r.camera >= 0 && r.camera < kCameras ? wire::ReplyStatus::Ok : wire::ReplyStatus::Failed;
+                return server_.PTZ(id_, r, notices_);
+            case wire::Op::Serial:
+                return server_.Serial(r, out);
             case wire::Op::Output:
                 return HasRight(wire::right::kIOControl) ? wire::ReplyStatus::Ok : wire::ReplyStatus::Denied;
             case wire::Op::Audio:
@@ -418,6 +449,13 @@ class DevServer::Peer {
         const std::uint8_t* in = r.data.data();
         auto state = server_.state_.Lock();
         switch (static_cast<wire::CommandId>(id)) {
+            case wire::CommandId::SetPTZSerialSettings:
+            case wire::CommandId::PTZSerialSettings:
+            case wire::CommandId::SetPTZSetup:
+            case wire::CommandId::PTZSetup:
+            case wire::CommandId::SetPTZSettingsBlock:
+            case wire::CommandId::PTZSettingsBlock:
+                return server_.PTZRecord(static_cast<wire::CommandId>(id), r, *state, out);
             case wire::CommandId::UserRights:
                 PutU32(out, server_.options_.rights);
                 out.resize(16, 0);
@@ -538,8 +576,8 @@ class DevServer::Peer {
             }
             if (!s.playing || s.paused || server_.state_.Lock()->videoLost[s.camera]) continue;
             try {
-                const std::shared_ptr<const wire::Bytes> jpeg =
-                    server_.pictures_.Frame(s.camera, s.size.width, s.size.height, JpegQuality(s.quality), sequence);
+                const std::shared_ptr<const wire::Bytes> jpeg = server_.pictures_.Frame(
+                    s.camera, s.size.width, s.size.height, JpegQuality(s.quality), sequence, server_.View(s.camera));
                 if (!jpeg || jpeg->empty()) continue;
                 wire::VideoFrame frame;
                 frame.camera = s.camera;
@@ -558,6 +596,8 @@ class DevServer::Peer {
     }
 
     DevServer& server_;
+    const std::uint64_t id_;
+    Notices notices_;  // of the request being handled
     win::Connection command_;
     win::Connection data_;
     wire::FrameAssembler frames_;
@@ -588,6 +628,35 @@ DevServer::DevServer(Options options, Output output)
     state->size = options_.size;
     for (auto& image : state->image)
         std::memcpy(image, kDefaultImage, sizeof kDefaultImage);
+
+    state->arbiter = ptz::Arbiter(options_.ptzHoldMs);
+    for (CameraPTZ& camera : state->ptz)
+        for (const FirstPreset& p : kFirstPresets)
+            camera.presets[p.index] = Preset{p.view, p.name};
+    // The settings block a server starts with: its own, with the protocol library's default speed.
+    state->settings = std::make_unique<streamclient::PTZSettingsBlock>();
+    state->settings->magic = streamclient::kPTZSettingsMagic;
+    state->settings->cameraCount = kCameras;
+    for (streamclient::PTZCameraSection& section : state->settings->sections) {
+        section.speed6 = 16;
+        section.presetCount = 16;
+    }
+    for (int c = 0; c < kCameras; ++c)
+        state->setups[c].camera = c;
+    if (options_.deviceMode) {
+        streamclient::PTZSerialSettings port{};
+        port.baudRate = kDomeBaudRate;
+        port.dataBits = 8;
+        port.parity = 0;  // None
+        port.stopBits = 1;
+        streamclient::PTZCameraSetup& setup = state->setups[0];
+        setup.enabled = 1;
+        setup.addressIndex = 0;  // the first of the dome's addresses: 1
+        std::memcpy(setup.domeName, kDomeName, sizeof kDomeName);
+        setup.serial = port;
+        state->serial[0] = port;
+        state->dome.emplace(kDomeAddress);
+    }
 }
 
 DevServer::~DevServer() {
@@ -616,6 +685,7 @@ int DevServer::Start() {
     // otherwise it is made when first asked for.
     if (options_.encrypt) ServerKey::Shared();
     acceptor_ = std::thread([this] { Accept(); });
+    ptzTicker_ = std::thread([this] { TickPTZ(); });
     Print("ready");
     return 0;
 }
@@ -623,6 +693,7 @@ int DevServer::Start() {
 void DevServer::Stop() {
     if (stop_) ::SetEvent(stop_.Get());
     if (acceptor_.joinable()) acceptor_.join();
+    if (ptzTicker_.joinable()) ptzTicker_.join();
     for (win::Listener& l : listeners_)
         l.Close();
     Reap(true);
@@ -888,6 +959,267 @@ void DevServer::Apply(const Incident& incident) {
         const wire::Event event{wire::EventCode::VideoLost, lost->camera, lost->on ? 1 : 0, {}};
         for (const std::shared_ptr<Peer>& s : Peers())
             s->Notify(event);
+    }
+}
+
+wire::Description DevServer::Description() const {
+    wire::Description d = description_;
+    auto state = state_.Lock();
+    for (int c = 0; c < kCameras; ++c) {
+        std::vector<std::string>& names = d.cameras[static_cast<std::size_t>(c)].presets;
+        names.clear();
+        for (const auto& [index, preset] : state->ptz[c].presets) {
+            if (index >= static_cast<int>(wire::kMaxPresets)) break;
+            names.resize(static_cast<std::size_t>(index) + 1);  // presets not set between have no name
+            names[static_cast<std::size_t>(index)] = preset.name;
+        }
+    }
+    return d;
+}
+
+ptz::View DevServer::View(int camera) const {
+    if (camera < 0 || camera >= kCameras) return {};
+    return state_.Lock()->ptz[camera].mount.At(Now64());
+}
+
+std::optional<std::uint64_t> DevServer::PTZHolder(int camera) const {
+    return state_.Lock()->arbiter.Holder(camera);
+}
+
+void DevServer::StopChanged(State& state, ptz::Ms now) {
+    for (int camera : state.arbiter.TakeChanged()) {
+        if (camera < 0 || camera >= kCameras) continue;
+        state.ptz[camera].mount.Stop(now);
+        state.ptz[camera].scanning = false;
+    }
+}
+
+wire::ReplyStatus DevServer::PTZ(std::uint64_t client, const wire::Request& r, Notices& notices) {
+    const int code = r.args[0], speed = r.args[1], param = r.args[2];
+    Print("ptz " + std::to_string(code) + " camera " + std::to_string(r.camera) + " speed " + std::to_string(speed) +
+          " param " + std::to_string(param));
+    if (!(options_.rights & wire::right::kPtz)) return wire::ReplyStatus::Denied;
+    if (r.camera < 0 || r.camera >= kCameras) return wire::ReplyStatus::Failed;
+    const ptz::Ms now = Now64();
+    auto state = state_.Lock();
+    if (code == static_cast<int>(PTZCommand::Release)) {
+        state->arbiter.Release(client, r.camera, now, notices);
+        StopChanged(*state, now);
+        return wire::ReplyStatus::Ok;
+    }
+    const bool held =
+        state->arbiter.Ask(client, r.camera, now, code == static_cast<int>(PTZCommand::KeepAlive), notices);
+    StopChanged(*state, now);
+    if (!held) return wire::ReplyStatus::Busy;
+
+    CameraPTZ& camera = state->ptz[r.camera];
+    ptz::Mount& mount = camera.mount;
+    const int step = ptz::ServerRouteStep(speed);
+    const int rate = ptz::PanTiltRate(step), zoom = ptz::ZoomRate(step);
+    // A repeated move lasts a lease beyond its last repeat; the next repeat renews it.
+    const auto move = [&](ptz::Rates rates) {
+        camera.scanning = false;
+        mount.Move(rates, now, now + ptz::kMoveLeaseMs);
+    };
+    switch (static_cast<PTZCommand>(code)) {
+        case PTZCommand::KeepAlive:
+        case PTZCommand::AutoFocus:
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::Left:
+            move({-rate, 0, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::Right:
+            move({rate, 0, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::Up:
+            move({0, rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::Down:
+            move({0, -rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::LeftUp:
+            move({-rate, rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::RightUp:
+            move({rate, rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::LeftDown:
+            move({-rate, -rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::RightDown:
+            move({rate, -rate, 0});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::ZoomIn:
+            move({0, 0, zoom});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::ZoomOut:
+            move({0, 0, -zoom});
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::FocusNear:
+        case PTZCommand::FocusFar:
+        case PTZCommand::IrisOpen:
+        case PTZCommand::IrisClose:
+            move({});  // the lens, which the picture does not show; a pan under way stops
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::EndMove:
+            camera.scanning = false;
+            mount.Stop(now);
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::Home:
+            camera.scanning = false;
+            mount.Jump({}, now);
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::MoveTo: {
+            // The point to look at, in 64ths of the picture from its middle, each carried plus 32.
+            const int x = static_cast<std::int8_t>(static_cast<std::uint8_t>(param - 32));
+            const int y = static_cast<std::int8_t>(static_cast<std::uint8_t>(speed - 32));
+            ptz::View view = mount.At(now);
+            view.pan += x * 1000 / 64;
+            view.tilt -= y * 1000 / 64;
+            camera.scanning = false;
+            mount.Jump(view, now);
+            return wire::ReplyStatus::Ok;
+        }
+        case PTZCommand::GoToPreset: {
+            const auto it = camera.presets.find(param);
+            if (it == camera.presets.end()) return wire::ReplyStatus::Failed;
+            camera.scanning = false;
+            mount.Jump(it->second.view, now);
+            return wire::ReplyStatus::Ok;
+        }
+        case PTZCommand::SetPreset: {
+            if (param < 0 || param > kMaxPresetIndex) return wire::ReplyStatus::Failed;
+            Preset& preset = camera.presets[param];
+            preset.view = mount.At(now);
+            if (preset.name.empty()) preset.name = PresetName(param);
+            return wire::ReplyStatus::Ok;
+        }
+        case PTZCommand::AuxOn:
+        case PTZCommand::AuxOff:
+            camera.aux = code == static_cast<int>(PTZCommand::AuxOn);
+            return wire::ReplyStatus::Ok;
+        case PTZCommand::AutoScan:
+            if (param <= 16) return wire::ReplyStatus::Failed;  // those go as 63 + v
+            break;
+        default:
+            // 63 + v: auto function v of 0 to 15 (63 + 16 is LeftUp's code, and taken as that).
+            if (code < static_cast<int>(PTZCommand::AutoScanFirst) || code >= static_cast<int>(PTZCommand::LeftUp))
+                return wire::ReplyStatus::Unsupported;
+            break;
+    }
+    // An auto function pans slowly round until another command, the end of a move or a release.
+    camera.scanning = true;
+    mount.Move({ptz::PanTiltRate(0), 0, 0}, now);
+    return wire::ReplyStatus::Ok;
+}
+
+wire::ReplyStatus DevServer::Serial(const wire::Request& r, wire::Bytes& reply) {
+    const std::int32_t port = r.args[0], replyRoom = r.args[1];
+    Print("serial " + ptz::Hex(r.data));
+    if (!(options_.rights & wire::right::kPtz)) return wire::ReplyStatus::Denied;
+    if (r.camera < 0 || r.camera >= kCameras || port < 0 || r.data.empty() || r.data.size() > wire::kMaxSerialBytes ||
+        replyRoom < 0 || static_cast<std::size_t>(replyRoom) > wire::kMaxSerialReplyBytes)
+        return wire::ReplyStatus::Failed;
+    auto state = state_.Lock();
+    // The dome on camera 0's first port hears the bytes when the port is set as the dome expects.
+    const streamclient::PTZSerialSettings& settings = state->serial[r.camera];
+    if (state->dome && r.camera == 0 && port == 0 && settings.baudRate == kDomeBaudRate && settings.dataBits == 8 &&
+        settings.parity == 0 && settings.stopBits == 1) {
+        state->ptz[0].scanning = false;
+        state->dome->Hear(r.data, state->ptz[0].mount, Now64());
+    }
+    reply.clear();  // a Pelco-D dome answers nothing
+    return wire::ReplyStatus::Ok;
+}
+
+wire::ReplyStatus DevServer::PTZRecord(wire::CommandId id, const wire::Request& r, State& state, wire::Bytes& out) {
+    const auto bytesOf = [](const auto& record) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+        return wire::Bytes(p, p + sizeof record);
+    };
+    switch (id) {
+        case wire::CommandId::SetPTZSettingsBlock: {
+            // Only a block of the server's own kind replaces it: a zeroed one, as a failed read
+            // leaves a caller's, would wipe every camera's speeds and preset names.
+            if (r.data.size() != sizeof(streamclient::PTZSettingsBlock) ||
+                ReadU32(r.data.data()) != streamclient::kPTZSettingsMagic)
+                return wire::ReplyStatus::Failed;
+            std::memcpy(state.settings.get(), r.data.data(), r.data.size());
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::PTZSettingsBlock:
+            out = bytesOf(*state.settings);
+            return wire::ReplyStatus::Ok;
+        default:
+            break;
+    }
+    if (r.camera < 0 || r.camera >= kCameras) return wire::ReplyStatus::Failed;
+    switch (id) {
+        case wire::CommandId::SetPTZSerialSettings:
+            std::memcpy(&state.serial[r.camera], r.data.data(), sizeof state.serial[r.camera]);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::PTZSerialSettings:
+            out = bytesOf(state.serial[r.camera]);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::SetPTZSetup:
+            std::memcpy(&state.setups[r.camera], r.data.data(), sizeof state.setups[r.camera]);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::PTZSetup:
+            out = bytesOf(state.setups[r.camera]);
+            return wire::ReplyStatus::Ok;
+        default:
+            return wire::ReplyStatus::Unsupported;
+    }
+}
+
+void DevServer::LeavePTZ(std::uint64_t client) {
+    Notices notices;
+    {
+        auto state = state_.Lock();
+        state->arbiter.Leave(client, Now64(), notices);
+        StopChanged(*state, Now64());
+    }
+    Deliver(notices);
+}
+
+void DevServer::Deliver(const Notices& notices) {
+    if (notices.empty()) return;
+    const std::vector<std::shared_ptr<Peer>> peers = Peers();
+    for (const ptz::Arbiter::Notice& n : notices) {
+        wire::Event event;
+        event.camera = n.camera;
+        event.value = n.seconds;
+        switch (n.kind) {
+            case ptz::Arbiter::NoticeKind::Held:
+                event.code = wire::EventCode::PTZHeld;
+                break;
+            case ptz::Arbiter::NoticeKind::Waiting:
+                event.code = wire::EventCode::PTZWaiting;
+                break;
+            case ptz::Arbiter::NoticeKind::TakenBack:
+                event.code = wire::EventCode::PTZTakenBack;
+                break;
+        }
+        for (const std::shared_ptr<Peer>& peer : peers)
+            if (peer->Id() == n.client) peer->Notify(event);
+    }
+}
+
+void DevServer::TickPTZ() noexcept {
+    constexpr DWORD kTickMs = 200;
+    while (::WaitForSingleObject(stop_.Get(), kTickMs) == WAIT_TIMEOUT) {
+        try {
+            Notices notices;
+            {
+                auto state = state_.Lock();
+                const ptz::Ms now = Now64();
+                state->arbiter.Tick(now, notices);
+                StopChanged(*state, now);
+            }
+            Deliver(notices);
+        } catch (...) {
+            // out of memory: the next tick tries again
+        }
     }
 }
 

@@ -17,14 +17,18 @@
 
 #include "options.h"
 #include "pictures.h"
+#include "platform/ptz_records.h"
+#include "ptz.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/socket.h"
+#include "wire/commands.h"
 #include "wire/messages.h"
 
 namespace devserver {
 
-// What the server reports, one line at a time (`ready`, `command ...`, `talk-back N bytes`); never a secret.
+// What the server reports, one line at a time (`ready`, `command ...`, `ptz ...`, `serial ...`,
+// `talk-back N bytes`); never a secret.
 using Output = std::function<void(const std::string& line)>;
 
 inline constexpr int kCameras = 4;
@@ -44,6 +48,12 @@ inline constexpr int kAudioPacketMs = 50;
 // The codecs a camera offers; both are sent as JPEG pictures.
 inline constexpr std::int32_t kMotionJpegCodec = 15;
 inline constexpr std::int32_t kJpegCodec = 16;
+// A device's dome: camera 0's RS-485 port has a Pelco-D dome at this address, set up so from the start.
+inline constexpr std::uint8_t kDomeAddress = 1;
+inline constexpr char kDomeName[] = "Pelco-D";
+inline constexpr int kDomeBaudRate = 2400;  // Pelco-D's usual port: 2400 baud, 8 data bits, no parity, 1 stop bit
+// The server-route presets: indices 0 to 255; a login's description names the first kMaxPresets.
+inline constexpr int kMaxPresetIndex = 255;
 
 class DevServer {
   public:
@@ -63,8 +73,12 @@ class DevServer {
     std::uint16_t DataPort() const noexcept { return ports_[1]; }
     std::uint16_t AudioPort() const noexcept { return ports_[2]; }
     int UsersLoggedIn() const;
-    // What every login is told.
-    const wire::Description& Description() const noexcept { return description_; }
+    // What a login is told now: the cameras' presets are those set so far.
+    wire::Description Description() const;
+    // Where a camera looks now; home for a camera the server has not.
+    ptz::View View(int camera) const;
+    // The link that controls a camera's PTZ, if any (as a number of the server's own).
+    std::optional<std::uint64_t> PTZHolder(int camera) const;
 
   private:
     class Peer;
@@ -78,6 +92,18 @@ class DevServer {
         std::optional<std::string> password;  // UTF-8, like the user name
         std::string hint;
         bool mustChange = false;
+    };
+
+    struct Preset {
+        ptz::View view;
+        std::string name;
+    };
+    // A camera's PTZ: its mount, its presets and its auxiliary output.
+    struct CameraPTZ {
+        ptz::Mount mount;
+        std::map<int, Preset> presets;  // by index
+        bool aux = false;
+        bool scanning = false;  // an auto function runs: it is not bounded by a lease
     };
 
     // What the server keeps; shared by all connections.
@@ -96,9 +122,31 @@ class DevServer {
         int users = 0;  // stream links logged in
         // The blocks of the commands that only store and read back, by the reading command and camera.
         std::map<std::pair<std::int32_t, int>, std::vector<std::uint8_t>> blocks;
+
+        ptz::Arbiter arbiter{10000};
+        CameraPTZ ptz[kCameras];
+        streamclient::PTZCameraSetup setups[kCameras] = {};
+        streamclient::PTZSerialSettings serial[kCameras] = {};
+        std::unique_ptr<streamclient::PTZSettingsBlock> settings;  // of all cameras
+        std::optional<ptz::PelcoDDome> dome;                       // a device's, on camera 0's port
     };
+    using Notices = std::vector<ptz::Arbiter::Notice>;
 
     void Print(const std::string& line);
+    // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
+    wire::ReplyStatus PTZ(std::uint64_t client, const wire::Request& request, Notices& notices);
+    // Bytes for a camera's RS-485 port; what the port answers goes to `reply`.
+    wire::ReplyStatus Serial(const wire::Request& request, wire::Bytes& reply);
+    // The PTZ records: the camera's setup and serial settings, the settings block of all cameras.
+    wire::ReplyStatus PTZRecord(wire::CommandId id, const wire::Request& request, State& state, wire::Bytes& out);
+    // A link has ended: it gives up all PTZ control it had.
+    void LeavePTZ(std::uint64_t client);
+    // Stops the cameras whose control changed hands.
+    static void StopChanged(State& state, ptz::Ms now);
+    // Tells the links what the arbiter has for them.
+    void Deliver(const Notices& notices);
+    // Takes back the control of silent holders, every fifth of a second.
+    void TickPTZ() noexcept;
     void Accept() noexcept;
     void AttachData(win::Connection connection) noexcept;
     // An audio port connection, from its Attach to its end.
@@ -123,6 +171,8 @@ class DevServer {
     win::Listener listeners_[3];
     std::uint16_t ports_[3] = {};
     std::thread acceptor_;
+    std::thread ptzTicker_;
+    std::atomic<std::uint64_t> nextClient_{1};
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
     std::mutex outputMutex_;
