@@ -46,7 +46,6 @@ class PictureButton final : public win::Window {
     HWND Make(HWND parent, const RECT& rect);
     void SetPicture(win::UniqueBitmap picture) noexcept;
     void SetChecked(bool checked) noexcept;
-    bool Pressed() const noexcept { return pressed_; }
     const ButtonSpec& Spec() const noexcept { return spec_; }
 
   protected:
@@ -99,10 +98,6 @@ class Panel final : public win::Window, public std::enable_shared_from_this<Pane
     // From the buttons, on the window's thread.
     void ButtonPressed(const PictureButton& button) noexcept;
     void ButtonReleased(const PictureButton& button, bool inside) noexcept;
-
-    // For the tests: the speed and power as the panel holds them.
-    int Speed() const noexcept { return speed_; }
-    bool Powered() const noexcept { return powered_; }
 
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
