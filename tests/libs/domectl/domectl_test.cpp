@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "domectl/layout.h"
@@ -355,6 +356,27 @@ TEST_F(Panel, ASinkMayDeleteThePanelFromInsideAnEvent) {
     Pump(100);
     EXPECT_EQ(sink.Take(), (std::vector<Heard>{{kPanelPowerOn, 0, 0}}));
     EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(Panel, AnotherThreadMayDriveAndDeleteIt) {
+    std::thread([&] { EXPECT_TRUE(Lib().pcdCommand(handle, kCommandPowerOn, 0)); }).join();
+    EXPECT_TRUE(sink.Take().empty()) << "the power switch is reported from the window's thread";
+    Pump();
+    EXPECT_EQ(sink.Take(), (std::vector<Heard>{{kPanelPowerOn, 0, 0}}));
+
+    Post(kItemUp, WM_LBUTTONDOWN);
+    EXPECT_EQ(sink.Take(), (std::vector<Heard>{{kPanelUp, 0, 2}}));
+    const std::int32_t deleted = std::exchange(handle, kNoPanel);
+    std::thread([&] {
+        EXPECT_TRUE(Lib().pcdSetTime(deleted, "0007"));
+        EXPECT_TRUE(Lib().pcdDeleteDlg(deleted));
+        EXPECT_FALSE(Lib().pcdSetTime(deleted, "0006"));
+    }).join();
+    // The held move's stop came inside the deletion; the window goes on its own thread.
+    EXPECT_EQ(sink.Take(), (std::vector<Heard>{{kPanelStop, 0, 2}}));
+    Pump();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_TRUE(sink.Take().empty());
 }
 
 TEST_F(Panel, ASecondPanelAndTheSinksOfEachAreApart) {
