@@ -312,7 +312,9 @@ void Panel::MakeChildren() {
 }
 
 void Panel::Post() noexcept {
-    if (HWND hwnd = window_.load()) ::PostMessageW(hwnd, kApplyMessage, 0, 0);
+    // One message at a time: a caller that sets the time in a loop does not fill the queue.
+    HWND hwnd = window_.load();
+    if (hwnd && !applyPosted_.exchange(true) && !::PostMessageW(hwnd, kApplyMessage, 0, 0)) applyPosted_ = false;
 }
 
 void Panel::SetTime(const char* text) noexcept {
@@ -368,6 +370,7 @@ void Panel::Command(int command) noexcept {
 }
 
 void Panel::ApplyInbox() noexcept {
+    applyPosted_ = false;  // first: what is stored from now on posts again
     PanelInbox in;
     {
         auto inbox = inbox_.Lock();

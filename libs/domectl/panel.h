@@ -124,8 +124,9 @@ class Panel final : public win::Window, public std::enable_shared_from_this<Pane
     win::Guarded<PanelInbox> inbox_;
     std::atomic<HWND> window_{nullptr};
     DWORD thread_ = 0;
-    std::shared_ptr<Panel> self_;    // the window's hold on its object, until its last message
-    std::atomic<int> sinkCalls_{0};  // sink calls under way on the window's thread
+    std::shared_ptr<Panel> self_;           // the window's hold on its object, until its last message
+    std::atomic<int> sinkCalls_{0};         // sink calls under way on the window's thread
+    std::atomic<bool> applyPosted_{false};  // kApplyMessage is on its way
 
     // The move being held: its stop's event, under heldMutex_ (any thread may end it).
     std::mutex heldMutex_;
