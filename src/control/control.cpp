@@ -206,7 +206,9 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
+                     ptz_.OnDisconnect();
                  },
+             .everySecond = [this] { ptz_.PTZKeepAlive(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -315,6 +317,7 @@ int COmbrixCtrl::OnCreate() {
     ::GetClientRect(Hwnd(), &client);
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
+    ptz_.Open();
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 
     // The status-notice thread and the one-second timer.
@@ -336,6 +339,7 @@ void COmbrixCtrl::OnClose() {
     videoOptions_.CloseEnhanceDialog();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
+    ptz_.Shutdown();
     link_.Shutdown();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
     viewers_.Destroy();

@@ -434,6 +434,7 @@ void ServerLink::OnTimer() {
     if (auto latest = state_.lastFrameTime.TryLock()) previousFrameTime_ = **latest;
 
     GuestCountDownTick(state_.guestCountDown, GetCurCam(), *this);
+    if (hooks_.everySecond && !p_.closing) hooks_.everySecond();
 }
 
 void ServerLink::RestartRateWindows() {
