@@ -190,7 +190,8 @@ COmbrixCtrl::COmbrixCtrl()
              &recorder_,
              &viewers_,
              &streamSettings_,
-             &multicast_},
+             &multicast_,
+             &ptz_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =

@@ -305,7 +305,8 @@ class COmbrixCtrl final : public win::ax::Control,
                          .deviceMode = [this] { return DeviceMode(); },
                          .currentCamera = [this] { return connection_.Lock()->camera; },
                          .text = [this](std::wstring_view key) { return language_.GetString(key); },
-                         .threadEnded = [this] { poster_.Post(WM_OCX_THREAD_EXIT); },
+                         .poster = poster_,
+                         .events = static_cast<core::EventFirer&>(*this),
                          .outputHoldCleared = {}}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;

@@ -63,7 +63,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       sink_({state_,       p_.status,      p_.serverInfo,       p_.hostCallback,   p_.connection,
              p_.poster,    relay_,         p_.frames,           p_.rates,          p_.audio,
              p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped,  hooks_.currentQuality,
-             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast}),
+             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast,
+             p_.ptz}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

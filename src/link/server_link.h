@@ -81,6 +81,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         media::ViewerObjects* viewers = nullptr;          // the viewer display modes
         media::StreamSettings* streamSettings = nullptr;  // the volume popup and the stream-settings window
         media::MulticastRelay* multicast = nullptr;       // the multicast relay
+        ptz::PTZDriver* ptz = nullptr;                    // the PTZ command layer
     };
     // What the control's windows do for the link.
     struct Hooks {

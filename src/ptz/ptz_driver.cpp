@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "core/private_messages.h"
 #include "win/text.h"
 
 namespace ptz {
@@ -336,31 +337,62 @@ std::wstring PTZDriver::GetPresetName2(int16_t camIndex, int16_t presetNum) {
 
 // Any link
 
-int32_t PTZDriver::IOPTZControl(int32_t iClientIndex, int32_t iCamNum, int32_t iSpeed, int32_t iPTZCmd,
-                                int32_t iPresetNum) {
+bool PTZDriver::IOPTZControl(int32_t iClientIndex, int32_t iCamNum, int32_t iSpeed, int32_t iPTZCmd,
+                             int32_t iPresetNum) {
     streamclient::WebCamClient* client = p_.client.get();
-    if (!client) return 0;
-    return client->PTZ(iClientIndex, iCamNum, iPTZCmd, IoSpeed(p_.serverVersion, iSpeed), iPresetNum, 0, 0);
+    if (!client) return false;
+    return client->PTZ(iClientIndex, iCamNum, iPTZCmd, IoSpeed(p_.serverVersion, iSpeed), iPresetNum, 0, 0) != 0;
 }
 
-int32_t PTZDriver::IOPTZActive(int32_t iIndex, int32_t iCam) {
+bool PTZDriver::IOPTZActive(int32_t iIndex, int32_t iCam) {
     streamclient::WebCamClient* client = p_.client.get();
-    if (!client) return 0;
-    return client->PTZ(iIndex, iCam, static_cast<int>(PTZCommand::KeepAlive), MappedSpeed(), 0, 0, 0);
+    if (!client) return false;
+    return client->PTZ(iIndex, iCam, static_cast<int>(PTZCommand::KeepAlive), MappedSpeed(), 0, 0, 0) != 0;
 }
 
-int32_t PTZDriver::IOPTZRelease(int32_t index, int32_t iCam) {
+bool PTZDriver::IOPTZRelease(int32_t index, int32_t iCam) {
     streamclient::WebCamClient* client = p_.client.get();
-    if (!client) return 0;
-    return client->PTZ(index, iCam, static_cast<int>(PTZCommand::Release), MappedSpeed(), 0, 0, 0);
+    if (!client) return false;
+    return client->PTZ(index, iCam, static_cast<int>(PTZCommand::Release), MappedSpeed(), 0, 0, 0) != 0;
 }
 
 // Lifecycle
 
+void PTZDriver::SetPTZWaitTime(bool running, uint16_t seconds) {
+    *holdTime_.Lock() = {running, seconds};
+    p_.poster.Post(ombrix::WM_OCX_PTZ_HOLD_TIME);
+}
+
+LRESULT PTZDriver::OnMsgHoldTime(WPARAM, LPARAM) {
+    const HoldTime hold = LastHoldTime();
+    p_.events.Fire(core::EventId::OnPTZTime, p_.currentCamera(), hold.running, static_cast<int32_t>(hold.seconds));
+    return 0;
+}
+
+LRESULT PTZDriver::OnMsgActivate(WPARAM activate, LPARAM) {
+    if (activate)
+        ActivePTZ();
+    else
+        InActivePTZ();
+    return 0;
+}
+
+bool PTZDriver::ReleasePTZIfUnheld() {
+    if (!IsHeld(Hold::VisualPTZ) && !IsHeld(Hold::Viewer) && !IsHeld(Hold::PanelPower)) InActivePTZ();
+    return true;
+}
+
+void PTZDriver::ReleaseAllPTZHolds() {
+    for (std::atomic<bool>& hold : holds_)
+        hold = false;
+    InActivePTZ();
+    p_.poster.Post(ombrix::WM_OCX_DELETE_PTZ_PANEL);
+    p_.poster.Post(ombrix::WM_OCX_VISUAL_PTZ, 0);
+}
+
 void PTZDriver::OnDisconnect() {
     // A move still queued is void with the link; the server is told the control is given back.
-    stopRequest_ = 1;
-    ReleasePTZ();
+    ReleaseAllPTZHolds();
     ResetPTZQueue();
     *speed_.Lock() = kDefaultSpeed;
 }
@@ -410,7 +442,7 @@ void PTZDriver::RepeatLoop() noexcept {
             ::ResetEvent(p_.disconnected.Get());
         }
     }
-    if (p_.threadEnded) p_.threadEnded();
+    p_.poster.Post(ombrix::WM_OCX_THREAD_EXIT);
 }
 
 }  // namespace ptz

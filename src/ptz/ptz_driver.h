@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 
 #include "core/client_library.h"
 #include "core/connection_settings.h"
+#include "core/events.h"
+#include "core/poster.h"
 #include "core/server_information.h"
 #include "ptz/ptz_codes.h"
 #include "win/guarded.h"
@@ -34,6 +37,15 @@ class LocalPTZ {
     ~LocalPTZ() = default;
 };
 
+// The front ends that hold the server's control while they are on; the last to let go releases it.
+enum class Hold { VisualPTZ, Viewer, PanelPower };
+
+// The server's last report on the hold: this client holds control (running) or waits for it.
+struct HoldTime {
+    bool running = false;
+    uint16_t seconds = 0;
+};
+
 class PTZDriver {
   public:
     struct Parts {
@@ -46,9 +58,10 @@ class PTZDriver {
         std::function<core::DeviceMode()> deviceMode;
         std::function<int16_t()> currentCamera;
         std::function<std::wstring(std::wstring_view)> text;  // translated texts
-        std::function<void()> threadEnded;                    // posted to the control's window
-        std::function<void()> outputHoldCleared;              // at a disconnect, on the repeat thread
-        LocalPTZ* local = nullptr;                            // none: the protocol route sends nothing
+        core::MessagePoster& poster;                          // the control's window
+        core::EventFirer& events;
+        std::function<void()> outputHoldCleared;  // at a disconnect, on the repeat thread
+        LocalPTZ* local = nullptr;                // none: the protocol route sends nothing
     };
 
     explicit PTZDriver(Parts parts);
@@ -114,11 +127,28 @@ class PTZDriver {
     std::wstring GetPresetName2(int16_t camIndex, int16_t presetNum);
 
     // Any link of the client library by its index; the request state is left alone (dispatch).
-    int32_t IOPTZControl(int32_t iClientIndex, int32_t iCamNum, int32_t iSpeed, int32_t iPTZCmd, int32_t iPresetNum);
-    int32_t IOPTZActive(int32_t iIndex, int32_t iCam);
-    int32_t IOPTZRelease(int32_t index, int32_t iCam);
+    // TRUE when the library's answer (its low byte) is non-zero.
+    bool IOPTZControl(int32_t iClientIndex, int32_t iCamNum, int32_t iSpeed, int32_t iPTZCmd, int32_t iPresetNum);
+    bool IOPTZActive(int32_t iIndex, int32_t iCam);
+    bool IOPTZRelease(int32_t index, int32_t iCam);
 
-    // Every disconnect: the control is released and the speed is the default again.
+    // WM_OCX_ACTIVATE_PTZ: wParam non-zero activates, 0 releases.
+    LRESULT OnMsgActivate(WPARAM activate, LPARAM);
+
+    // The server's hold reports, from the client library's thread.
+    void SetPTZWaitTime(bool running, uint16_t seconds);
+    // WM_OCX_PTZ_HOLD_TIME: OnPTZTime with the report.
+    LRESULT OnMsgHoldTime(WPARAM, LPARAM);
+    HoldTime LastHoldTime() { return *holdTime_.Lock(); }
+
+    // The holds of the front ends. Releasing one gives the control back when none is left.
+    void SetHold(Hold hold, bool on) noexcept { holds_[static_cast<size_t>(hold)] = on; }
+    bool IsHeld(Hold hold) const noexcept { return holds_[static_cast<size_t>(hold)]; }
+    bool ReleasePTZIfUnheld();
+    // A camera change or a disconnect: every hold goes, with the panel and visual PTZ.
+    void ReleaseAllPTZHolds();
+
+    // Every disconnect: the holds go, the control is released and the speed is the default again.
     void OnDisconnect();
     // The control opens (again): the repeat thread may start.
     void Open() noexcept { closing_ = false; }
@@ -152,6 +182,9 @@ class PTZDriver {
     std::atomic<Source> source_{Source::Panel};
     std::atomic<int32_t> powerOnOption_{0};
     win::Guarded<int32_t> speed_{std::in_place, kDefaultSpeed};
+
+    std::array<std::atomic<bool>, 3> holds_{};
+    win::Guarded<HoldTime> holdTime_;
 
     std::atomic<bool> exit_{false};
     std::atomic<bool> closing_{false};
