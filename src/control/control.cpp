@@ -207,8 +207,8 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
-                     ptz_.OnDisconnect();
                  },
+             .releasePTZ = [this] { ptz_.OnDisconnect(); },
              .everySecond = [this] { ptz_.PTZKeepAlive(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },

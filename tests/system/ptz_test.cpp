@@ -27,9 +27,9 @@ class PTZTest : public PageTest {
         });
     }
 
-    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
-        window.emplace();
-        auto container = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, const RECT& area = kArea) {
+        if (!window) window.emplace();
+        auto container = EmbedSignedIn(recorder, window->Hwnd(), area, *server);
         EXPECT_EQ(Call(*container, L"Connect"), -1);
         EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
         return container;
@@ -87,6 +87,44 @@ TEST_F(PTZTest, AHeldLeftRepeatsUntilTheStopEndsItAndTheReleaseGivesControlBack)
     EXPECT_EQ(Call(*container, L"PTZLeft"), 0);  // released: no more moves
 
     EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(PTZTest, ADisconnectDuringAHeldMoveReleasesTheControlAndTheMoveEnds) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_EQ(Call(*container, L"ActivePTZ"), -1);
+    ASSERT_EQ(Call(*container, L"PTZRight"), -1);
+    ASSERT_TRUE(Pump(3000, [&] { return !Lines().empty(); }));
+    EXPECT_TRUE(Pump(3000, [&] { return recorder.Has(L"OnPTZTime"); })) << "the hold was not reported";
+
+    Call(*container, L"Disconnect");
+    ASSERT_TRUE(Pump(5000, [&] { return recorder.Has(L"OnDisconnect"); }));
+    Pump(700);
+    const std::vector<std::string> seen = Lines();
+    const auto release = std::find(seen.begin(), seen.end(), "ptz 255 camera 0 speed 12 param 0");
+    ASSERT_NE(release, seen.end()) << "the control was not given back";
+    EXPECT_EQ(std::count(release, seen.end(), "ptz 2 camera 0 speed 12 param 0"), 0) << "the move went on";
+    EXPECT_EQ(Call(*container, L"PTZRight"), 0);
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(PTZTest, ASecondClientWaitsForTheControlAndHearsHowLong) {
+    Recorder first, second;
+    auto holder = Play(first);
+    auto waiter = Play(second, RECT{380, 10, 740, 310});
+    ASSERT_EQ(Call(*holder, L"ActivePTZ"), -1);
+    ASSERT_EQ(Call(*holder, L"PTZUp"), -1);
+    ASSERT_TRUE(Pump(3000, [&] { return first.Has(L"OnPTZTime"); }));
+
+    ASSERT_EQ(Call(*waiter, L"ActivePTZ"), -1);
+    ASSERT_EQ(Call(*waiter, L"PTZDown"), -1);  // queued; the server refuses it while the first holds
+    EXPECT_TRUE(Pump(3000, [&] { return second.Has(L"OnPTZTime"); })) << "the wait was not reported";
+    EXPECT_EQ(Call(*holder, L"PTZStop"), -1);
+    EXPECT_EQ(Call(*waiter, L"PTZStop"), -1);
+    Pump(500);
+    EXPECT_EQ(Call(*holder, L"InActivePTZ"), -1);
+    EXPECT_EQ(waiter->Close(), 0u);
+    EXPECT_EQ(holder->Close(), 0u);
 }
 
 }  // namespace
