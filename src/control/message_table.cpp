@@ -59,6 +59,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // PTZ
         {WM_OCX_PTZ_HOLD_TIME, &Feature<ptz, &P::OnMsgHoldTime>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
+        {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
+        {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

@@ -18,6 +18,11 @@ constexpr auto kInfoLockTimeout = std::chrono::milliseconds(1000);
 
 using Record = core::ServerInformation::Record;
 
+// The order in which the viewer's buttons and the analytics panel number their moves.
+constexpr Move kFrontEndMoves[] = {Move::Left,   Move::Right,    Move::Up,        Move::Down,
+                                   Move::LeftUp, Move::LeftDown, Move::RightUp,   Move::RightDown,
+                                   Move::ZoomIn, Move::ZoomOut,  Move::FocusNear, Move::FocusFar};
+
 // The camera's entry of the first list, or null.
 const streamclient::CameraEntry* EntryOf(Record info, int32_t camera) noexcept {
     if (!info || !info->cameras || static_cast<uint32_t>(camera) >= info->cameraCount) return nullptr;
@@ -366,6 +371,235 @@ void PTZDriver::SetPTZWaitTime(bool running, uint16_t seconds) {
 LRESULT PTZDriver::OnMsgHoldTime(WPARAM, LPARAM) {
     const HoldTime hold = LastHoldTime();
     p_.events.Fire(core::EventId::OnPTZTime, p_.currentCamera(), hold.running, static_cast<int32_t>(hold.seconds));
+    return 0;
+}
+
+// Front ends
+
+LRESULT PTZDriver::OnMsgPanelAction(WPARAM wp, LPARAM lp) {
+    const auto code = static_cast<int32_t>(wp);
+    const auto value = static_cast<int32_t>(lp);
+    source_ = Source::Panel;
+    SetPTZSpeedValue(value);
+    switch (code) {
+        case 1:
+        case 24:
+            PTZStop();
+            break;
+        case 2:
+            PTZLeft();
+            break;
+        case 3:
+            PTZUp();
+            break;
+        case 4:
+            PTZRight();
+            break;
+        case 5:
+            PTZDown();
+            break;
+        case 6:
+            PTZZoomIn();
+            break;
+        case 7:
+            PTZZoomOut();
+            break;
+        case 8:
+            PTZFocusNear();
+            break;
+        case 9:
+            PTZFocusFar();
+            break;
+        case 10:
+            PTZHome();
+            break;
+        case 12:
+            PTZAutoFocus();
+            break;
+        case 17:
+            PTZLeftUp();
+            break;
+        case 18:
+            PTZLeftDown();
+            break;
+        case 19:
+            PTZRightUp();
+            break;
+        case 20:
+            PTZRightDown();
+            break;
+        case 22:
+            PTZIris(true);
+            break;
+        case 23:
+            PTZIris(false);
+            break;
+        default:
+            break;  // 14 sets only the speed
+    }
+    return 0;
+}
+
+LRESULT PTZDriver::OnMsgPanelValue(WPARAM wp, LPARAM lp) {
+    const auto value = static_cast<int32_t>(lp);
+    source_ = Source::Panel;
+    switch (static_cast<int32_t>(wp)) {
+        case 11:
+            PTZPreset(static_cast<int16_t>(value));
+            break;
+        case 13:
+            PTZAutoScan(value);
+            break;
+        case 21:
+            PTZAux(value);
+            break;
+        case 25:
+            PTZPresetSet(value, 0);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void PTZDriver::OnViewerPTZ(int32_t code, int32_t value) {
+    if (code >= 8 && code <= 19) {
+        SetPTZSpeedFromGUI(value);
+        QueueMove(kFrontEndMoves[code - 8]);
+        return;
+    }
+    if (code >= 20 && code <= 27) return PTZStopPanTilt();
+    switch (code) {
+        case 6:
+            SetHold(Hold::Viewer, true);
+            p_.poster.Post(ombrix::WM_OCX_ACTIVATE_PTZ, 1);
+            break;
+        case 7:
+            SetHold(Hold::Viewer, false);
+            p_.poster.Post(ombrix::WM_OCX_RESET_PTZ_PANEL_TIME);
+            ReleasePTZIfUnheld();
+            break;
+        case 28:
+        case 29:
+            PTZStopZoom();
+            break;
+        case 30:
+        case 31:
+            PTZStopFocus();
+            break;
+        case 32:
+            PTZPreset(static_cast<int16_t>(value));
+            break;
+        case 33:
+            PTZHome();
+            break;
+        case 34:
+            PTZAutoFocus();
+            break;
+        case 35:
+            PTZAutoScan(value);
+            break;
+        case 36:
+            PTZAux(value);
+            break;
+        default:
+            break;
+    }
+}
+
+int32_t PTZDriver::OnPTZStickCommand(int32_t code, int32_t value, int32_t first, int32_t second) {
+    source_ = Source::Joystick;
+    if (code != 7 && code != 8 && code != 1000) SetPTZSpeedFromGUI(value);
+    switch (code) {
+        case 1:
+            PTZLeft();
+            break;
+        case 2:
+            PTZRight();
+            break;
+        case 3:
+            PTZUp();
+            break;
+        case 4:
+            PTZDown();
+            break;
+        case 5:
+            PTZZoomIn();
+            break;
+        case 6:
+            PTZZoomOut();
+            break;
+        case 7:
+            PTZHome();
+            break;
+        case 9:
+            PTZFocusNear();
+            break;
+        case 10:
+            PTZFocusFar();
+            break;
+        case 79:
+            PTZLeftUp();
+            break;
+        case 80:
+            PTZRightUp();
+            break;
+        case 81:
+            PTZLeftDown();
+            break;
+        case 82:
+            PTZRightDown();
+            break;
+        case 101:
+        case 102:
+        case 103:
+        case 104:
+        case 105:
+        case 106:
+        case 109:
+        case 110:
+        case 179:
+        case 180:
+        case 181:
+        case 182:
+            PTZStop();
+            break;
+        case 1000:
+            PTZMoveTo(first, second);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int32_t PTZDriver::OnPanelPTZCommand(int32_t code, int32_t value) {
+    source_ = Source::Panel;
+    if (code != 16 && code != 35) SetPTZSpeedFromGUI(value);
+    if (code >= 4 && code <= 15) {
+        QueueMove(kFrontEndMoves[code - 4]);
+        return 0;
+    }
+    if (code >= 23 && code <= 34) {
+        PTZStop();
+        return 0;
+    }
+    switch (code) {
+        case 16:
+            PTZPreset(static_cast<int16_t>(value));
+            break;
+        case 17:
+            PTZHome();
+            break;
+        case 18:
+            PTZAutoFocus();
+            break;
+        case 35:
+            PTZAutoScan(value);
+            break;
+        default:
+            break;
+    }
     return 0;
 }
 

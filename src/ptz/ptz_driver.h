@@ -132,6 +132,17 @@ class PTZDriver {
     bool IOPTZActive(int32_t iIndex, int32_t iCam);
     bool IOPTZRelease(int32_t index, int32_t iCam);
 
+    // The front ends' codes. Each sets who asked and the speed as its own rule has it, then runs
+    // the operation. The panel's messages (code in wParam, value in lParam) answer 0.
+    LRESULT OnMsgPanelAction(WPARAM code, LPARAM value);
+    LRESULT OnMsgPanelValue(WPARAM code, LPARAM value);
+    // The viewer's on-screen buttons (codes 6 to 36; the output codes 2 to 5 and 37 are not PTZ's).
+    void OnViewerPTZ(int32_t code, int32_t value);
+    // The joystick: the server route's codes, a release adding 100, 1000 a move-to.
+    int32_t OnPTZStickCommand(int32_t code, int32_t value, int32_t first, int32_t second);
+    // The analytics panel's codes.
+    int32_t OnPanelPTZCommand(int32_t code, int32_t value);
+
     // WM_OCX_ACTIVATE_PTZ: wParam non-zero activates, 0 releases.
     LRESULT OnMsgActivate(WPARAM activate, LPARAM);
 

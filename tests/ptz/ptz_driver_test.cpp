@@ -252,6 +252,75 @@ TEST_F(PTZDriverTest, TheProtocolRouteSendsEachCommandOnceWithItsOwnCodes) {
     EXPECT_FALSE(driver.InActivePTZ());
 }
 
+// On the protocol route every operation sends at once, so each front end's code shows as the
+// command it became and the speed it set (the stored speed + 11, at most 15).
+TEST_F(PTZDriverTest, EachFrontEndsCodesBecomeTheirOperationsWithTheirSpeeds) {
+    mode = core::DeviceMode::Device;
+    enum class From { PanelAction, PanelValue, Viewer, Stick, Analytics };
+    struct Row {
+        From from;
+        int code, value;
+        std::vector<Sent> sent;  // command, speed, parameter
+    };
+    const Row kRows[] = {
+        {From::PanelAction, 2, 3, {{0, 4, 14, 0}}},    // left at the panel's speed 3
+        {From::PanelAction, 20, 9, {{0, 31, 13, 0}}},  // right-down; 9 is no speed: 2 stays
+        {From::PanelAction, 14, 5, {}},                // speed only
+        {From::PanelAction, 10, 0, {{0, 2, 11, 0}}},   // home
+        {From::PanelAction, 24, 0, {{0, 13, 0, 0}, {0, 12, 0, 0}, {0, 32, 0, 0}, {0, 14, 0, 0}, {0, 20, 0, 0}}},
+        {From::PanelAction, 22, 0, {}},  // iris: the server route's alone
+        {From::PanelValue, 11, 6, {{0, 1, 13, 6}}},
+        {From::PanelValue, 13, 2, {{0, 0, 13, 2}}},
+        {From::PanelValue, 21, 1, {{0, 22, 13, 0}}},
+        {From::Viewer, 8, 1, {{0, 4, 11, 0}}},    // left at value - 1
+        {From::Viewer, 19, 4, {{0, 11, 14, 0}}},  // focus far
+        {From::Viewer, 21, 0, {{0, 13, 0, 0}, {0, 12, 0, 0}, {0, 32, 0, 0}}},
+        {From::Viewer, 29, 0, {{0, 14, 0, 0}}},
+        {From::Viewer, 31, 0, {{0, 20, 0, 0}}},
+        {From::Viewer, 36, 0, {{0, 23, 13, 0}}},
+        {From::Stick, 81, 3, {{0, 29, 13, 0}}},  // left-down at value - 1
+        {From::Stick, 7, 5, {{0, 2, 13, 0}}},    // home keeps the speed
+        {From::Stick, 8, 5, {}},
+        {From::Stick, 182, 0, {{0, 13, 0, 0}, {0, 12, 0, 0}, {0, 32, 0, 0}, {0, 14, 0, 0}, {0, 20, 0, 0}}},
+        {From::Analytics, 11, 2, {{0, 31, 12, 0}}},
+        {From::Analytics, 16, 9, {{0, 1, 13, 9}}},  // preset keeps the speed
+        {From::Analytics, 35, -1, {}},              // a negative auto scan is refused
+        {From::Analytics, 40, 1, {}},
+    };
+    for (const Row& row : kRows) {
+        local.sent.clear();
+        driver.PTZSpeed(2);
+        switch (row.from) {
+            case From::PanelAction:
+                driver.OnMsgPanelAction(row.code, row.value);
+                break;
+            case From::PanelValue:
+                driver.OnMsgPanelValue(row.code, row.value);
+                break;
+            case From::Viewer:
+                driver.OnViewerPTZ(row.code, row.value);
+                break;
+            case From::Stick:
+                driver.OnPTZStickCommand(row.code, row.value, 0, 0);
+                break;
+            case From::Analytics:
+                driver.OnPanelPTZCommand(row.code, row.value);
+                break;
+        }
+        EXPECT_EQ(local.sent, row.sent) << static_cast<int>(row.from) << " code " << row.code;
+    }
+}
+
+TEST_F(PTZDriverTest, TheJoysticksMoveToSendsItsPointOnceWithTheJoystickOffsetAside) {
+    ASSERT_TRUE(driver.ActivePTZ());
+    driver.OnPTZStickCommand(1000, 0, -32, 31);
+    WaitForSends(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(recording.Calls(), (std::vector<Sent>{{0, 85, 63, 0}}));  // speed: second + 32; param: first + 32
+    EXPECT_EQ(driver.RepeatCount(), 0);
+    driver.Shutdown();
+}
+
 TEST_F(PTZDriverTest, SpeedsAndPresetNames) {
     struct Row {
         int16_t put;
