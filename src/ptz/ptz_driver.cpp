@@ -651,32 +651,40 @@ void PTZDriver::RepeatLoop() noexcept {
         else
             ::Sleep(kRepeatWaitMs);
         if (exit_) break;
-        if (active_ && repeatCount_ > 0) {
-            streamclient::WebCamClient* client = p_.client.get();
-            const int32_t index = p_.serverIndex;
-            const int32_t camera = camera_;
-            const int32_t command = queued_;
-            if (client && command == static_cast<int32_t>(PTZCommand::MoveTo)) {
-                client->PTZ(index, camera, static_cast<int>(PTZCommand::MoveTo), MoveToByte(moveToSecond_),
-                            MoveToByte(moveToFirst_), 0, 0);
-                --repeatCount_;
-            } else if (client) {
-                client->PTZ(index, camera, command, IoSpeed(p_.serverVersion, Speed()), 0, 0, 0);
-            }
-            ::Sleep(kRepeatPauseMs);
-            if (stopRequest_) {
-                repeatCount_ = 0;
-                if (client && p_.serverVersion >= kSpeedOffsetVersion)
-                    client->PTZ(index, camera, static_cast<int>(PTZCommand::EndMove),
-                                MapSpeed(Route::Server, p_.serverVersion, source_, Speed()), 0, 0, 0);
-            }
-        }
-        if (p_.disconnected && ::WaitForSingleObject(p_.disconnected.Get(), 0) == WAIT_OBJECT_0) {
-            if (p_.outputHoldCleared) p_.outputHoldCleared();
-            ::ResetEvent(p_.disconnected.Get());
+        try {
+            RepeatPass();
+        } catch (...) {
+            // A pass that failed (a lock that could not be had) is tried again after the next wait.
         }
     }
     p_.poster.Post(ombrix::WM_OCX_THREAD_EXIT);
+}
+
+void PTZDriver::RepeatPass() {
+    if (active_ && repeatCount_ > 0) {
+        streamclient::WebCamClient* client = p_.client.get();
+        const int32_t index = p_.serverIndex;
+        const int32_t camera = camera_;
+        const int32_t command = queued_;
+        if (client && command == static_cast<int32_t>(PTZCommand::MoveTo)) {
+            client->PTZ(index, camera, static_cast<int>(PTZCommand::MoveTo), MoveToByte(moveToSecond_),
+                        MoveToByte(moveToFirst_), 0, 0);
+            --repeatCount_;
+        } else if (client) {
+            client->PTZ(index, camera, command, IoSpeed(p_.serverVersion, Speed()), 0, 0, 0);
+        }
+        ::Sleep(kRepeatPauseMs);
+        if (stopRequest_) {
+            repeatCount_ = 0;
+            if (client && p_.serverVersion >= kSpeedOffsetVersion)
+                client->PTZ(index, camera, static_cast<int>(PTZCommand::EndMove),
+                            MapSpeed(Route::Server, p_.serverVersion, source_, Speed()), 0, 0, 0);
+        }
+    }
+    if (p_.disconnected && ::WaitForSingleObject(p_.disconnected.Get(), 0) == WAIT_OBJECT_0) {
+        if (p_.outputHoldCleared) p_.outputHoldCleared();
+        ::ResetEvent(p_.disconnected.Get());
+    }
 }
 
 }  // namespace ptz

@@ -180,6 +180,8 @@ class PTZDriver {
     void Queue(PTZCommand command);
     bool StartThread();
     void RepeatLoop() noexcept;
+    // One pass: the queued move sent, and its end after a stop.
+    void RepeatPass();
 
     Parts p_;
     // The request state: single words that the repeat thread reads.
