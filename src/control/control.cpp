@@ -190,7 +190,8 @@ COmbrixCtrl::COmbrixCtrl()
              &recorder_,
              &viewers_,
              &streamSettings_,
-             &multicast_},
+             &multicast_,
+             &ptz_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -207,6 +208,8 @@ COmbrixCtrl::COmbrixCtrl()
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
                  },
+             .releasePTZ = [this] { ptz_.OnDisconnect(); },
+             .everySecond = [this] { ptz_.PTZKeepAlive(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -315,6 +318,7 @@ int COmbrixCtrl::OnCreate() {
     ::GetClientRect(Hwnd(), &client);
     clientSize_ = {client.right - client.left, client.bottom - client.top};
     closing_ = false;
+    ptz_.Open();
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
 
     // The status-notice thread and the one-second timer.
@@ -336,6 +340,7 @@ void COmbrixCtrl::OnClose() {
     videoOptions_.CloseEnhanceDialog();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
+    ptz_.Shutdown();
     link_.Shutdown();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
     viewers_.Destroy();

@@ -51,6 +51,7 @@
 #include "media/viewer_library.h"
 #include "media/viewers.h"
 #include "media/volume_popup.h"
+#include "ptz/ptz_driver.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -293,6 +294,20 @@ class COmbrixCtrl final : public win::ax::Control,
         {properties_, connection_, poster_, link_.Site(), [this] { return loginDialog_.EndLoggedIn(); }}};
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
+
+    // PTZ: the commands of both routes, the hold of the server's control and the repeat thread.
+    ptz::PTZDriver ptz_{{.client = client_,
+                         .serverInfo = serverInfo_,
+                         .serverIndex = link_.State().serverIndex,
+                         .serverVersion = link_.State().serverVersion,
+                         .wake = events_.ptzWake,
+                         .disconnected = events_.ptzReset,
+                         .deviceMode = [this] { return DeviceMode(); },
+                         .currentCamera = [this] { return connection_.Lock()->camera; },
+                         .text = [this](std::wstring_view key) { return language_.GetString(key); },
+                         .poster = poster_,
+                         .events = static_cast<core::EventFirer&>(*this),
+                         .outputHoldCleared = {}}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;

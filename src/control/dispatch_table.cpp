@@ -58,6 +58,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto recorder = &COmbrixCtrl::recorder_;
     using Recorder = media::AviRecorder;
     constexpr auto viewers = &COmbrixCtrl::viewers_;
+    constexpr auto ptz = &COmbrixCtrl::ptz_;
+    using P = ptz::PTZDriver;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -207,6 +209,39 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<settings, &media::StreamSettings::ShowAVConfgDlg>(L"ShowAVConfgDlg"),
         Method<queries, &Q::SkipVideoFrame>(L"SkipVideoFrame"),
         Method<queries, &Q::SetSVRImageProcess>(L"SetSVRImageProcess"),
+
+        // PTZ
+        Method<ptz, &P::ActivePTZ>(L"ActivePTZ"),
+        Method<ptz, &P::InActivePTZ>(L"InActivePTZ"),
+        Method<ptz, &P::PTZLeft>(L"PTZLeft"),
+        Method<ptz, &P::PTZRight>(L"PTZRight"),
+        Method<ptz, &P::PTZUp>(L"PTZUp"),
+        Method<ptz, &P::PTZDown>(L"PTZDown"),
+        Method<ptz, &P::PTZZoomIn>(L"PTZZoomIn"),
+        Method<ptz, &P::PTZZoomOut>(L"PTZZoomOut"),
+        Method<ptz, &P::PTZFocusNear>(L"PTZFocusNear"),
+        Method<ptz, &P::PTZFocusFar>(L"PTZFocusFar"),
+        Method<ptz, &P::PTZLeftUp>(L"PTZLeftUp"),
+        Method<ptz, &P::PTZLeftDown>(L"PTZLeftDown"),
+        Method<ptz, &P::PTZRightUp>(L"PTZRightUp"),
+        Method<ptz, &P::PTZRightDown>(L"PTZRightDown"),
+        Method<ptz, &P::PTZAux>(L"PTZAux"),
+        Method<ptz, &P::PTZAutoScan>(L"PTZAutoScan"),
+        Method<ptz, &P::PTZHome>(L"PTZHome"),
+        Method<ptz, &P::PTZAutoFocus>(L"PTZAutoFocus"),
+        Method<ptz, &P::PTZPreset>(L"PTZPreset"),
+        Method<ptz, &P::PTZPresetSet>(L"PTZPresetSet"),
+        Method<ptz, &P::PTZStop>(L"PTZStop"),
+        Method<ptz, &P::ClearPTZflag>(L"ClearPTZflag"),
+        Method<ptz, &P::PTZSpeed>(L"PTZSpeed"),
+        Method<ptz, &P::GetPTZSpeed>(L"GetPTZSpeed"),
+        Method<ptz, &P::PTZDevice>(L"PTZDevice"),
+        Method<ptz, &P::GetPresetCnt>(L"GetPresetCnt"),
+        Method<ptz, &P::GetPresetName>(L"GetPresetName"),
+        Method<ptz, &P::GetPresetName2>(L"GetPresetName2"),
+        Method<ptz, &P::IOPTZControl>(L"IOPTZControl"),
+        Method<ptz, &P::IOPTZActive>(L"IOPTZActive"),
+        Method<ptz, &P::IOPTZRelease>(L"IOPTZRelease"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

@@ -46,6 +46,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto settings = &COmbrixCtrl::streamSettings_;
     using Settings = media::StreamSettings;
     constexpr auto menus = &COmbrixCtrl::menus_;
+    constexpr auto ptz = &COmbrixCtrl::ptz_;
+    using P = ptz::PTZDriver;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -53,6 +55,12 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_BLINK_MOTION_BLOCKS, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_1145, &COmbrixCtrl::OnNoEffect},
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
+
+        // PTZ
+        {WM_OCX_PTZ_HOLD_TIME, &Feature<ptz, &P::OnMsgHoldTime>},
+        {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
+        {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
+        {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,6 +39,15 @@ class ServerInformation {
     auto With(Read&& read) {
         auto record = record_.Lock();
         return std::forward<Read>(read)(static_cast<Record>(*record));
+    }
+
+    // The same when the lock is had within `timeout`; nothing otherwise.
+    template <typename Read>
+    auto TryWith(std::chrono::milliseconds timeout, Read&& read)
+        -> std::optional<decltype(std::forward<Read>(read)(Record{}))> {
+        auto record = record_.TryLock(timeout);
+        if (!record) return std::nullopt;
+        return std::forward<Read>(read)(static_cast<Record>(**record));
     }
 
     // At login: `attach` receives the pointer slot, which the library fills, and may hand the

@@ -1,5 +1,6 @@
 #include "link/callback_sink.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -373,7 +374,7 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
 }
 
 void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
-                                int, int pin) noexcept {
+                                int module, int pin) noexcept {
     switch (code) {
         case 7:
             Post(m::WM_OCX_IO_EVENT, static_cast<WPARAM>(value));
@@ -395,6 +396,15 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
             break;
         case 87:
             Post(m::WM_OCX_SVR_NOT_SUPPORT);
+            break;
+        case streamclient::kRemotePTZHeld:
+        case streamclient::kRemotePTZWaiting:
+            if (p_.ptz)
+                p_.ptz->SetPTZWaitTime(code == streamclient::kRemotePTZHeld,
+                                       static_cast<uint16_t>(std::clamp(module, 0, 0xFFFF)));
+            break;
+        case streamclient::kRemotePTZReset:
+            if (p_.ptz) p_.ptz->ResetPTZQueue();
             break;
         default:
             break;

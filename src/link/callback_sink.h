@@ -30,6 +30,7 @@
 #include "media/viewers.h"
 #include "media/stream_settings.h"
 #include "platform/streamclient.h"
+#include "ptz/ptz_driver.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 
@@ -88,6 +89,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::StreamSettings* streamSettings = nullptr;
         // The multicast relay; none in tests that do not relay.
         media::MulticastRelay* multicast = nullptr;
+        // The PTZ command layer, told of the server's hold reports; none in tests without PTZ.
+        ptz::PTZDriver* ptz = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

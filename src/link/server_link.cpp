@@ -63,7 +63,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
       sink_({state_,       p_.status,      p_.serverInfo,       p_.hostCallback,   p_.connection,
              p_.poster,    relay_,         p_.frames,           p_.rates,          p_.audio,
              p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped,  hooks_.currentQuality,
-             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast}),
+             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast,
+             p_.ptz}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -339,6 +340,7 @@ bool ServerLink::DisconnectCore() {
     // Ending the control link joins its thread: never with the settings' lock held, which the
     // library's other threads take.
     if (serverMode && client) state_.serverIndex = client->IODisconnect(state_.serverIndex);
+    if (hooks_.releasePTZ) hooks_.releasePTZ();
     // Stopped before the library is told: the stream's end, which it reports on its own thread,
     // then finds the status that says the page asked for it.
     p_.status.Set(StatusCode::Stopped);
@@ -434,6 +436,7 @@ void ServerLink::OnTimer() {
     if (auto latest = state_.lastFrameTime.TryLock()) previousFrameTime_ = **latest;
 
     GuestCountDownTick(state_.guestCountDown, GetCurCam(), *this);
+    if (hooks_.everySecond && !p_.closing) hooks_.everySecond();
 }
 
 void ServerLink::RestartRateWindows() {

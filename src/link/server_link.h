@@ -81,6 +81,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         media::ViewerObjects* viewers = nullptr;          // the viewer display modes
         media::StreamSettings* streamSettings = nullptr;  // the volume popup and the stream-settings window
         media::MulticastRelay* multicast = nullptr;       // the multicast relay
+        ptz::PTZDriver* ptz = nullptr;                    // the PTZ command layer
     };
     // What the control's windows do for the link.
     struct Hooks {
@@ -90,6 +91,10 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void(int, int)> resizeControl;
         std::function<int()> currentQuality;    // on the library's thread
         std::function<void()> afterDisconnect;  // the stream switches and menus start over
+        // Between the end of the control link and the stream's: the PTZ holds let go of, their
+        // release sent over the stream link.
+        std::function<void()> releasePTZ;
+        std::function<void()> everySecond;  // the other features' share of the one-second timer
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };

@@ -337,9 +337,7 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
     V_VT(unknown.back().Get()) = VT_UNKNOWN;  // a null interface
     EXPECT_EQ(CallMethod(control.Get(), L"Initialize", std::move(unknown)), L"BOOL:-1");
 
-    std::vector<Variant> camera;
-    camera.push_back(Short(1));
-    EXPECT_EQ(CallMethod(control.Get(), L"PTZPreset", std::move(camera)), L"failed 80004001");
+    EXPECT_EQ(CallMethod(control.Get(), L"PTZControlX"), L"failed 80004001");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

@@ -53,10 +53,10 @@ check("SetToolTipX(\"tip\")", c.SetToolTipX("tip"), true);
 
 var number = 0;
 try {
-    c.PTZPreset(1);
+    c.SetVSPtzMode(1, 0);
 } catch (e) {
     number = e.number;
 }
-check("the error of PTZPreset(1)", number, 0x80004001 | 0);
+check("the error of SetVSPtzMode(1, 0)", number, 0x80004001 | 0);
 
 WScript.Quit(failures);
