@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/castrelay.h"
@@ -421,6 +422,67 @@ TEST_F(ViewerTest, NoCallbackAfterClose) {
     EXPECT_FALSE(Info(VI_NOTICE, 0, nullptr));
     Pump();
     EXPECT_TRUE(callback_.calls.empty());
+}
+
+// A page may close and destroy the viewer from inside one of its events: the viewer goes once the
+// event has returned, and nothing of it runs after.
+class Destroyer final : public CViewPaneCallBack {
+  public:
+    ViewerObject* viewer = nullptr;
+    int code = 0, value = 0;  // the event that destroys
+    int after = 0;            // events heard after it
+    BOOL OnQuery(int) noexcept override { return TRUE; }
+    BOOL OnNotify(int c, int v, void*) noexcept override {
+        if (!viewer) return ++after, TRUE;
+        if (c == code && v == value) {
+            ViewerObject* gone = std::exchange(viewer, nullptr);
+            Lib().CViewPaneViewer_Close(gone);
+            Lib().CViewPaneViewer_Destroy(gone);
+        }
+        return TRUE;
+    }
+    BOOL OnPtzButton(int, int, void*) noexcept override { return TRUE; }
+    BOOL OnMulticastRequest(int, int, int, void*, int, int, int) noexcept override { return TRUE; }
+    BOOL OnKeyAction(int, int, void*) noexcept override { return FALSE; }
+    BOOL OnSizeNotify(int, int, void*) noexcept override { return TRUE; }
+};
+
+TEST_F(ViewerTest, ACallbackMayDestroyTheViewerThatCallsIt) {
+    struct Case {
+        const char* name;
+        int code, value;
+        UINT message;
+        LPARAM at;
+    };
+    const Case cases[] = {
+        {"mouse enter", kNotifyMouse, kMouseEnter, WM_MOUSEMOVE, MAKELPARAM(50, 70)},
+        {"mouse down", kNotifyMouse, kMouseLeftDown, WM_LBUTTONDOWN, MAKELPARAM(50, 70)},
+        {"toolbar click", kNotifyListen, 1, 0, Button(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroyer destroyer;
+        destroyer.viewer = Lib().CViewPaneViewer_Create();
+        destroyer.code = c.code;
+        destroyer.value = c.value;
+        Lib().CViewPaneViewer_RegCallBack(destroyer.viewer, &destroyer);
+        const int items[] = {kItemListen};
+        Lib().CViewPaneViewer_SetInfo(destroyer.viewer, VI_TOOLBAR, 1, items);
+        HWND window = Lib().CViewPaneViewer_ShowDlg(destroyer.viewer, parent_.Hwnd(), TRUE);
+        ASSERT_TRUE(window);
+        Pump(60);
+        if (c.message == WM_LBUTTONDOWN) ::SendMessageW(window, WM_MOUSEMOVE, 0, c.at);
+        if (c.message) {
+            ::SendMessageW(window, c.message, MK_LBUTTON, c.at);
+        } else {
+            Click(window, c.at);
+        }
+        EXPECT_FALSE(destroyer.viewer);
+        EXPECT_FALSE(::IsWindow(window));
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, c.at);
+        Pump(60);
+        EXPECT_EQ(destroyer.after, 0);
+    }
 }
 
 // A close from another thread ends the callbacks at once; the window follows on its own thread.
