@@ -221,10 +221,13 @@ bool MulticastRelay::EnableMulticastSend(bool on, const MulticastDescriptor* des
     if (!Load(*s)) return false;
     if (!descriptor) return true;  // the menu: the library only
     s->descriptor = RelayCopy(*descriptor);
-    // A channel that does not open stays 0: the relay then sends nothing on it.
-    if (!s->media) s->object->OpenChannel(&s->media, &descriptor->media);
-    if (!s->announce) s->object->OpenChannel(&s->announce, &descriptor->announce);
-    return true;
+    if (!s->media && !s->object->OpenChannel(&s->media, &descriptor->media)) s->media = 0;
+    if (!s->announce && !s->object->OpenChannel(&s->announce, &descriptor->announce)) s->announce = 0;
+    if (s->media && s->announce) return true;
+    // A relay needs both channels: one that opened alone is closed again, and the relay is off.
+    CloseChannel(*s, s->media);
+    CloseChannel(*s, s->announce);
+    return false;
 }
 
 bool MulticastRelay::SetMulticastDescriptor(const MulticastDescriptor* descriptor) {
@@ -299,8 +302,12 @@ bool MulticastRelay::EnableMulticastReceive(bool on, const void* data) {
         return true;
     }
     if (!Load(*s)) return false;
-    if (!s->reception && s->object->OpenReception(&s->reception, data) && s->reception)
-        s->object->RegisterCallBack(s->reception, s->callback.get());
+    if (s->reception) return true;
+    if (!s->object->OpenReception(&s->reception, data) || !s->reception) {
+        s->reception = 0;
+        return false;
+    }
+    s->object->RegisterCallBack(s->reception, s->callback.get());
     return true;
 }
 

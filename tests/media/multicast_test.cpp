@@ -42,6 +42,8 @@ class FakeMultiCast final : public CMultiCast {
     std::vector<CommandCode> commands;
     CMultiCastCallBack* callback = nullptr;
     MulticastHandle next = 1;
+    std::string refusedGroup;  // a channel to this group does not open
+    bool receptionOpens = true;
 
     BOOL RegisterCallBack(MulticastHandle handle, CMultiCastCallBack* cb) noexcept override {
         ops.push_back("register " + std::to_string(handle));
@@ -50,6 +52,7 @@ class FakeMultiCast final : public CMultiCast {
     }
     BOOL OpenReception(MulticastHandle* reception, const void*) noexcept override {
         ops.push_back("open reception");
+        if (!receptionOpens) return FALSE;
         *reception = next++;
         return TRUE;
     }
@@ -59,6 +62,7 @@ class FakeMultiCast final : public CMultiCast {
     }
     BOOL OpenChannel(MulticastHandle* channel, const MulticastEndpoint* endpoint) noexcept override {
         ops.push_back("open channel " + std::string(endpoint->group));
+        if (refusedGroup == endpoint->group) return FALSE;
         opened.push_back(*endpoint);
         *channel = next++;
         return TRUE;
@@ -393,6 +397,33 @@ TEST(MulticastRelay, AMissingLibraryLeavesEverythingOffAndIsTriedAgain) {
     EXPECT_TRUE(rig.relay->SendMulticastCommand2(1, nullptr));
     EXPECT_EQ(rig.object.commands,
               (std::vector<CommandCode>{CommandCode::VideoOff, CommandCode::AudioOff, CommandCode::AudioOn}));
+}
+
+// A relay or a reception that does not open is reported, and leaves nothing half open.
+TEST(MulticastRelay, WhatDoesNotOpenIsReportedAndLeftClosed) {
+    Rig rig;
+    MulticastDescriptor d = Descriptor(nullptr, 0);
+    for (const char* group : {d.media.group, d.announce.group}) {
+        SCOPED_TRACE(group);
+        rig.object.refusedGroup = group;
+        rig.object.ops.clear();
+        EXPECT_FALSE(rig.relay->EnableMulticastSend(true, &d));
+        EXPECT_EQ(rig.object.ops.size(), 3u);  // both tried, the one that opened closed again
+        EXPECT_EQ(rig.object.ops.back(), "close channel " + std::to_string(rig.object.next - 1));
+        rig.object.sent.clear();
+        rig.now += 5000;
+        rig.relay->MulticastKeepAlive();
+        EXPECT_TRUE(rig.object.sent.empty());
+    }
+    rig.object.refusedGroup.clear();
+    EXPECT_TRUE(rig.relay->EnableMulticastSend(true, &d));
+
+    rig.object.receptionOpens = false;
+    EXPECT_FALSE(rig.relay->EnableMulticastReceive(true, nullptr));
+    EXPECT_FALSE(rig.relay->JoinMulticastGroup(&d, 0, 0));
+    rig.object.receptionOpens = true;
+    EXPECT_TRUE(rig.relay->EnableMulticastReceive(true, nullptr));
+    EXPECT_TRUE(rig.relay->JoinMulticastGroup(&d, 0, 0));
 }
 
 TEST(MulticastRelay, TheTeardownClosesInOrderAndReleasesTheObjectOnce) {
