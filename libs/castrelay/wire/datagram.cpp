@@ -10,6 +10,10 @@ namespace {
 // A frame this far behind the last one delivered of its stream is taken for a restarted sender,
 // not for a late repeat.
 constexpr std::int32_t kRestartDistance = 1 << 16;
+// A frame at most this far ahead of the last one delivered follows it. One further off (frames
+// lost for a while, or a datagram that is not the sender's) is delivered but moves the mark only
+// once a second frame follows it: a single foreign sequence costs no frame but its own.
+constexpr std::int32_t kJumpWindow = 16;
 
 constexpr std::size_t FragmentSize(std::size_t length, std::size_t index) noexcept {
     return index + 1 < FragmentCount(length) ? kFragmentBytes : length - index * kFragmentBytes;
@@ -70,21 +74,30 @@ std::vector<Bytes> Fragment(Kind kind, std::uint32_t stream, std::uint32_t seque
     return datagrams;
 }
 
-bool Assembler::AlreadyDelivered(const Header& h) const noexcept {
+Assembler::Place Assembler::PlaceOf(const Header& h) const noexcept {
     for (const Delivered& d : delivered_) {
         if (d.stream != h.stream || d.kind != h.kind) continue;
-        const auto behind = static_cast<std::int32_t>(d.sequence - h.sequence);
-        return behind >= 0 && behind < kRestartDistance;
+        const auto ahead = static_cast<std::int32_t>(h.sequence - d.sequence);
+        if (ahead <= 0 && ahead > -kRestartDistance) return Place::Repeat;
+        if (ahead > 0 && ahead <= kJumpWindow) return Place::InLine;
+        if (!d.jumped) return Place::OutOfLine;
+        const auto afterJump = static_cast<std::int32_t>(h.sequence - d.jump);
+        if (afterJump == 0) return Place::Repeat;
+        return afterJump > 0 && afterJump <= kJumpWindow ? Place::InLine : Place::OutOfLine;
     }
-    return false;
+    return Place::InLine;  // the stream's first frame
 }
 
-void Assembler::Remember(const Header& h) {
+void Assembler::Remember(const Header& h, Place place) {
     auto it = std::find_if(delivered_.begin(), delivered_.end(),
                            [&](const Delivered& d) { return d.stream == h.stream && d.kind == h.kind; });
-    if (it != delivered_.end()) delivered_.erase(it);
+    Delivered d{h.stream, h.kind, h.sequence};
+    if (it != delivered_.end()) {
+        if (place == Place::OutOfLine) d = {it->stream, it->kind, it->sequence, true, h.sequence};
+        delivered_.erase(it);
+    }
     if (delivered_.size() >= limits_.streams && !delivered_.empty()) delivered_.pop_front();
-    delivered_.push_back({h.stream, h.kind, h.sequence});
+    delivered_.push_back(d);
 }
 
 void Assembler::GiveUp(std::size_t at) {
@@ -107,7 +120,7 @@ Assembler::Result Assembler::Add(ByteView datagram, Frame& out) {
         ++foreign_;
         return Result::Dropped;
     }
-    if (AlreadyDelivered(*h)) return Result::Dropped;
+    if (PlaceOf(*h) == Place::Repeat) return Result::Dropped;
     const ByteView fragment = datagram.subspan(kHeaderBytes);
 
     auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return SameFrame(p.first, *h); });
@@ -140,8 +153,9 @@ Assembler::Result Assembler::Add(ByteView datagram, Frame& out) {
         pendingBytes_ -= h->length;
         pending_.erase(it);
     }
-    GiveUpOlder(*h);
-    Remember(*h);
+    const Place place = PlaceOf(*h);
+    if (place == Place::InLine) GiveUpOlder(*h);
+    Remember(*h, place);
     out = Frame{h->kind, h->stream, h->sequence, whole_};
     return Result::Frame;
 }

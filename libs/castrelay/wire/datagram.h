@@ -65,7 +65,8 @@ std::vector<Bytes> Fragment(Kind kind, std::uint32_t stream, std::uint32_t seque
 // datagram that is not ours or contradicts its frame's first one is dropped (the latter with its
 // frame); a frame of a stream whose newer frame is complete is given up; when a new frame would
 // exceed the limits, the oldest incomplete ones are given up first. A repeat of a frame already
-// delivered is dropped.
+// delivered is dropped. A frame far ahead of its stream's last is delivered, but the stream goes on
+// from it only once a second frame follows it, so one forged sequence costs no other frame.
 class Assembler {
   public:
     struct Limits {
@@ -105,11 +106,15 @@ class Assembler {
     struct Delivered {
         std::uint32_t stream;
         Kind kind;
-        std::uint32_t sequence;
+        std::uint32_t sequence;  // the last frame delivered in line
+        bool jumped = false;     // a frame far ahead of it was delivered since:
+        std::uint32_t jump = 0;  // its sequence, which a frame following it confirms
     };
+    // Where a frame stands against its stream's last delivered one.
+    enum class Place { Repeat, InLine, OutOfLine };
 
-    bool AlreadyDelivered(const Header& h) const noexcept;
-    void Remember(const Header& h);
+    Place PlaceOf(const Header& h) const noexcept;
+    void Remember(const Header& h, Place place);
     void GiveUp(std::size_t at);
     void GiveUpOlder(const Header& h);
 

@@ -154,6 +154,25 @@ const std::vector<Case> kCases = {
      },
      {2},
      {3000}},
+    {"one foreign sequence far ahead costs no other frame",
+     [] {
+         std::vector<Bytes> d = Datagrams(1, 3000);
+         Append(d, Datagrams(60001, 10));  // the stream's id, a bogus sequence
+         for (std::uint32_t s = 2; s <= 5; ++s)
+             Append(d, Datagrams(s, 3000));
+         return d;
+     },
+     {1, 60001, 2, 3, 4, 5},
+     {3000, 10, 3000, 3000, 3000, 3000}},
+    {"a real jump after a long loss is followed once a second frame confirms it",
+     [] {
+         std::vector<Bytes> d = Datagrams(1, 10);
+         for (std::uint32_t s : {500u, 501u, 3u, 502u})
+             Append(d, Datagrams(s, 10));
+         return d;
+     },
+     {1, 500, 501, 502},
+     {10, 10, 10, 10}},
     {"a fragment that contradicts its frame's length",
      [] {
          std::vector<Bytes> d = Datagrams(1, 3000);
