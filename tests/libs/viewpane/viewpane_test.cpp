@@ -338,12 +338,9 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
         {"listen off", {kItemListen}, VI_LISTEN_RATE, 1, 0, kNotifyListen, 0},
         {"talk on", {kItemSnapshot, kItemTalk}, -1, 0, 1, kNotifyTalk, 1},
         {"talk off", {kItemTalk}, VI_TALK_RATE, 1, 0, kNotifyTalk, 0},
-        {"count", {kItemCounter}, -1, 0, 0, kNotifyCountRequest, 0},
-        {"gps on", {kItemGps}, -1, 0, 0, kNotifyGps, 1},
-        {"gps off", {kItemGps}, VI_GPS_STATE, 1, 0, kNotifyGps, 0},
         {"stop recording", {kItemRecord}, VI_RECORD, kRecordByControl, 0, kNotifyRecord, kRecordStopped},
-        // PTZ and outputs take no place in the bar yet.
-        {"hidden items", {kItemPtz, kItemOutputs, kItemListen}, -1, 0, 0, kNotifyListen, 1},
+        // PTZ, outputs, the people count and GPS take no place in the bar yet.
+        {"hidden items", {kItemPtz, kItemOutputs, kItemCounter, kItemGps, kItemListen}, -1, 0, 0, kNotifyListen, 1},
     };
     const float zero = 0;
     for (const ButtonCase& c : cases) {
@@ -367,15 +364,15 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
 // Toolbar items are edited one by one as the control configures them for a server.
 TEST_F(ViewerTest, ToolbarItemsAreAddedAndRemoved) {
     Info(VI_TOOLBAR_ITEM, kToolbarClear, nullptr);
-    for (int item : {kItemTalk, kItemGps, kItemListen})
+    for (int item : {kItemListen, kItemTalk, kItemListen})
         Info(VI_TOOLBAR_ITEM, kToolbarAdd, &item);
-    const int gps = kItemGps;
-    Info(VI_TOOLBAR_ITEM, kToolbarRemove, &gps);
+    const int listen = kItemListen;
+    Info(VI_TOOLBAR_ITEM, kToolbarRemove, &listen);
     Pump(60);
     callback_.calls.clear();
-    Click(window_, Button(1));
+    Click(window_, Button(0));
     ASSERT_EQ(callback_.calls.size(), 1u);
-    EXPECT_EQ(callback_.calls[0].code, kNotifyListen);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyTalk);
 }
 
 TEST_F(ViewerTest, ReportsTheMouseInPictureCoordinates) {
