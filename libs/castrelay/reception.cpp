@@ -187,10 +187,15 @@ void ReportAudio(State& state, Membership& join, const castwire::Assembler::Fram
     for (int i = 0; i < 3; ++i)
         info.audioFormat[i] = a->format[i];
     info.time = ToSystemTime(a->time);
-    const InfoType type =
-        info.audioSource == AudioSource::Microphone ? InfoType::MicrophoneAudio : InfoType::SpeakerAudio;
-    if (CMultiCastCallBack* callback = Reporter(state, join))
-        callback->OnInformation(type, a->data.data(), static_cast<int>(a->data.size()), 0, &info);
+    CMultiCastCallBack* callback = Reporter(state, join);
+    if (!callback) return;
+    if (info.audioSource == AudioSource::Microphone) {
+        const std::int32_t live = 1;
+        callback->OnInformation(InfoType::MicrophoneAudio, &live, info.channel, 0, &info);
+    } else {
+        const char notice[kAudioNoticeBytes] = "Audio";
+        callback->OnInformation(InfoType::SpeakerAudio, notice, info.channel, 0, &info);
+    }
 }
 
 void Hear(State& state, Membership& join, castwire::ByteView datagram, const sockaddr_in& from) {

@@ -657,7 +657,11 @@ bool Pane::MultiViewerInfo(int id, int value, int value2, const void* data, cons
                     state->columns = std::clamp(value, 0, kMaxChannels);
                     break;
                 case MV_CHANNEL_STATE:
-                    if (value >= 0 && value < kMaxChannels) state->channels[value].live = value2 != 0;
+                    if (value >= 0 && value < kMaxChannels) {
+                        std::int32_t live = value2;
+                        if (data) std::memcpy(&live, data, sizeof live);
+                        state->channels[value].live = live != 0;
+                    }
                     break;
                 case MV_SHOW_TIME:
                     state->showTime = value != 0;

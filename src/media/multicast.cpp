@@ -84,13 +84,20 @@ void CMCallBack::OnInformation(InfoType type, const void* data, int value, int,
         default:
             return;  // the compressed frame: the decoded one follows
     }
-    // The multi-viewer reads the data as a text of up to 32 bytes: a shorter buffer is handed over
-    // as a terminated copy of what it holds, so nothing past its end is read.
-    char copy[viewpane::kChannelNameBytes]{};
-    if (data && value > 0)
-        std::memcpy(copy, data, std::min<std::size_t>(static_cast<std::size_t>(value), sizeof copy - 1));
+    // `value` is the channel. The notice goes over as a terminated copy of at most what the
+    // library's buffer holds; the live flag as the library's word.
+    char notice[viewpane::kChannelNameBytes]{};
+    std::int32_t live = 0;
+    if (data && id == viewpane::MV_CHANNEL_NOTICE)
+        std::memcpy(
+            notice, data,
+            ::strnlen(static_cast<const char*>(data), std::min(sizeof notice, castrelay::kAudioNoticeBytes) - 1));
+    if (data && id == viewpane::MV_CHANNEL_STATE) std::memcpy(&live, data, sizeof live);
+    const void* payload = !data                               ? nullptr
+                          : id == viewpane::MV_CHANNEL_NOTICE ? static_cast<const void*>(notice)
+                                                              : &live;
     const Name name(info->name);
-    viewer_.MultiViewerInfo(id, value, 0, data ? copy : nullptr, name.text);
+    viewer_.MultiViewerInfo(id, value, 0, payload, name.text);
 }
 
 // Records

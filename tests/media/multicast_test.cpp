@@ -460,17 +460,23 @@ TEST(MulticastCallBack, RoutesWhatTheReceptionHearsToTheMultiViewer) {
     EXPECT_EQ(viewer.infos[0].id, viewpane::MV_STREAM_NAME);
     EXPECT_EQ(viewer.infos[0].data, std::string(info.text, 31));  // cut to the multi-viewer's field
 
-    // Speaker audio becomes id 11, microphone audio id 78; a short buffer is read no further than it goes.
+    // Speaker audio becomes the channel's notice (id 11), microphone audio its live state (id 78);
+    // an unterminated notice is read no further than the library's buffer.
     viewer.infos.clear();
-    const char samples[3] = {'a', 'b', 'c'};
-    callback.OnInformation(InfoType::SpeakerAudio, samples, 3, 0, &info);
-    callback.OnInformation(InfoType::MicrophoneAudio, samples, 3, 0, &info);
-    callback.OnInformation(InfoType::CompressedVideo, samples, 3, 0, &info);
+    char notice[kAudioNoticeBytes];
+    std::memset(notice, 'n', sizeof notice);
+    const std::int32_t live = 1;
+    callback.OnInformation(InfoType::SpeakerAudio, notice, 2, 0, &info);
+    callback.OnInformation(InfoType::MicrophoneAudio, &live, 2, 0, &info);
+    callback.OnInformation(InfoType::CompressedVideo, notice, 3, 0, &info);
     ASSERT_EQ(viewer.infos.size(), 2u);
     EXPECT_EQ(viewer.infos[0].id, viewpane::MV_CHANNEL_NOTICE);
-    EXPECT_EQ(viewer.infos[0].value, 3);
-    EXPECT_EQ(viewer.infos[0].data, "abc");
+    EXPECT_EQ(viewer.infos[0].value, 2);
+    EXPECT_EQ(viewer.infos[0].data, std::string(31, 'n'));
     EXPECT_EQ(viewer.infos[1].id, viewpane::MV_CHANNEL_STATE);
+    EXPECT_EQ(viewer.infos[1].value, 2);
+    EXPECT_EQ(viewer.infos[1].value2, 0);
+    EXPECT_EQ(viewer.infos[1].data, "\x01");  // the live word, read as the fake reads every data
     EXPECT_EQ(viewer.infos[0].name, std::string(info.text, 31));
 
     BITMAPINFOHEADER header{};
@@ -491,7 +497,7 @@ TEST(MulticastCallBack, RoutesWhatTheReceptionHearsToTheMultiViewer) {
     viewer.guiMode = true;
     viewer.infos.clear();
     callback.OnStreamInfo(0, &info);
-    callback.OnInformation(InfoType::SpeakerAudio, samples, 3, 0, &info);
+    callback.OnInformation(InfoType::SpeakerAudio, notice, 2, 0, &info);
     callback.OnEventData(8, &event);
     EXPECT_TRUE(viewer.infos.empty());
     EXPECT_EQ(poster.posted.size(), 1u);
