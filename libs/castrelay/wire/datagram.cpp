@@ -100,8 +100,33 @@ void Assembler::Remember(const Header& h, Place place) {
     delivered_.push_back(d);
 }
 
+Assembler::~Assembler() {
+    Release(pendingBytes_);
+}
+
+void Assembler::Release(std::size_t bytes) noexcept {
+    pendingBytes_ -= bytes;
+    if (shared_) shared_->used -= bytes;
+}
+
+bool Assembler::Charge(std::size_t more, std::size_t& keep) {
+    const auto fits = [&] {
+        return pendingBytes_ + more <= limits_.bytes && (!shared_ || shared_->used.load() + more <= shared_->limit);
+    };
+    while (!fits()) {
+        const std::size_t oldest = keep == 0 ? 1 : 0;
+        if (oldest >= pending_.size()) return false;
+        GiveUp(oldest);
+        if (oldest < keep) --keep;
+    }
+    pendingBytes_ += more;
+    if (shared_) shared_->used += more;
+    pending_[keep].charged += more;
+    return true;
+}
+
 void Assembler::GiveUp(std::size_t at) {
-    pendingBytes_ -= pending_[at].bytes.size();
+    Release(pending_[at].charged);
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
     ++framesLost_;
 }
@@ -124,34 +149,52 @@ Assembler::Result Assembler::Add(ByteView datagram, Frame& out) {
     const ByteView fragment = datagram.subspan(kHeaderBytes);
 
     auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return SameFrame(p.first, *h); });
+    std::size_t at = static_cast<std::size_t>(it - pending_.begin());
     if (it != pending_.end()) {
         if (it->first.length != h->length) {  // contradicts the frame so far: neither can be trusted
-            GiveUp(static_cast<std::size_t>(it - pending_.begin()));
+            GiveUp(at);
             return Result::Dropped;
         }
         if (it->have[h->index]) return Result::Pending;  // a repeat
+        if (pending_[at].bytes.empty()) {                // its second fragment: now it takes its room
+            if (!Charge(h->length - pending_[at].charged, at)) {
+                GiveUp(at);
+                return Result::Dropped;
+            }
+            Pending& p = pending_[at];
+            p.bytes.resize(h->length);
+            std::memcpy(p.bytes.data() + std::size_t(p.first.index) * kFragmentBytes, p.early.data(), p.early.size());
+            p.early = Bytes();
+        }
     } else if (h->count > 1) {
         if (h->length > limits_.bytes || limits_.frames == 0) return Result::Dropped;
-        while (!pending_.empty() && (pending_.size() >= limits_.frames || pendingBytes_ + h->length > limits_.bytes))
+        while (!pending_.empty() && pending_.size() >= limits_.frames)
             GiveUp(0);
         Pending p;
         p.first = *h;
-        p.bytes.resize(h->length);
+        p.early.assign(fragment.begin(), fragment.end());
         p.have.resize(h->count);
+        p.have[h->index] = true;
+        p.received = 1;
         pending_.push_back(std::move(p));
-        pendingBytes_ += h->length;
-        it = pending_.end() - 1;
+        at = pending_.size() - 1;
+        if (!Charge(fragment.size(), at)) {
+            pending_.pop_back();
+            return Result::Dropped;
+        }
+        return Result::Pending;
     }
 
-    if (it == pending_.end()) {  // a frame of one datagram
+    if (at == pending_.size()) {  // a frame of one datagram
         whole_.assign(fragment.begin(), fragment.end());
     } else {
-        std::memcpy(it->bytes.data() + std::size_t(h->index) * kFragmentBytes, fragment.data(), fragment.size());
-        it->have[h->index] = true;
-        if (++it->received < h->count) return Result::Pending;
-        whole_ = std::move(it->bytes);
-        pendingBytes_ -= h->length;
-        pending_.erase(it);
+        Pending& p = pending_[at];
+        std::memcpy(p.bytes.data() + std::size_t(h->index) * kFragmentBytes, fragment.data(), fragment.size());
+        p.have[h->index] = true;
+        if (++p.received < h->count) return Result::Pending;
+        whole_ = std::move(p.bytes);
+        Release(p.charged);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at));
     }
     const Place place = PlaceOf(*h);
     if (place == Place::InLine) GiveUpOlder(*h);
