@@ -330,8 +330,10 @@ class CMultiCast {
     // replaces the earlier join. `reserved` is 0.
     /* 18 */ virtual BOOL JoinGroup(MulticastHandle reception, JoinKind kind, const MulticastDescriptor* data,
                                     int value, int reserved) noexcept = 0;
-    // Ends the join of `kind` on the descriptor's endpoint; `value` is not read. A report under
-    // way may still end after it returns; none begins.
+    // Ends the join of `kind` on the descriptor's endpoint; `value` is not read. The reception's
+    // thread may be about to report for the join as this returns: one such report may still come
+    // just after, from that thread; none for what it hears later. Called inside a report, no
+    // report for the join follows it.
     /* 19 */ virtual BOOL LeaveGroup(MulticastHandle reception, JoinKind kind, const MulticastDescriptor* data,
                                      int value, int reserved) noexcept = 0;
 
