@@ -152,20 +152,24 @@ class Parent final : public win::Window {
     }
 };
 
+// What the window shows, read from its own drawing once every paint it has pending is done: the
+// screen itself is copied from it later, when the display server gets to it.
 COLORREF ScreenPixel(HWND window, int x, int y) {
-    POINT p{x, y};
-    ::ClientToScreen(window, &p);
-    HDC dc = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(dc, p.x, p.y);
-    ::ReleaseDC(nullptr, dc);
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
     return c;
 }
 
 int CountColour(HWND window, RECT area, COLORREF colour) {
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
     int n = 0;
     for (int y = area.top; y < area.bottom; y += 1)
         for (int x = area.left; x < area.right; x += 1)
-            if (ScreenPixel(window, x, y) == colour) ++n;
+            if (::GetPixel(dc, x, y) == colour) ++n;
+    ::ReleaseDC(window, dc);
     return n;
 }
 
