@@ -1,5 +1,8 @@
 #include "channel.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "castrelay/wire/media.h"
 #include "sockets.h"
 #include "win/random.h"
@@ -13,12 +16,18 @@ castwire::Time ToTime(const SYSTEMTIME& t) noexcept {
 }
 
 std::uint32_t NewStreamId() noexcept {
+    // Two channels of one process, opened at once, differ by the count; two processes, by the id.
+    static std::atomic<std::uint32_t> opened{0};
+    const std::uint32_t mix = (opened.fetch_add(1) + 1) * 0x9E3779B9u ^ ::GetCurrentProcessId() * 2654435761u;
     std::uint32_t id = 0;
     while (id == 0) {
-        std::uint8_t bytes[4];
-        if (!win::RandomBytes(bytes)) bytes[0] = static_cast<std::uint8_t>(::GetTickCount() | 1);
+        std::uint8_t bytes[4] = {};
+        if (!win::RandomBytes(bytes)) {
+            const DWORD ticks = ::GetTickCount();
+            std::memcpy(bytes, &ticks, sizeof bytes);
+        }
         id = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-        id ^= ::GetCurrentProcessId() * 2654435761u;  // two channels opened at once still differ
+        id ^= mix;
     }
     return id;
 }

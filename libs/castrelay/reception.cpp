@@ -22,6 +22,8 @@ constexpr DWORD kMotionJpeg = 'M' | ('J' << 8) | ('P' << 16) | (static_cast<DWOR
 constexpr int kDatagramsPerTurn = 64;
 // Streams whose announcements a join counts (the oldest is forgotten first).
 constexpr std::size_t kCountedStreams = 64;
+// The bytes of frames in assembly that a reception's joins hold together.
+constexpr std::size_t kAssemblyBudget = 16 * 1024 * 1024;
 
 castwire::Kind KindHeard(JoinKind kind) noexcept {
     switch (kind) {
@@ -48,6 +50,8 @@ SYSTEMTIME ToSystemTime(const castwire::Time& t) noexcept {
 }
 
 struct Membership {
+    explicit Membership(castwire::Assembler::Budget& budget) : assembler({}, &budget) {}
+
     JoinKind kind;
     GroupAddress address;
     std::string filter;  // the stream's name it hears; empty: every stream
@@ -57,9 +61,8 @@ struct Membership {
     std::atomic<bool> active{true};
 
     // The thread's alone.
-    castwire::Assembler assembler;
+    castwire::Assembler assembler;                             // charges the reception's budget
     std::deque<std::pair<std::uint32_t, std::int32_t>> heard;  // stream id, announcements so far
-    streamclient::Picture picture;
 };
 
 }  // namespace
@@ -69,7 +72,9 @@ struct Reception::State {
     std::shared_ptr<const Switches> switches;
     std::atomic<CMultiCastCallBack*> callback{nullptr};
     std::atomic<bool> stopping{false};
-    win::UniqueHandle wake = win::MakeEvent();  // the joins changed, or the reception closes
+    win::UniqueHandle wake = win::MakeEvent();            // the joins changed, or the reception closes
+    castwire::Assembler::Budget budget{kAssemblyBudget};  // outlives the joins
+    streamclient::Picture picture;  // the thread's: the frame decoded last, whichever join heard it
 
     std::mutex mutex;
     std::vector<std::shared_ptr<Membership>> joins;
@@ -163,17 +168,17 @@ void ReportVideo(State& state, Membership& join, const castwire::Assembler::Fram
     if (CMultiCastCallBack* callback = Reporter(state, join))
         callback->OnInformation(InfoType::CompressedVideo, &packet, packet.length, 0, &info);
 
-    if (v->fourcc != kMotionJpeg || !streamclient::DecodeJpeg(v->data, join.picture)) return;
+    if (v->fourcc != kMotionJpeg || !streamclient::DecodeJpeg(v->data, state.picture)) return;
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
-    header.biWidth = join.picture.width;
-    header.biHeight = join.picture.height;  // positive: rows bottom-up
+    header.biWidth = state.picture.width;
+    header.biHeight = state.picture.height;  // positive: rows bottom-up
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<DWORD>(join.picture.pixels.size());
+    header.biSizeImage = static_cast<DWORD>(state.picture.pixels.size());
     if (CMultiCastCallBack* callback = Reporter(state, join))
-        callback->OnVideoFrame(0, &header, join.picture.pixels.data(), &info);
+        callback->OnVideoFrame(0, &header, state.picture.pixels.data(), &info);
 }
 
 void ReportAudio(State& state, Membership& join, const castwire::Assembler::Frame& frame, const sockaddr_in& from) {
@@ -187,10 +192,15 @@ void ReportAudio(State& state, Membership& join, const castwire::Assembler::Fram
     for (int i = 0; i < 3; ++i)
         info.audioFormat[i] = a->format[i];
     info.time = ToSystemTime(a->time);
-    const InfoType type =
-        info.audioSource == AudioSource::Microphone ? InfoType::MicrophoneAudio : InfoType::SpeakerAudio;
-    if (CMultiCastCallBack* callback = Reporter(state, join))
-        callback->OnInformation(type, a->data.data(), static_cast<int>(a->data.size()), 0, &info);
+    CMultiCastCallBack* callback = Reporter(state, join);
+    if (!callback) return;
+    if (info.audioSource == AudioSource::Microphone) {
+        const std::int32_t live = 1;
+        callback->OnInformation(InfoType::MicrophoneAudio, &live, info.channel, 0, &info);
+    } else {
+        const char notice[kAudioNoticeBytes] = "Audio";
+        callback->OnInformation(InfoType::SpeakerAudio, notice, info.channel, 0, &info);
+    }
 }
 
 void Hear(State& state, Membership& join, castwire::ByteView datagram, const sockaddr_in& from) {
@@ -287,7 +297,7 @@ bool Reception::Join(JoinKind kind, const MulticastDescriptor& descriptor, int v
     if (!ValidKind(kind) || state_->stopping.load()) return false;
     const std::optional<GroupAddress> address = ReadEndpoint(EndpointOf(kind, descriptor));
     if (!address) return false;
-    auto join = std::make_shared<Membership>();
+    auto join = std::make_shared<Membership>(state_->budget);
     join->kind = kind;
     join->address = *address;
     join->filter = FieldText(descriptor.text, castwire::kMaxStreamText);

@@ -4,8 +4,9 @@ namespace castrelay {
 
 namespace {
 
-// Enough for a few frames at full size, so that a burst is not lost while a report runs.
-constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+// Enough for a burst of a few large frames while a report runs, and modest: a reception may hold
+// 32 sockets in a host process of 32 bits.
+constexpr int kReceiveBufferBytes = 512 * 1024;
 
 std::optional<in_addr> ParseIPv4(const std::string& text) noexcept {
     in_addr a{};

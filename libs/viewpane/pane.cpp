@@ -57,8 +57,8 @@ constexpr ItemLook kItems[] = {
     {kItemFullScreen, 2, L"Full screen", true},
     {kItemListen, 3, L"Listen", true},
     {kItemTalk, 4, L"Talk", true},
-    {kItemCounter, 5, L"People count", true},
-    {kItemGps, 6, L"GPS position", true},
+    {kItemCounter, 5, L"People count", false},
+    {kItemGps, 6, L"GPS position", false},
     {kItemPtz, 7, L"PTZ", false},
     {kItemOutputs, 8, L"Outputs", false},
     {kItemUpdate, 9, L"Online update", false},
@@ -230,19 +230,44 @@ void CallbackSlot::Set(CViewPaneCallBack* callback) noexcept {
     callback_ = callback;
 }
 
+void CallbackSlot::Clear() noexcept {
+    const DWORD self = ::GetCurrentThreadId();
+    std::unique_lock lock(mutex_);
+    callback_ = nullptr;
+    done_.wait(lock, [&] { return std::all_of(callers_.begin(), callers_.end(), [&](DWORD t) { return t == self; }); });
+}
+
+template <typename Call>
+BOOL CallbackSlot::Run(Call call) noexcept {
+    const DWORD self = ::GetCurrentThreadId();
+    CViewPaneCallBack* callback;
+    try {
+        std::lock_guard lock(mutex_);
+        callback = callback_;
+        if (!callback) return FALSE;
+        callers_.push_back(self);
+    } catch (...) {
+        return FALSE;
+    }
+    const BOOL answer = call(*callback);
+    {
+        std::lock_guard lock(mutex_);
+        callers_.erase(std::find(callers_.begin(), callers_.end(), self));
+    }
+    done_.notify_all();
+    return answer;
+}
+
 BOOL CallbackSlot::Notify(int code, int value, void* data) noexcept {
-    std::lock_guard lock(mutex_);
-    return callback_ ? callback_->OnNotify(code, value, data) : FALSE;
+    return Run([&](CViewPaneCallBack& c) { return c.OnNotify(code, value, data); });
 }
 
 BOOL CallbackSlot::SizeNotify(int code, void* data) noexcept {
-    std::lock_guard lock(mutex_);
-    return callback_ ? callback_->OnSizeNotify(code, 0, data) : FALSE;
+    return Run([&](CViewPaneCallBack& c) { return c.OnSizeNotify(code, 0, data); });
 }
 
 BOOL CallbackSlot::MulticastRequest(int code, int value, void* data) noexcept {
-    std::lock_guard lock(mutex_);
-    return callback_ ? callback_->OnMulticastRequest(code, value, 0, data, 0, 0, 0) : FALSE;
+    return Run([&](CViewPaneCallBack& c) { return c.OnMulticastRequest(code, value, 0, data, 0, 0, 0); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,6 +323,27 @@ class FullScreenWindow final : public win::Window {
 Pane::Pane(PaneKind kind) : kind_(kind) {
     if (kind_ != PaneKind::Viewer) state_.Lock()->style = kStylePictureOnly;
     if (kind_ == PaneKind::MultiViewer) state_.Lock()->showName = true;
+}
+
+HRESULT Pane::DispatchHold::QueryInterface(REFIID, void** out) noexcept {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG Pane::DispatchHold::Release() noexcept {
+    if (--depth_ > 0) return depth_;
+    const std::shared_ptr<Pane> last = std::move(self_);  // may be the pane's last reference
+    return 0;
+}
+
+IUnknown* Pane::KeepAlive() noexcept {
+    if (!hold_.Held()) {
+        std::shared_ptr<Pane> self = weak_from_this().lock();
+        if (!self) return nullptr;  // being destroyed: its last messages need no hold
+        hold_.Take(std::move(self));
+    }
+    hold_.AddRef();
+    return &hold_;
 }
 
 Pane::~Pane() {
@@ -611,7 +657,11 @@ bool Pane::MultiViewerInfo(int id, int value, int value2, const void* data, cons
                     state->columns = std::clamp(value, 0, kMaxChannels);
                     break;
                 case MV_CHANNEL_STATE:
-                    if (value >= 0 && value < kMaxChannels) state->channels[value].live = value2 != 0;
+                    if (value >= 0 && value < kMaxChannels) {
+                        std::int32_t live = value2;
+                        if (data) std::memcpy(&live, data, sizeof live);
+                        state->channels[value].live = live != 0;
+                    }
                     break;
                 case MV_SHOW_TIME:
                     state->showTime = value != 0;
@@ -1022,7 +1072,7 @@ void Pane::OnButton(int item) {
         default:
             break;
     }
-    Invalidate();
+    if (!closed_) Invalidate();
 }
 
 void Pane::AskSnapshot() {
@@ -1101,6 +1151,7 @@ void Pane::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
         TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Hwnd(), 0};
         ::TrackMouseEvent(&track);
         callback_.Notify(kNotifyMouse, kMouseEnter, nullptr);
+        if (closed_) return;  // the control closed the object from the callback
     }
     RECT client;
     ::GetClientRect(Hwnd(), &client);

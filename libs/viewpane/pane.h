@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,19 +31,25 @@ namespace viewpane {
 
 enum class PaneKind { Viewer, MultiViewer, TextOverlay, OsdConfig, PaintDetect };
 
-// The callback object and the rule that none is called after Close: a call holds the slot's lock
-// (recursive, so that a callback may close the object that calls it), Clear takes it.
+// The callback object and the rule that none is called after Close. No lock is held while the
+// callback runs: a call is counted under way, and Clear waits for the calls under way on other
+// threads (one on its own thread is the call that is closing the object).
 class CallbackSlot {
   public:
     void Set(CViewPaneCallBack* callback) noexcept;
-    void Clear() noexcept { Set(nullptr); }
+    void Clear() noexcept;
     BOOL Notify(int code, int value, void* data) noexcept;
     BOOL SizeNotify(int code, void* data) noexcept;
     BOOL MulticastRequest(int code, int value, void* data) noexcept;
 
   private:
-    std::recursive_mutex mutex_;
+    template <typename Call>
+    BOOL Run(Call call) noexcept;
+
+    std::mutex mutex_;
+    std::condition_variable done_;
     CViewPaneCallBack* callback_ = nullptr;
+    std::vector<DWORD> callers_;  // the thread of each call under way
 };
 
 // One channel's picture and texts.
@@ -125,6 +132,9 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
 
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    // Holds the pane for as long as its window's thread is inside one of its messages: a callback
+    // may destroy the object, and the pane then goes when the outermost message returns.
+    IUnknown* KeepAlive() noexcept override;
 
   private:
     struct Button {
@@ -160,7 +170,23 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     void Receive(const MulticastRequest& request);
     void CloseMulticastWindow() noexcept;
 
+    // What KeepAlive hands out: a count of the messages under way on the window's thread, and the
+    // pane's own reference while there are any.
+    class DispatchHold final : public IUnknown {
+      public:
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) noexcept override;
+        ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++depth_; }
+        ULONG STDMETHODCALLTYPE Release() noexcept override;
+        bool Held() const noexcept { return depth_ > 0; }
+        void Take(std::shared_ptr<Pane> self) noexcept { self_ = std::move(self); }
+
+      private:
+        ULONG depth_ = 0;
+        std::shared_ptr<Pane> self_;
+    };
+
     const PaneKind kind_;
+    DispatchHold hold_;
     CallbackSlot callback_;
     mutable win::Guarded<PaneState> state_;
     std::atomic<HWND> window_{nullptr};

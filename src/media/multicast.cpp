@@ -84,13 +84,20 @@ void CMCallBack::OnInformation(InfoType type, const void* data, int value, int,
         default:
             return;  // the compressed frame: the decoded one follows
     }
-    // The multi-viewer reads the data as a text of up to 32 bytes: a shorter buffer is handed over
-    // as a terminated copy of what it holds, so nothing past its end is read.
-    char copy[viewpane::kChannelNameBytes]{};
-    if (data && value > 0)
-        std::memcpy(copy, data, std::min<std::size_t>(static_cast<std::size_t>(value), sizeof copy - 1));
+    // `value` is the channel. The notice goes over as a terminated copy of at most what the
+    // library's buffer holds; the live flag as the library's word.
+    char notice[viewpane::kChannelNameBytes]{};
+    std::int32_t live = 0;
+    if (data && id == viewpane::MV_CHANNEL_NOTICE)
+        std::memcpy(
+            notice, data,
+            ::strnlen(static_cast<const char*>(data), std::min(sizeof notice, castrelay::kAudioNoticeBytes) - 1));
+    if (data && id == viewpane::MV_CHANNEL_STATE) std::memcpy(&live, data, sizeof live);
+    const void* payload = !data                               ? nullptr
+                          : id == viewpane::MV_CHANNEL_NOTICE ? static_cast<const void*>(notice)
+                                                              : &live;
     const Name name(info->name);
-    viewer_.MultiViewerInfo(id, value, 0, data ? copy : nullptr, name.text);
+    viewer_.MultiViewerInfo(id, value, 0, payload, name.text);
 }
 
 // Records
@@ -221,10 +228,13 @@ bool MulticastRelay::EnableMulticastSend(bool on, const MulticastDescriptor* des
     if (!Load(*s)) return false;
     if (!descriptor) return true;  // the menu: the library only
     s->descriptor = RelayCopy(*descriptor);
-    // A channel that does not open stays 0: the relay then sends nothing on it.
-    if (!s->media) s->object->OpenChannel(&s->media, &descriptor->media);
-    if (!s->announce) s->object->OpenChannel(&s->announce, &descriptor->announce);
-    return true;
+    if (!s->media && !s->object->OpenChannel(&s->media, &descriptor->media)) s->media = 0;
+    if (!s->announce && !s->object->OpenChannel(&s->announce, &descriptor->announce)) s->announce = 0;
+    if (s->media && s->announce) return true;
+    // A relay needs both channels: one that opened alone is closed again, and the relay is off.
+    CloseChannel(*s, s->media);
+    CloseChannel(*s, s->announce);
+    return false;
 }
 
 bool MulticastRelay::SetMulticastDescriptor(const MulticastDescriptor* descriptor) {
@@ -299,8 +309,12 @@ bool MulticastRelay::EnableMulticastReceive(bool on, const void* data) {
         return true;
     }
     if (!Load(*s)) return false;
-    if (!s->reception && s->object->OpenReception(&s->reception, data) && s->reception)
-        s->object->RegisterCallBack(s->reception, s->callback.get());
+    if (s->reception) return true;
+    if (!s->object->OpenReception(&s->reception, data) || !s->reception) {
+        s->reception = 0;
+        return false;
+    }
+    s->object->RegisterCallBack(s->reception, s->callback.get());
     return true;
 }
 

@@ -133,7 +133,8 @@ class MulticastRelay {
     bool CreateMulticastLibrary();
 
     // The relay (viewer notice 74, menu item 8894). On: the library loaded; with a descriptor, the
-    // copy replaced and each channel opened unless it is. Off: both channels closed.
+    // copy replaced and each channel opened unless it is, false (and both closed) when one does not
+    // open. Off: both channels closed.
     bool EnableMulticastSend(bool on, const castrelay::MulticastDescriptor* descriptor);
     bool SetMulticastDescriptor(const castrelay::MulticastDescriptor* descriptor);
     // Viewer notice 76: the source information every relayed frame carries.

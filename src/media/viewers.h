@@ -129,11 +129,12 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     // The display-mode word: any positive value is a viewer mode, also one that selects nothing.
     int32_t Mode() const noexcept { return mode_; }
     bool IsGUIMode() const noexcept override { return mode_ > 0; }
-    // Whether the library offers the viewer at all; without it SetGUIMode stores the mode, shows
-    // nothing, and the control draws the picture itself.
+    // Whether the library offers the viewer at all; without it SetGUIMode refuses the viewer
+    // modes, and the control draws the picture itself.
     bool HasViewer() const noexcept { return viewer_ != nullptr; }
 
-    // SetGUIMode and SetInfo 125: the mode is stored, then applied. TRUE.
+    // SetGUIMode and SetInfo 125: the mode is stored, then applied; TRUE. A mode whose library or
+    // object is missing is refused: FALSE, and the mode stays as it was.
     bool SetGUIMode(int32_t mode, int32_t reserved1, int32_t reserved2);
     // The teardown's first step: mode 0 without applying it.
     void ResetMode() noexcept { mode_ = 0; }

@@ -241,9 +241,14 @@ enum class InfoType : std::int32_t {
     // A received frame as it was relayed: `data` is a MulticastFramePacket (its `data` the
     // frame's bytes), `value` its length.
     CompressedVideo = 1,
-    SpeakerAudio = 2,     // `data`: the samples, `value`: their byte count
-    MicrophoneAudio = 3,  // likewise
+    // Audio heard by a join: what it means for the join's channel, in the terms the multi-viewer
+    // shows it; the record tells the packet's source and format, and the samples are not handed on.
+    // Speaker audio: `value` the channel, `data` a char[kAudioNoticeBytes] notice for it, terminated.
+    SpeakerAudio = 2,
+    // Microphone audio: `value` the channel, `data` an int32_t, 1: the channel is live.
+    MicrophoneAudio = 3,
 };
+inline constexpr std::size_t kAudioNoticeBytes = 32;
 
 // The reason word of an 8-byte OnEventData block. This version of the library reports none; the
 // control disconnects on any (WM_OCX_DISCONNECT_NOTICE with the word).
@@ -325,8 +330,10 @@ class CMultiCast {
     // replaces the earlier join. `reserved` is 0.
     /* 18 */ virtual BOOL JoinGroup(MulticastHandle reception, JoinKind kind, const MulticastDescriptor* data,
                                     int value, int reserved) noexcept = 0;
-    // Ends the join of `kind` on the descriptor's endpoint; `value` is not read. A report under
-    // way may still end after it returns; none begins.
+    // Ends the join of `kind` on the descriptor's endpoint; `value` is not read. The reception's
+    // thread may be about to report for the join as this returns: one such report may still come
+    // just after, from that thread; none for what it hears later. Called inside a report, no
+    // report for the join follows it.
     /* 19 */ virtual BOOL LeaveGroup(MulticastHandle reception, JoinKind kind, const MulticastDescriptor* data,
                                      int value, int reserved) noexcept = 0;
 

@@ -323,7 +323,7 @@ enum MultiViewerInfo : int {
     MV_SELECT = 69,          // value: channel to select, -1 none
     MV_SINGLE = 70,          // value: channel to show alone, -1 the grid
     MV_COLUMNS = 77,         // value: columns of the grid, 0 as many as the channels need
-    MV_CHANNEL_STATE = 78,   // value: channel; value 2: 0 idle, else live
+    MV_CHANNEL_STATE = 78,   // value: channel; value 2, or the int32 at data when given: 0 idle, else live
     MV_SHOW_TIME = 79,       // value: non-zero shows each frame's time
 };
 

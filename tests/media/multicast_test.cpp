@@ -42,6 +42,8 @@ class FakeMultiCast final : public CMultiCast {
     std::vector<CommandCode> commands;
     CMultiCastCallBack* callback = nullptr;
     MulticastHandle next = 1;
+    std::string refusedGroup;  // a channel to this group does not open
+    bool receptionOpens = true;
 
     BOOL RegisterCallBack(MulticastHandle handle, CMultiCastCallBack* cb) noexcept override {
         ops.push_back("register " + std::to_string(handle));
@@ -50,6 +52,7 @@ class FakeMultiCast final : public CMultiCast {
     }
     BOOL OpenReception(MulticastHandle* reception, const void*) noexcept override {
         ops.push_back("open reception");
+        if (!receptionOpens) return FALSE;
         *reception = next++;
         return TRUE;
     }
@@ -59,6 +62,7 @@ class FakeMultiCast final : public CMultiCast {
     }
     BOOL OpenChannel(MulticastHandle* channel, const MulticastEndpoint* endpoint) noexcept override {
         ops.push_back("open channel " + std::string(endpoint->group));
+        if (refusedGroup == endpoint->group) return FALSE;
         opened.push_back(*endpoint);
         *channel = next++;
         return TRUE;
@@ -395,6 +399,33 @@ TEST(MulticastRelay, AMissingLibraryLeavesEverythingOffAndIsTriedAgain) {
               (std::vector<CommandCode>{CommandCode::VideoOff, CommandCode::AudioOff, CommandCode::AudioOn}));
 }
 
+// A relay or a reception that does not open is reported, and leaves nothing half open.
+TEST(MulticastRelay, WhatDoesNotOpenIsReportedAndLeftClosed) {
+    Rig rig;
+    MulticastDescriptor d = Descriptor(nullptr, 0);
+    for (const char* group : {d.media.group, d.announce.group}) {
+        SCOPED_TRACE(group);
+        rig.object.refusedGroup = group;
+        rig.object.ops.clear();
+        EXPECT_FALSE(rig.relay->EnableMulticastSend(true, &d));
+        EXPECT_EQ(rig.object.ops.size(), 3u);  // both tried, the one that opened closed again
+        EXPECT_EQ(rig.object.ops.back(), "close channel " + std::to_string(rig.object.next - 1));
+        rig.object.sent.clear();
+        rig.now += 5000;
+        rig.relay->MulticastKeepAlive();
+        EXPECT_TRUE(rig.object.sent.empty());
+    }
+    rig.object.refusedGroup.clear();
+    EXPECT_TRUE(rig.relay->EnableMulticastSend(true, &d));
+
+    rig.object.receptionOpens = false;
+    EXPECT_FALSE(rig.relay->EnableMulticastReceive(true, nullptr));
+    EXPECT_FALSE(rig.relay->JoinMulticastGroup(&d, 0, 0));
+    rig.object.receptionOpens = true;
+    EXPECT_TRUE(rig.relay->EnableMulticastReceive(true, nullptr));
+    EXPECT_TRUE(rig.relay->JoinMulticastGroup(&d, 0, 0));
+}
+
 TEST(MulticastRelay, TheTeardownClosesInOrderAndReleasesTheObjectOnce) {
     Rig rig;
     MulticastDescriptor d = Descriptor(nullptr, 0);
@@ -429,17 +460,23 @@ TEST(MulticastCallBack, RoutesWhatTheReceptionHearsToTheMultiViewer) {
     EXPECT_EQ(viewer.infos[0].id, viewpane::MV_STREAM_NAME);
     EXPECT_EQ(viewer.infos[0].data, std::string(info.text, 31));  // cut to the multi-viewer's field
 
-    // Speaker audio becomes id 11, microphone audio id 78; a short buffer is read no further than it goes.
+    // Speaker audio becomes the channel's notice (id 11), microphone audio its live state (id 78);
+    // an unterminated notice is read no further than the library's buffer.
     viewer.infos.clear();
-    const char samples[3] = {'a', 'b', 'c'};
-    callback.OnInformation(InfoType::SpeakerAudio, samples, 3, 0, &info);
-    callback.OnInformation(InfoType::MicrophoneAudio, samples, 3, 0, &info);
-    callback.OnInformation(InfoType::CompressedVideo, samples, 3, 0, &info);
+    char notice[kAudioNoticeBytes];
+    std::memset(notice, 'n', sizeof notice);
+    const std::int32_t live = 1;
+    callback.OnInformation(InfoType::SpeakerAudio, notice, 2, 0, &info);
+    callback.OnInformation(InfoType::MicrophoneAudio, &live, 2, 0, &info);
+    callback.OnInformation(InfoType::CompressedVideo, notice, 3, 0, &info);
     ASSERT_EQ(viewer.infos.size(), 2u);
     EXPECT_EQ(viewer.infos[0].id, viewpane::MV_CHANNEL_NOTICE);
-    EXPECT_EQ(viewer.infos[0].value, 3);
-    EXPECT_EQ(viewer.infos[0].data, "abc");
+    EXPECT_EQ(viewer.infos[0].value, 2);
+    EXPECT_EQ(viewer.infos[0].data, std::string(31, 'n'));
     EXPECT_EQ(viewer.infos[1].id, viewpane::MV_CHANNEL_STATE);
+    EXPECT_EQ(viewer.infos[1].value, 2);
+    EXPECT_EQ(viewer.infos[1].value2, 0);
+    EXPECT_EQ(viewer.infos[1].data, "\x01");  // the live word, read as the fake reads every data
     EXPECT_EQ(viewer.infos[0].name, std::string(info.text, 31));
 
     BITMAPINFOHEADER header{};
@@ -460,7 +497,7 @@ TEST(MulticastCallBack, RoutesWhatTheReceptionHearsToTheMultiViewer) {
     viewer.guiMode = true;
     viewer.infos.clear();
     callback.OnStreamInfo(0, &info);
-    callback.OnInformation(InfoType::SpeakerAudio, samples, 3, 0, &info);
+    callback.OnInformation(InfoType::SpeakerAudio, notice, 2, 0, &info);
     callback.OnEventData(8, &event);
     EXPECT_TRUE(viewer.infos.empty());
     EXPECT_EQ(poster.posted.size(), 1u);

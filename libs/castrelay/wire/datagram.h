@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -64,14 +65,24 @@ std::vector<Bytes> Fragment(Kind kind, std::uint32_t stream, std::uint32_t seque
 // repeated, reordered, truncated or foreign datagrams cost at most the frame they belong to: a
 // datagram that is not ours or contradicts its frame's first one is dropped (the latter with its
 // frame); a frame of a stream whose newer frame is complete is given up; when a new frame would
-// exceed the limits, the oldest incomplete ones are given up first. A repeat of a frame already
-// delivered is dropped.
+// exceed the limits, the oldest incomplete ones are given up first. A frame's buffer is taken only
+// once a second fragment of it has come; until then it holds its first fragment alone. A repeat of a frame already
+// delivered is dropped. A frame far ahead of its stream's last is delivered, but the stream goes on
+// from it only once a second frame follows it, so one forged sequence costs no other frame.
 class Assembler {
   public:
     struct Limits {
         std::size_t frames = 8;               // frames in assembly at once
         std::size_t bytes = 8 * 1024 * 1024;  // their bytes together
         std::size_t streams = 64;             // streams whose last delivered frame is remembered
+    };
+
+    // Bytes in assembly shared by several assemblers (a reception's joins), each charging what it
+    // holds; it must outlive them.
+    struct Budget {
+        explicit Budget(std::size_t limit) : limit(limit) {}
+        const std::size_t limit;
+        std::atomic<std::size_t> used{0};
     };
 
     struct Frame {
@@ -84,7 +95,10 @@ class Assembler {
     enum class Result { Pending, Frame, Dropped };
 
     Assembler() = default;
-    explicit Assembler(Limits limits) : limits_(limits) {}
+    explicit Assembler(Limits limits, Budget* shared = nullptr) : limits_(limits), shared_(shared) {}
+    ~Assembler();
+    Assembler(const Assembler&) = delete;
+    Assembler& operator=(const Assembler&) = delete;
 
     // One datagram as it arrived. Frame: `out` holds a whole frame.
     Result Add(ByteView datagram, Frame& out);
@@ -98,22 +112,34 @@ class Assembler {
   private:
     struct Pending {
         Header first;  // the frame's first datagram to arrive; the others must agree
-        Bytes bytes;
+        Bytes early;   // its fragment, until a second one comes
+        Bytes bytes;   // the whole frame's room, from the second fragment on
         std::vector<bool> have;
         std::size_t received = 0;
+        std::size_t charged = 0;  // bytes counted against the limits
     };
     struct Delivered {
         std::uint32_t stream;
         Kind kind;
-        std::uint32_t sequence;
+        std::uint32_t sequence;  // the last frame delivered in line
+        bool jumped = false;     // a frame far ahead of it was delivered since:
+        std::uint32_t jump = 0;  // its sequence, which a frame following it confirms
     };
+    // Where a frame stands against its stream's last delivered one.
+    enum class Place { Repeat, InLine, OutOfLine };
 
-    bool AlreadyDelivered(const Header& h) const noexcept;
-    void Remember(const Header& h);
+    Place PlaceOf(const Header& h) const noexcept;
+    void Remember(const Header& h, Place place);
     void GiveUp(std::size_t at);
+    // Counts `more` bytes for the frame at `keep`, giving up older frames of this assembler while
+    // the limits would be exceeded; false (nothing counted) when that is not enough. `keep` follows
+    // the frame as others go.
+    bool Charge(std::size_t more, std::size_t& keep);
+    void Release(std::size_t bytes) noexcept;
     void GiveUpOlder(const Header& h);
 
     Limits limits_;
+    Budget* shared_ = nullptr;
     std::vector<Pending> pending_;  // oldest first
     std::size_t pendingBytes_ = 0;
     std::deque<Delivered> delivered_;  // most recently used last

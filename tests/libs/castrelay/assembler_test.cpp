@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,25 @@ const std::vector<Case> kCases = {
      },
      {2},
      {3000}},
+    {"one foreign sequence far ahead costs no other frame",
+     [] {
+         std::vector<Bytes> d = Datagrams(1, 3000);
+         Append(d, Datagrams(60001, 10));  // the stream's id, a bogus sequence
+         for (std::uint32_t s = 2; s <= 5; ++s)
+             Append(d, Datagrams(s, 3000));
+         return d;
+     },
+     {1, 60001, 2, 3, 4, 5},
+     {3000, 10, 3000, 3000, 3000, 3000}},
+    {"a real jump after a long loss is followed once a second frame confirms it",
+     [] {
+         std::vector<Bytes> d = Datagrams(1, 10);
+         for (std::uint32_t s : {500u, 501u, 3u, 502u})
+             Append(d, Datagrams(s, 10));
+         return d;
+     },
+     {1, 500, 501, 502},
+     {10, 10, 10, 10}},
     {"a fragment that contradicts its frame's length",
      [] {
          std::vector<Bytes> d = Datagrams(1, 3000);
@@ -219,6 +239,47 @@ TEST(CastAssembler, FramesThatNeverCompleteStayWithinTheLimits) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].bytes, Content(1, 200000));
     EXPECT_LE(a.FramesInAssembly(), limits.frames);
+}
+
+// A reception's joins share one budget; a frame takes its room only once a second fragment has come.
+TEST(CastAssembler, ManyJoinsOfPartialFramesStayWithinTheirSharedBudget) {
+    Assembler::Budget budget(16 * 1024 * 1024);
+    {
+        std::vector<std::unique_ptr<Assembler>> joins;
+        for (int i = 0; i < 32; ++i)
+            joins.push_back(std::make_unique<Assembler>(Assembler::Limits{}, &budget));
+        const std::size_t big = castwire::kMaxFrameBytes;
+        for (std::uint32_t sequence = 1; sequence <= 4; ++sequence)
+            for (std::uint32_t j = 0; j < joins.size(); ++j) {
+                const std::vector<Bytes> d = Datagrams(sequence, big, j + 1);
+                Assembler::Frame f;
+                joins[j]->Add(d[0], f);
+                EXPECT_LE(budget.used.load(), budget.limit);
+                joins[j]->Add(d[1], f);
+                EXPECT_LE(budget.used.load(), budget.limit);
+            }
+        std::size_t held = 0;
+        for (const auto& a : joins)
+            held += a->BytesInAssembly();
+        EXPECT_EQ(held, budget.used.load());
+
+        // First fragments alone, as many as the joins keep, take a fragment's bytes each.
+        Assembler::Budget small(64 * 1024);
+        Assembler lone(Assembler::Limits{}, &small);
+        for (std::uint32_t sequence = 1; sequence <= 8; ++sequence) {
+            Assembler::Frame f;
+            EXPECT_EQ(lone.Add(Datagrams(sequence, big, 77)[0], f), Assembler::Result::Pending);
+        }
+        EXPECT_EQ(lone.FramesInAssembly(), 8u);
+        EXPECT_LE(small.used.load(), 8 * castwire::kFragmentBytes);
+
+        // A join that leaves gives its room back to the others, whose frames then get through.
+        joins.front() = std::make_unique<Assembler>(Assembler::Limits{}, &budget);
+        const std::vector<Delivered> got = Feed(*joins.front(), Datagrams(9, 100000, 1));
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].bytes, Content(9, 100000));
+    }
+    EXPECT_EQ(budget.used.load(), 0u);  // every join gone, every byte returned
 }
 
 TEST(CastAssembler, NothingIsSplitThatCannotBeSent) {

@@ -65,6 +65,7 @@ class Heard final : public CMultiCastCallBack {
         MulticastStreamInfo info;
         Bytes bytes;
         int width = 0, height = 0;
+        int value = 0;  // OnInformation's
     };
 
     void OnReserved(int) noexcept override {}
@@ -87,9 +88,11 @@ class Heard final : public CMultiCastCallBack {
             if (type == InfoType::CompressedVideo) {
                 const auto* p = static_cast<const MulticastFramePacket*>(data);
                 compressed.push_back({*info, Bytes(p->data, p->data + p->length)});
-            } else {
+            } else {  // the channel, and the notice or the live word
                 const auto* b = static_cast<const std::uint8_t*>(data);
-                audio.push_back({*info, Bytes(b, b + value)});
+                const std::size_t size =
+                    type == InfoType::SpeakerAudio ? ::strnlen(static_cast<const char*>(data), kAudioNoticeBytes) : 4;
+                audio.push_back({*info, Bytes(b, b + size), 0, 0, value});
             }
         });
         if (closeInside) closeInside();
@@ -261,7 +264,8 @@ TEST_F(CastRelay, AReceptionGetsTheAnnouncementAndEveryFrameByteForByte) {
         EXPECT_NEAR(topLeft[1], rgb[1], 12);
         EXPECT_NEAR(topLeft[0], rgb[2], 12);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(heard_.audio[i].bytes, Pattern(800, 20 + i));
+            EXPECT_EQ(heard_.audio[i].bytes, (Bytes{1, 0, 0, 0}));  // the channel is live
+            EXPECT_EQ(heard_.audio[i].value, heard_.audio[i].info.channel);
             EXPECT_EQ(heard_.audio[i].info.audioSource, AudioSource::Microphone);
             EXPECT_EQ(heard_.audio[i].info.audioFormat[2], i);
         }
@@ -304,6 +308,7 @@ TEST_F(CastRelay, CommandsAndLeavingStopWhatAReceptionPassesOn) {
     ASSERT_TRUE(heard_.WaitFor([&] { return heard_.audio.size() == 1; }));
     EXPECT_EQ(heard_.compressed.size(), 1u);
     EXPECT_EQ(heard_.audio[0].info.audioSource, AudioSource::Speaker);
+    EXPECT_EQ(heard_.audio[0].bytes, (Bytes{'A', 'u', 'd', 'i', 'o'}));  // the channel's notice
 
     EXPECT_TRUE(object_->LeaveGroup(reception, JoinKind::Audio, &descriptor_, 0, 0));
     EXPECT_FALSE(object_->LeaveGroup(reception, JoinKind::Audio, &descriptor_, 0, 0));

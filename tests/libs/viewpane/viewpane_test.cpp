@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/castrelay.h"
@@ -151,20 +152,24 @@ class Parent final : public win::Window {
     }
 };
 
+// What the window shows, read from its own drawing once every paint it has pending is done: the
+// screen itself is copied from it later, when the display server gets to it.
 COLORREF ScreenPixel(HWND window, int x, int y) {
-    POINT p{x, y};
-    ::ClientToScreen(window, &p);
-    HDC dc = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(dc, p.x, p.y);
-    ::ReleaseDC(nullptr, dc);
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
     return c;
 }
 
 int CountColour(HWND window, RECT area, COLORREF colour) {
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
     int n = 0;
     for (int y = area.top; y < area.bottom; y += 1)
         for (int x = area.left; x < area.right; x += 1)
-            if (ScreenPixel(window, x, y) == colour) ++n;
+            if (::GetPixel(dc, x, y) == colour) ++n;
+    ::ReleaseDC(window, dc);
     return n;
 }
 
@@ -337,12 +342,9 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
         {"listen off", {kItemListen}, VI_LISTEN_RATE, 1, 0, kNotifyListen, 0},
         {"talk on", {kItemSnapshot, kItemTalk}, -1, 0, 1, kNotifyTalk, 1},
         {"talk off", {kItemTalk}, VI_TALK_RATE, 1, 0, kNotifyTalk, 0},
-        {"count", {kItemCounter}, -1, 0, 0, kNotifyCountRequest, 0},
-        {"gps on", {kItemGps}, -1, 0, 0, kNotifyGps, 1},
-        {"gps off", {kItemGps}, VI_GPS_STATE, 1, 0, kNotifyGps, 0},
         {"stop recording", {kItemRecord}, VI_RECORD, kRecordByControl, 0, kNotifyRecord, kRecordStopped},
-        // PTZ and outputs take no place in the bar yet.
-        {"hidden items", {kItemPtz, kItemOutputs, kItemListen}, -1, 0, 0, kNotifyListen, 1},
+        // PTZ, outputs, the people count and GPS take no place in the bar yet.
+        {"hidden items", {kItemPtz, kItemOutputs, kItemCounter, kItemGps, kItemListen}, -1, 0, 0, kNotifyListen, 1},
     };
     const float zero = 0;
     for (const ButtonCase& c : cases) {
@@ -366,15 +368,15 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
 // Toolbar items are edited one by one as the control configures them for a server.
 TEST_F(ViewerTest, ToolbarItemsAreAddedAndRemoved) {
     Info(VI_TOOLBAR_ITEM, kToolbarClear, nullptr);
-    for (int item : {kItemTalk, kItemGps, kItemListen})
+    for (int item : {kItemListen, kItemTalk, kItemListen})
         Info(VI_TOOLBAR_ITEM, kToolbarAdd, &item);
-    const int gps = kItemGps;
-    Info(VI_TOOLBAR_ITEM, kToolbarRemove, &gps);
+    const int listen = kItemListen;
+    Info(VI_TOOLBAR_ITEM, kToolbarRemove, &listen);
     Pump(60);
     callback_.calls.clear();
-    Click(window_, Button(1));
+    Click(window_, Button(0));
     ASSERT_EQ(callback_.calls.size(), 1u);
-    EXPECT_EQ(callback_.calls[0].code, kNotifyListen);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyTalk);
 }
 
 TEST_F(ViewerTest, ReportsTheMouseInPictureCoordinates) {
@@ -421,6 +423,67 @@ TEST_F(ViewerTest, NoCallbackAfterClose) {
     EXPECT_FALSE(Info(VI_NOTICE, 0, nullptr));
     Pump();
     EXPECT_TRUE(callback_.calls.empty());
+}
+
+// A page may close and destroy the viewer from inside one of its events: the viewer goes once the
+// event has returned, and nothing of it runs after.
+class Destroyer final : public CViewPaneCallBack {
+  public:
+    ViewerObject* viewer = nullptr;
+    int code = 0, value = 0;  // the event that destroys
+    int after = 0;            // events heard after it
+    BOOL OnQuery(int) noexcept override { return TRUE; }
+    BOOL OnNotify(int c, int v, void*) noexcept override {
+        if (!viewer) return ++after, TRUE;
+        if (c == code && v == value) {
+            ViewerObject* gone = std::exchange(viewer, nullptr);
+            Lib().CViewPaneViewer_Close(gone);
+            Lib().CViewPaneViewer_Destroy(gone);
+        }
+        return TRUE;
+    }
+    BOOL OnPtzButton(int, int, void*) noexcept override { return TRUE; }
+    BOOL OnMulticastRequest(int, int, int, void*, int, int, int) noexcept override { return TRUE; }
+    BOOL OnKeyAction(int, int, void*) noexcept override { return FALSE; }
+    BOOL OnSizeNotify(int, int, void*) noexcept override { return TRUE; }
+};
+
+TEST_F(ViewerTest, ACallbackMayDestroyTheViewerThatCallsIt) {
+    struct Case {
+        const char* name;
+        int code, value;
+        UINT message;
+        LPARAM at;
+    };
+    const Case cases[] = {
+        {"mouse enter", kNotifyMouse, kMouseEnter, WM_MOUSEMOVE, MAKELPARAM(50, 70)},
+        {"mouse down", kNotifyMouse, kMouseLeftDown, WM_LBUTTONDOWN, MAKELPARAM(50, 70)},
+        {"toolbar click", kNotifyListen, 1, 0, Button(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Destroyer destroyer;
+        destroyer.viewer = Lib().CViewPaneViewer_Create();
+        destroyer.code = c.code;
+        destroyer.value = c.value;
+        Lib().CViewPaneViewer_RegCallBack(destroyer.viewer, &destroyer);
+        const int items[] = {kItemListen};
+        Lib().CViewPaneViewer_SetInfo(destroyer.viewer, VI_TOOLBAR, 1, items);
+        HWND window = Lib().CViewPaneViewer_ShowDlg(destroyer.viewer, parent_.Hwnd(), TRUE);
+        ASSERT_TRUE(window);
+        Pump(60);
+        if (c.message == WM_LBUTTONDOWN) ::SendMessageW(window, WM_MOUSEMOVE, 0, c.at);
+        if (c.message) {
+            ::SendMessageW(window, c.message, MK_LBUTTON, c.at);
+        } else {
+            Click(window, c.at);
+        }
+        EXPECT_FALSE(destroyer.viewer);
+        EXPECT_FALSE(::IsWindow(window));
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, c.at);
+        Pump(60);
+        EXPECT_EQ(destroyer.after, 0);
+    }
 }
 
 // A close from another thread ends the callbacks at once; the window follows on its own thread.
