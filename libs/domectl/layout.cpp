@@ -10,7 +10,7 @@ namespace {
 
 using enum ButtonKind;
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonDef kButtons[] = {
     {kItemPower, Toggle, kPanelPowerOn, kPanelPowerOff, L"PTZPower.bmp", L"On", L"Power: take PTZ control", -1},
     {kItemLeftUp, Hold, kPanelLeftUp, kPanelStop, L"PTZLeftUp.bmp", L"\u2196", L"Left and up", kCapPanTilt},
     {kItemUp, Hold, kPanelUp, kPanelStop, L"PTZUp.bmp", L"\u2191", L"Up", kCapPanTilt},
@@ -42,12 +42,12 @@ RECT At(int x, int y, int w, int h) noexcept {
 
 }  // namespace
 
-std::span<const ButtonSpec> Buttons() noexcept {
+std::span<const ButtonDef> Buttons() noexcept {
     return kButtons;
 }
 
-const ButtonSpec* FindButton(int id) noexcept {
-    for (const ButtonSpec& b : kButtons)
+const ButtonDef* FindButton(int id) noexcept {
+    for (const ButtonDef& b : kButtons)
         if (b.id == id) return &b;
     return nullptr;
 }

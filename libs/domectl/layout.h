@@ -55,7 +55,7 @@ enum class ButtonKind {
 
 // The picture buttons: what each reports, its picture in the resource folder, the short name shown
 // when the picture is missing, its tip and the capability word it needs (-1: none).
-struct ButtonSpec {
+struct ButtonDef {
     int id;
     ButtonKind kind;
     int event;  // the press's event (Toggle: switching on)
@@ -65,8 +65,8 @@ struct ButtonSpec {
     const wchar_t* tip;
     int capability;
 };
-std::span<const ButtonSpec> Buttons() noexcept;
-const ButtonSpec* FindButton(int id) noexcept;
+std::span<const ButtonDef> Buttons() noexcept;
+const ButtonDef* FindButton(int id) noexcept;
 
 // What the layout needs to know of the font, in pixels.
 struct Metrics {

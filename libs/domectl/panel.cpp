@@ -75,8 +75,8 @@ void SinkSlot::Close() noexcept {
 PictureButton::~PictureButton() = default;
 
 HWND PictureButton::Make(HWND parent, const RECT& r) {
-    return Create(kButtonClass, 0, WS_CHILD | WS_VISIBLE, spec_.shortName, r.left, r.top, r.right - r.left,
-                  r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec_.id)));
+    return Create(kButtonClass, 0, WS_CHILD | WS_VISIBLE, def_.shortName, r.left, r.top, r.right - r.left,
+                  r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(def_.id)));
 }
 
 void PictureButton::SetPicture(win::UniqueBitmap picture) noexcept {
@@ -178,7 +178,7 @@ void PictureButton::Paint(HDC dc, const RECT& rc) noexcept {
     win::ColourScope colours(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT), std::nullopt);
     RECT text = rc;
     ::OffsetRect(&text, shift, shift);
-    ::DrawTextW(dc, spec_.shortName, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::DrawTextW(dc, def_.shortName, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,14 +272,14 @@ void Panel::MakeChildren() {
         ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     };
 
-    for (const ButtonSpec& spec : Buttons()) {
-        auto button = std::make_unique<PictureButton>(*this, spec);
-        HWND b = button->Make(hwnd, layout_[spec.id]);
+    for (const ButtonDef& def : Buttons()) {
+        auto button = std::make_unique<PictureButton>(*this, def);
+        HWND b = button->Make(hwnd, layout_[def.id]);
         win::UniqueBitmap picture(
-            static_cast<HBITMAP>(::LoadImageW(nullptr, (folder_ + L"\\" + spec.picture).c_str(), IMAGE_BITMAP, 0, 0,
+            static_cast<HBITMAP>(::LoadImageW(nullptr, (folder_ + L"\\" + def.picture).c_str(), IMAGE_BITMAP, 0, 0,
                                               LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
         button->SetPicture(std::move(picture));
-        addTip(b, spec.tip);
+        addTip(b, def.tip);
         buttons_.push_back(std::move(button));
     }
     for (const TextItem& label : kLabels)
@@ -434,8 +434,8 @@ void Panel::ApplyEnabling() noexcept {
     if (!hwnd) return;
     const bool on = powered_ && hasPtz_;
     for (const auto& button : buttons_) {
-        const ButtonSpec& spec = button->Spec();
-        const bool enable = spec.id == kItemPower ? hasPtz_ : on && Available(spec.capability);
+        const ButtonDef& def = button->Def();
+        const bool enable = def.id == kItemPower ? hasPtz_ : on && Available(def.capability);
         ::EnableWindow(button->Hwnd(), enable);
     }
     auto enable = [&](int id, bool e) { ::EnableWindow(::GetDlgItem(hwnd, id), e); };
@@ -472,39 +472,39 @@ void Panel::SetPowered(bool on, bool report) noexcept {
     if (!on) ReleaseHeld();
     powered_ = on;
     for (const auto& button : buttons_)
-        if (button->Spec().id == kItemPower) button->SetChecked(on);
+        if (button->Def().id == kItemPower) button->SetChecked(on);
     ApplyEnabling();
     if (report) Fire(on ? kPanelPowerOn : kPanelPowerOff, 0, 0);
 }
 
 void Panel::ButtonPressed(const PictureButton& button) noexcept {
-    const ButtonSpec& spec = button.Spec();
-    if (spec.kind != ButtonKind::Hold) return;
+    const ButtonDef& def = button.Def();
+    if (def.kind != ButtonKind::Hold) return;
     ReleaseHeld();  // one move at a time
     {
         std::lock_guard lock(heldMutex_);
-        heldStop_ = spec.stop;
+        heldStop_ = def.stop;
     }
-    Fire(spec.event, 0, speed_);
+    Fire(def.event, 0, speed_);
 }
 
 void Panel::ButtonReleased(const PictureButton& button, bool inside) noexcept {
-    const ButtonSpec& spec = button.Spec();
-    switch (spec.kind) {
+    const ButtonDef& def = button.Def();
+    switch (def.kind) {
         case ButtonKind::Hold:
             ReleaseHeld();
             break;
         case ButtonKind::Click:
-            if (inside) Fire(spec.event, 0, speed_);
+            if (inside) Fire(def.event, 0, speed_);
             break;
         case ButtonKind::Toggle:
             if (!inside) break;
-            if (spec.id == kItemPower) {
+            if (def.id == kItemPower) {
                 SetPowered(!powered_, true);
             } else {
                 auxOn_ = !auxOn_;
                 for (const auto& b : buttons_)
-                    if (&b->Spec() == &spec) b->SetChecked(auxOn_);
+                    if (&b->Def() == &def) b->SetChecked(auxOn_);
                 Fire(kPanelAux, auxOn_ ? 1 : 0, 0);
             }
             break;

@@ -40,13 +40,13 @@ class SinkSlot {
 // disabled or destroyed) is reported as a release exactly once.
 class PictureButton final : public win::Window {
   public:
-    PictureButton(Panel& panel, const ButtonSpec& spec) : panel_(panel), spec_(spec) {}
+    PictureButton(Panel& panel, const ButtonDef& def) : panel_(panel), def_(def) {}
     ~PictureButton() override;
 
     HWND Make(HWND parent, const RECT& rect);
     void SetPicture(win::UniqueBitmap picture) noexcept;
     void SetChecked(bool checked) noexcept;
-    const ButtonSpec& Spec() const noexcept { return spec_; }
+    const ButtonDef& Def() const noexcept { return def_; }
 
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
@@ -57,7 +57,7 @@ class PictureButton final : public win::Window {
     void Paint(HDC dc, const RECT& rc) noexcept;
 
     Panel& panel_;
-    const ButtonSpec& spec_;
+    const ButtonDef& def_;
     win::UniqueBitmap picture_;
     bool pressed_ = false;
     bool checked_ = false;

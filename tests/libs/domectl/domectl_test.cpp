@@ -149,7 +149,7 @@ class Panel : public testing::Test {
 TEST_F(Panel, EveryMoveIsHeldFromItsPressToItsStop) {
     PowerOn();
     int moves = 0;
-    for (const ButtonSpec& b : Buttons()) {
+    for (const ButtonDef& b : Buttons()) {
         if (b.kind != ButtonKind::Hold) continue;
         ++moves;
         Post(b.id, WM_LBUTTONDOWN);
@@ -416,7 +416,7 @@ TEST(PanelLibrary, UnknownHandlesAreRefused) {
 
 TEST(PanelLibrary, EveryButtonHasItsPictureInTheResourceFolder) {
     const std::wstring folder = ResourceFolder();
-    for (const ButtonSpec& b : Buttons()) {
+    for (const ButtonDef& b : Buttons()) {
         win::UniqueBitmap picture(static_cast<HBITMAP>(::LoadImageW(
             nullptr, (folder + L"\\" + b.picture).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
         ASSERT_TRUE(picture) << b.id;
