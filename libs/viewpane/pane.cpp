@@ -137,6 +137,12 @@ float PeakOf(const void* data, int length, int sampleBits) noexcept {
     return std::min(1.0f, peak / 32768.0f);
 }
 
+// The picture's size a rectangle asks for, within the sides the pane takes.
+SIZE PictureSizeOf(const RECT& r) noexcept {
+    return {std::clamp<LONG>(r.right - r.left, 0, kMaxPictureSide),
+            std::clamp<LONG>(r.bottom - r.top, 0, kMaxPictureSide)};
+}
+
 }  // namespace
 
 RECT FitPicture(const RECT& area, int width, int height) noexcept {
@@ -482,9 +488,7 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                     break;
                 case VI_WINDOW_RECT:
                     if (data) {
-                        const RECT& r = *static_cast<const RECT*>(data);
-                        state->pictureSize = {std::clamp<LONG>(r.right - r.left, 0, kMaxPictureSide),
-                                              std::clamp<LONG>(r.bottom - r.top, 0, kMaxPictureSide)};
+                        state->pictureSize = PictureSizeOf(*static_cast<const RECT*>(data));
                         layout = true;
                     }
                     break;
@@ -631,9 +635,7 @@ bool Pane::MultiViewerInfo(int id, int value, int value2, const void* data, cons
                     break;
                 case MV_WINDOW_RECT:
                     if (data) {
-                        const RECT& r = *static_cast<const RECT*>(data);
-                        state->pictureSize = {std::clamp<LONG>(r.right - r.left, 0, kMaxPictureSide),
-                                              std::clamp<LONG>(r.bottom - r.top, 0, kMaxPictureSide)};
+                        state->pictureSize = PictureSizeOf(*static_cast<const RECT*>(data));
                         layout = true;
                     }
                     break;

@@ -92,74 +92,51 @@ int __cdecl Capability(int) {
     return 0;
 }
 
-// The exports this test calls, found by name in one loaded copy.
+// The exports this test calls, listed once: declared, and found by name in one loaded copy, from
+// the same list.
+#define DOME_SETUP_ENTRIES(X)       \
+    X(DomeSetup_SetIPCAMCallBack)   \
+    X(DomeSetup_SetIPCamData)       \
+    X(DomeSetup_SetIPCamData3)      \
+    X(DomeSetup_New)                \
+    X(DomeSetup_Delete)             \
+    X(DomeSetup_KrUI_SetCallBack)   \
+    X(DomeSetup_KrData_SetCallBack) \
+    X(DomeSetup_GetNewDomeNo)       \
+    X(DomeSetup_GetNewDomeName)     \
+    X(DomeSetup_GetAddressNo)       \
+    X(DomeSetup_SetIPCAMParent)     \
+    X(DomeSetup_InitDlg)            \
+    X(DomeSetup_KrUI_Dialog)        \
+    X(DomeSetup_GetCtrlDlgHandle)   \
+    X(DomeSetup_OSDDlg)             \
+    X(DomeSetup_SetCommand)         \
+    X(DomeSetup_IsFunctionSupple)   \
+    X(DomeSetup_GetStringNo)        \
+    X(DomeSetup_GetAutoStringNo)    \
+    X(DomeSetup_GetAutoString)      \
+    X(DomeSetup_SetIPCAMPresetName) \
+    X(DomeSetup_GetPresetString)    \
+    X(DomeSetup_KrUI_IsDialog)      \
+    X(DomeSetup_KrUI_Answer)        \
+    X(DomeSetup_KrData_IsDialog)    \
+    X(DomeSetup_KrData_Answer)      \
+    X(DomeSetup_GetControlAddr)     \
+    X(DomeSetup_SetText)
+
 struct Copy {
     win::UniqueModule module;
     template <typename F>
     F* Get(F*, const char* name) const {
         return reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), name)));
     }
-#define DS(name) decltype(&::name) name = nullptr
-    DS(DomeSetup_SetIPCAMCallBack);
-    DS(DomeSetup_SetIPCamData);
-    DS(DomeSetup_SetIPCamData3);
-    DS(DomeSetup_New);
-    DS(DomeSetup_Delete);
-    DS(DomeSetup_KrUI_SetCallBack);
-    DS(DomeSetup_KrData_SetCallBack);
-    DS(DomeSetup_GetNewDomeNo);
-    DS(DomeSetup_GetNewDomeName);
-    DS(DomeSetup_GetAddressNo);
-    DS(DomeSetup_SetIPCAMParent);
-    DS(DomeSetup_InitDlg);
-    DS(DomeSetup_KrUI_Dialog);
-    DS(DomeSetup_GetCtrlDlgHandle);
-    DS(DomeSetup_OSDDlg);
-    DS(DomeSetup_SetCommand);
-    DS(DomeSetup_IsFunctionSupple);
-    DS(DomeSetup_GetStringNo);
-    DS(DomeSetup_GetAutoStringNo);
-    DS(DomeSetup_GetAutoString);
-    DS(DomeSetup_SetIPCAMPresetName);
-    DS(DomeSetup_GetPresetString);
-    DS(DomeSetup_KrUI_IsDialog);
-    DS(DomeSetup_KrUI_Answer);
-    DS(DomeSetup_KrData_IsDialog);
-    DS(DomeSetup_KrData_Answer);
-    DS(DomeSetup_GetControlAddr);
-    DS(DomeSetup_SetText);
+#define DS(name) decltype(&::name) name = nullptr;
+    DOME_SETUP_ENTRIES(DS)
 #undef DS
 
     explicit Copy(const std::wstring& path) : module(::LoadLibraryW(path.c_str())) {
-#define DS(name) name = Get(&::name, #name)
-        DS(DomeSetup_SetIPCAMCallBack);
-        DS(DomeSetup_SetIPCamData);
-        DS(DomeSetup_SetIPCamData3);
-        DS(DomeSetup_New);
-        DS(DomeSetup_Delete);
-        DS(DomeSetup_KrUI_SetCallBack);
-        DS(DomeSetup_KrData_SetCallBack);
-        DS(DomeSetup_GetNewDomeNo);
-        DS(DomeSetup_GetNewDomeName);
-        DS(DomeSetup_GetAddressNo);
-        DS(DomeSetup_SetIPCAMParent);
-        DS(DomeSetup_InitDlg);
-        DS(DomeSetup_KrUI_Dialog);
-        DS(DomeSetup_GetCtrlDlgHandle);
-        DS(DomeSetup_OSDDlg);
-        DS(DomeSetup_SetCommand);
-        DS(DomeSetup_IsFunctionSupple);
-        DS(DomeSetup_GetStringNo);
-        DS(DomeSetup_GetAutoStringNo);
-        DS(DomeSetup_GetAutoString);
-        DS(DomeSetup_SetIPCAMPresetName);
-        DS(DomeSetup_GetPresetString);
-        DS(DomeSetup_KrUI_IsDialog);
-        DS(DomeSetup_KrUI_Answer);
-        DS(DomeSetup_KrData_IsDialog);
-        DS(DomeSetup_KrData_Answer);
-        DS(DomeSetup_GetControlAddr);
-        DS(DomeSetup_SetText);
+#define DS(name) name = Get(&::name, #name);
+        DOME_SETUP_ENTRIES(DS)
 #undef DS
     }
 
