@@ -26,12 +26,22 @@
 
 namespace ptz {
 
-// The protocol route's host of the PTZ protocol library (the dome's serial bytes).
+// The protocol route's host of the PTZ protocol library (the dome's serial bytes). All on the
+// user-interface thread, except SendCommand, which the joystick's thread calls as well.
 class LocalPTZ {
   public:
     virtual void SendCommand(LocalCode code, int32_t param, int32_t speed) noexcept = 0;
-    // The library loaded and the camera's dome set up: the local protocol can be used.
+    // The library loaded and the camera's dome set up: the local protocol can be used. Tells the
+    // user why not (a message box) and answers false otherwise.
     virtual bool CheckLocalPTZ() noexcept = 0;
+    // Menu 7251, PTZControlX and SetInfo 105: the library's control dialog, at the point given or
+    // at the cursor.
+    virtual bool OpenLocalPTZPanel(const POINT* at) noexcept = 0;
+    // SetInfo 116 and camera changes: the library's control dialog hidden.
+    virtual void HideControlDlg() noexcept = 0;
+    // Visual PTZ switched on: the library's answers copied into the current camera's capability
+    // words and tour list.
+    virtual void LoadLocalPTZCaps() noexcept = 0;
 
   protected:
     ~LocalPTZ() = default;
@@ -170,6 +180,8 @@ class PTZDriver {
     bool IsActive() const noexcept { return active_ != 0; }
     int32_t RepeatCount() const noexcept { return repeatCount_; }
     Route CurrentRoute() const;
+    // The protocol route's host, for the front ends that open or hide its dialog; may be null.
+    LocalPTZ* Local() const noexcept { return p_.local; }
 
   private:
     int32_t Speed();

@@ -65,6 +65,9 @@ struct Local final : ptz::LocalPTZ {
         sent.push_back({0, static_cast<int>(code), speed, param});
     }
     bool CheckLocalPTZ() noexcept override { return usable; }
+    bool OpenLocalPTZPanel(const POINT*) noexcept override { return usable; }
+    void HideControlDlg() noexcept override {}
+    void LoadLocalPTZCaps() noexcept override {}
 };
 
 // Cameras 0 and 2 have PTZ, camera 1 not; camera 0 has two presets.
