@@ -59,7 +59,7 @@ constexpr ItemLook kItems[] = {
     {kItemTalk, 4, L"Talk", true},
     {kItemCounter, 5, L"People count", false},
     {kItemGps, 6, L"GPS position", false},
-    {kItemPtz, 7, L"PTZ", false},
+    {kItemPtz, 7, L"PTZ", true},
     {kItemOutputs, 8, L"Outputs", false},
     {kItemUpdate, 9, L"Online update", false},
     {kItemCameraSettings, 10, L"Camera settings", false},
@@ -276,6 +276,82 @@ BOOL CallbackSlot::MulticastRequest(int code, int value, void* data) noexcept {
     return Run([&](CViewPaneCallBack& c) { return c.OnMulticastRequest(code, value, 0, data, 0, 0, 0); });
 }
 
+BOOL CallbackSlot::PtzButton(int code, int value) noexcept {
+    return Run([&](CViewPaneCallBack& c) { return c.OnPtzButton(code, value, nullptr); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The on-screen PTZ buttons
+
+namespace {
+
+constexpr int kPadCell = 26;
+constexpr int kPadGap = 3;
+constexpr int kPadMargin = 8;
+// The speed the buttons move at (the control's default, 2), reported as speed + 1.
+constexpr int kPadValue = 3;
+constexpr COLORREF kPadFace = RGB(40, 44, 52);
+constexpr COLORREF kPadEdge = RGB(150, 160, 175);
+constexpr COLORREF kPadHeld = RGB(70, 110, 170);
+constexpr COLORREF kPadTimeRunning = RGB(255, 255, 0);
+constexpr COLORREF kPadTimeWaiting = RGB(255, 0, 0);
+
+// The direction each pad cell points to (dx, dy), by the code of its move.
+struct PadDirection {
+    int code;
+    int dx, dy;
+};
+constexpr PadDirection kPadDirections[] = {
+    {kPtzLeftUp, -1, -1}, {kPtzUp, 0, -1},       {kPtzRightUp, 1, -1}, {kPtzLeft, -1, 0},
+    {kPtzRight, 1, 0},    {kPtzLeftDown, -1, 1}, {kPtzDown, 0, 1},     {kPtzRightDown, 1, 1},
+};
+
+const wchar_t* PadLabel(int code) noexcept {
+    switch (code) {
+        case kPtzHome:
+            return L"H";
+        case kPtzZoomIn:
+            return L"Z+";
+        case kPtzZoomOut:
+            return L"Z-";
+        case kPtzFocusNear:
+            return L"F+";
+        case kPtzFocusFar:
+            return L"F-";
+        default:
+            return nullptr;
+    }
+}
+
+RECT PadCell(const RECT& picture, int column, int row) noexcept {
+    const int left = picture.left + kPadMargin + column * (kPadCell + kPadGap);
+    const int top = picture.bottom - kPadMargin - (3 - row) * kPadCell - (2 - row) * kPadGap;
+    return {left, top, left + kPadCell, top + kPadCell};
+}
+
+}  // namespace
+
+std::array<PtzPadButton, kPtzPadButtons> PtzPad(const RECT& picture) noexcept {
+    std::array<PtzPadButton, kPtzPadButtons> pad{};
+    std::size_t i = 0;
+    for (const PadDirection& d : kPadDirections)
+        // A direction's stop is the first of the pan and tilt stops plus its place among the moves.
+        pad[i++] = {d.code, kPtzStopPanTiltFirst + (d.code - kPtzLeft), PadCell(picture, d.dx + 1, d.dy + 1)};
+    pad[i++] = {kPtzHome, 0, PadCell(picture, 1, 1)};
+    // Zoom and focus in two columns beside the directions, a gap apart.
+    pad[i++] = {kPtzZoomIn, kPtzStopZoomIn, PadCell(picture, 4, 1)};
+    pad[i++] = {kPtzZoomOut, kPtzStopZoomOut, PadCell(picture, 4, 2)};
+    pad[i++] = {kPtzFocusNear, kPtzStopFocusNear, PadCell(picture, 5, 1)};
+    pad[i++] = {kPtzFocusFar, kPtzStopFocusFar, PadCell(picture, 5, 2)};
+    return pad;
+}
+
+RECT PtzPadTime(const RECT& picture) noexcept {
+    const RECT first = PadCell(picture, 0, 0);
+    const RECT last = PadCell(picture, 5, 0);
+    return {first.left, first.top - kPadGap - 18, last.right, first.top - kPadGap};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // The picture over the whole screen, closed by a click or a key.
@@ -448,6 +524,7 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
     if (closed_) return false;
     try {
         bool layout = false;
+        bool padHidden = false;
         {
             auto state = state_.Lock();
             switch (id) {
@@ -577,6 +654,15 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                 case VI_GPS_STATE:
                     state->gpsOn = value != 0;
                     break;
+                case VI_PTZ_HOLD_TIME:
+                    state->ptzTimeKnown = true;
+                    state->ptzRunning = value != 0;
+                    state->ptzSeconds = data ? *static_cast<const std::int32_t*>(data) : 0;
+                    break;
+                case VI_VISUAL_PTZ:
+                    state->visualPtz = value != 0;
+                    padHidden = !state->visualPtz && !state->ptzOn;
+                    break;
                 case VI_GUEST_TIME: {
                     wchar_t text[64];
                     if (value > 0)
@@ -600,6 +686,8 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                     break;  // accepted: the records of features the viewer does not show yet
             }
         }
+        // A move held on the buttons ends with them.
+        if (padHidden) ReleasePtz();
         if (layout) wantLayout_ = true;
         if (layout || wantFullScreen_ || wantSnapshotAsk_ || wantRecordAsk_ || id == VI_SNAPSHOT) Post(kMsgApply);
         Invalidate();
@@ -710,6 +798,7 @@ bool Pane::HostWindow(HWND window) noexcept {
 
 void Pane::Close() noexcept {
     if (closed_.exchange(true)) return;
+    ReleasePtz();
     callback_.Clear();
     if (!IsWindow()) return;
     if (::GetCurrentThreadId() == thread_) {
@@ -822,6 +911,8 @@ bool Pane::ButtonOn(int item, const PaneState& state) const {
             return state.gpsOn;
         case kItemMulticast:
             return state.relaying;
+        case kItemPtz:
+            return state.ptzOn;
         default:
             return false;
     }
@@ -837,6 +928,7 @@ void Pane::DrawToolbar(HDC dc, const RECT& bar) {
         copy.talking = state->talking;
         copy.gpsOn = state->gpsOn;
         copy.relaying = state->relaying;
+        copy.ptzOn = state->ptzOn;
     }
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         const Button& b = buttons_[i];
@@ -1006,6 +1098,7 @@ void Pane::Paint(HDC dc, const RECT& client, const RECT& update) {
     auto due = [&](const RECT& part) { return Height(part) > 0 && ::IntersectRect(&common, &part, &update); };
     if (due(l.toolbar)) DrawToolbar(dc, l.toolbar);
     DrawPictures(dc, l.picture, false);
+    if (PtzPadShown()) DrawPtzPad(dc, l.picture);
     if (due(l.status)) {
         PaneState copy;
         {
@@ -1067,6 +1160,18 @@ void Pane::OnButton(int item) {
             break;
         case kItemCounter:
             callback_.Notify(kNotifyCountRequest, 0, nullptr);
+            break;
+        case kItemPtz:
+            if (on) {
+                // What the buttons hold ends before the hold of the control is let go.
+                ReleasePtz();
+                state_.Lock()->ptzOn = false;
+                callback_.PtzButton(kPtzHoldOff, 0);
+            } else {
+                state_.Lock()->ptzOn = true;
+                callback_.PtzButton(kPtzHoldOn, 0);
+            }
+            Invalidate();
             break;
         case kItemMulticast:
             OpenMulticastWindow();
@@ -1143,6 +1248,90 @@ void Pane::ApplyPending() {
     if (wantFullScreen_.exchange(false)) OpenFullScreen();
     if (wantSnapshotAsk_.exchange(false)) AskSnapshot();
     if (wantRecordAsk_.exchange(false)) AskRecord();
+}
+
+bool Pane::PtzPadShown() const {
+    if (kind_ != PaneKind::Viewer) return false;
+    auto state = state_.Lock();
+    return state->ptzOn || state->visualPtz;
+}
+
+bool Pane::PressPtz(POINT p) {
+    if (!PtzPadShown()) return false;
+    RECT client;
+    ::GetClientRect(Hwnd(), &client);
+    const auto pad = PtzPad(ComputeLayout(client).picture);
+    for (std::size_t i = 0; i < pad.size(); ++i) {
+        if (!::PtInRect(&pad[i].rect, p)) continue;
+        ReleasePtz();  // one move at a time
+        if (pad[i].stop != 0) {
+            ptzHeld_ = static_cast<int>(i);
+            ::SetCapture(Hwnd());
+        }
+        Invalidate();
+        callback_.PtzButton(pad[i].code, kPadValue);
+        return true;
+    }
+    return false;
+}
+
+void Pane::ReleasePtz() noexcept {
+    const int held = ptzHeld_.exchange(-1);
+    if (held < 0) return;
+    if (HWND w = window_.load(); w && ::GetCapture() == w && ::GetCurrentThreadId() == thread_) ::ReleaseCapture();
+    const PtzPadButton button = PtzPad({})[static_cast<std::size_t>(held)];
+    callback_.PtzButton(button.stop, kPadValue);
+    Invalidate();
+}
+
+void Pane::DrawPtzPad(HDC dc, const RECT& picture) {
+    const int held = ptzHeld_;
+    const auto pad = PtzPad(picture);
+    win::SelectedObject font(dc, font_.Get());
+    for (std::size_t i = 0; i < pad.size(); ++i) {
+        const RECT& r = pad[i].rect;
+        Fill(dc, r, static_cast<int>(i) == held ? kPadHeld : kPadFace);
+        win::UniqueBrush edge(::CreateSolidBrush(kPadEdge));
+        ::FrameRect(dc, &r, edge.Get());
+        if (const wchar_t* label = PadLabel(pad[i].code)) {
+            ShadowText(dc, label, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER, kBarText);
+            continue;
+        }
+        // An arrow pointing the cell's way from the pad's middle.
+        int dx = 0, dy = 0;
+        for (const PadDirection& d : kPadDirections)
+            if (d.code == pad[i].code) dx = d.dx, dy = d.dy;
+        const POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        constexpr int kTip = 8, kBase = 6;
+        // The tip along the direction, the base's ends across it (diagonals scaled to the same length).
+        const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+        const double ux = dx / length, uy = dy / length;
+        const POINT points[3] = {
+            {c.x + static_cast<LONG>(ux * kTip), c.y + static_cast<LONG>(uy * kTip)},
+            {c.x - static_cast<LONG>(ux * kBase / 2 + uy * kBase),
+             c.y - static_cast<LONG>(uy * kBase / 2 - ux * kBase)},
+            {c.x - static_cast<LONG>(ux * kBase / 2 - uy * kBase),
+             c.y - static_cast<LONG>(uy * kBase / 2 + ux * kBase)},
+        };
+        win::UniqueBrush arrow(::CreateSolidBrush(kBarText));
+        win::SelectedObject brush(dc, arrow.Get());
+        win::SelectedObject pen(dc, ::GetStockObject(NULL_PEN));
+        ::Polygon(dc, points, 3);
+    }
+    bool known, running;
+    int seconds;
+    {
+        auto state = state_.Lock();
+        known = state->ptzTimeKnown;
+        running = state->ptzRunning;
+        seconds = state->ptzSeconds;
+    }
+    if (known) {
+        wchar_t text[16];
+        std::swprintf(text, std::size(text), L"%04d", seconds);
+        ShadowText(dc, text, PtzPadTime(picture), DT_SINGLELINE | DT_LEFT | DT_BOTTOM,
+                   running ? kPadTimeRunning : kPadTimeWaiting);
+    }
 }
 
 void Pane::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
@@ -1263,9 +1452,14 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                     Invalidate();
                     return true;
                 }
+                if (PressPtz({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) return true;
                 OnMouse(msg, wp, lp);
                 return true;
             case WM_LBUTTONUP:
+                if (ptzHeld_ >= 0) {
+                    ReleasePtz();
+                    return true;
+                }
                 if (pressed_ >= 0) {
                     const int index = std::exchange(pressed_, -1);
                     ::ReleaseCapture();
@@ -1298,9 +1492,22 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                     return true;
                 }
                 return false;
+            case WM_MOUSEMOVE:
+                // A held PTZ button lets go when the pointer leaves it.
+                if (const int held = ptzHeld_; held >= 0) {
+                    RECT client;
+                    ::GetClientRect(Hwnd(), &client);
+                    const RECT rect = PtzPad(ComputeLayout(client).picture)[static_cast<std::size_t>(held)].rect;
+                    if (!::PtInRect(&rect, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) ReleasePtz();
+                }
+                OnMouse(msg, wp, lp);
+                return true;
+            case WM_CAPTURECHANGED:
+            case WM_CANCELMODE:
+                ReleasePtz();
+                return false;
             case WM_RBUTTONDOWN:
             case WM_RBUTTONDBLCLK:
-            case WM_MOUSEMOVE:
                 OnMouse(msg, wp, lp);
                 return true;
             case WM_MOUSELEAVE:
@@ -1308,6 +1515,7 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 if (kind_ == PaneKind::Viewer) callback_.Notify(kNotifyMouse, kMouseLeave, nullptr);
                 return true;
             case WM_DESTROY:
+                ReleasePtz();
                 window_ = nullptr;
                 CloseMulticastWindow();
                 fullScreen_.reset();

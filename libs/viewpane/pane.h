@@ -41,6 +41,7 @@ class CallbackSlot {
     BOOL Notify(int code, int value, void* data) noexcept;
     BOOL SizeNotify(int code, void* data) noexcept;
     BOOL MulticastRequest(int code, int value, void* data) noexcept;
+    BOOL PtzButton(int code, int value) noexcept;
 
   private:
     template <typename Call>
@@ -90,12 +91,30 @@ struct PaneState {
     SIZE pictureSize{0, 0};  // asked for by VI_WINDOW_RECT; 0 follows the window
     int selected = -1, single = -1, columns = 0;
     bool showTime = false;
+    // The on-screen PTZ buttons: shown while the toolbar's PTZ item is on or the control switched
+    // visual PTZ on, with the count-down of the server's hold once it is told.
+    bool ptzOn = false, visualPtz = false;
+    bool ptzTimeKnown = false, ptzRunning = false;
+    int ptzSeconds = 0;
     // The multicast relay (viewer) and the reception (multi-viewer), as this library asked for them.
     bool relaying = false, receiving = false;
     std::vector<MulticastJoin> joins;
 };
 
 class FullScreenWindow;
+
+// One of the on-screen PTZ buttons: the code its press reports, the code of its release (0: a
+// click, reported once) and where it lies.
+struct PtzPadButton {
+    int code;
+    int stop;
+    RECT rect;
+};
+inline constexpr int kPtzPadButtons = 13;
+// The buttons over `picture`: the directions around home at its bottom left, then zoom and focus.
+std::array<PtzPadButton, kPtzPadButtons> PtzPad(const RECT& picture) noexcept;
+// Where the count-down of the hold is drawn, above the buttons.
+RECT PtzPadTime(const RECT& picture) noexcept;
 
 // Where a picture of width × height is drawn in `area`: as large as fits with its shape kept,
 // centred; the bands beside it stay the background.
@@ -150,6 +169,11 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
                      bool showTime);
     void Relayout();
     void OnButton(int item);
+    // The PTZ buttons: shown or not; a press and the release of what is held (its stop).
+    bool PtzPadShown() const;
+    bool PressPtz(POINT p);
+    void ReleasePtz() noexcept;
+    void DrawPtzPad(HDC dc, const RECT& picture);
     void OnMouse(UINT msg, WPARAM wp, LPARAM lp);
     void ApplyPending();
     void AskSnapshot();
@@ -199,6 +223,7 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     HWND hosted_ = nullptr;
     std::vector<Button> buttons_;
     int pressed_ = -1;
+    std::atomic<int> ptzHeld_{-1};  // the PTZ button held, by its index in PtzPad
     bool tracking_ = false;
     bool modal_ = false;
     SIZE reported_{0, 0};

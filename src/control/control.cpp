@@ -208,7 +208,11 @@ COmbrixCtrl::COmbrixCtrl()
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
                  },
-             .releasePTZ = [this] { ptz_.OnDisconnect(); },
+             .releasePTZ =
+                 [this] {
+                     ptz_.OnDisconnect();
+                     ptzFront_.OnDisconnect();
+                 },
              .everySecond = [this] { ptz_.PTZKeepAlive(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
@@ -244,7 +248,9 @@ COmbrixCtrl::COmbrixCtrl()
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
                          }},
            .accounts = &accounts_,
-           .viewers = &viewers_}),
+           .viewers = &viewers_,
+           .ptz = &ptz_,
+           .ptzFront = &ptzFront_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -275,6 +281,7 @@ COmbrixCtrl::COmbrixCtrl()
     recorder_.AttachViewer({.viewer = &viewers_,
                             .applicationId = [this] { return link_.State().accessPointId.load(); },
                             .camera = [this] { return link_.GetCurCam(); }});
+    ptzFront_.Register(commandUpdates_, commands_);
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kImageEnhance, [this](UINT) { videoOptions_.ShowImgEnhaceDlg(); });
@@ -312,6 +319,7 @@ int COmbrixCtrl::OnCreate() {
     // Without the viewer library the viewer modes stay off.
     viewers_.CreateViewer(Hwnd(), installation_.Folders().ptzResources);
     menus_.Create();
+    ptzFront_.Create(Hwnd());
     volumePopup_.CreateHidden(Hwnd());
 
     RECT client{};
@@ -338,6 +346,8 @@ void COmbrixCtrl::OnClose() {
     loginDialog_.Close();
     snapshots_.CloseDialog();
     videoOptions_.CloseEnhanceDialog();
+    // The PTZ panel and the joystick go while the server can still hear the control given back.
+    ptzFront_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     ptz_.Shutdown();
@@ -531,6 +541,22 @@ void COmbrixCtrl::SwitchAudio(bool microphone, bool on) {
         on ? audio_.StartMicrophone() : audio_.StopMicrophone();
     else
         on ? audio_.StartAudio() : audio_.StopAudio();
+}
+
+LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
+    const int camera = static_cast<int>(wp);
+    bool changes = false;
+    {
+        auto settings = connection_.Lock();
+        changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
+    }
+    if (changes) ptzFront_.OnCameraChange();
+    return streams_.OnMsgChangeCamera(wp, lp);
+}
+
+LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
+    if (static_cast<int>(wp) >= 0) ptzFront_.OnCameraChange();
+    return streams_.OnMsgChangeSubCamera(wp, lp);
 }
 
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {

@@ -51,7 +51,9 @@
 #include "media/viewer_library.h"
 #include "media/viewers.h"
 #include "media/volume_popup.h"
+#include "platform/info_blocks.h"
 #include "ptz/ptz_driver.h"
+#include "ptz/ptz_front.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -165,6 +167,7 @@ class COmbrixCtrl final : public win::ax::Control,
     void FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) override;
     void SetStreamOptionFlag(bool on) override;
     void SwitchAudio(bool microphone, bool on) override;
+    void ViewerPTZButton(int code, int value) override { ptzFront_.OnViewerPTZ(code, value); }
 
     // media::ViewerWindow (the layout in viewer display modes)
     bool InViewerMode() noexcept override { return viewers_.IsGUIMode(); }
@@ -194,8 +197,9 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgImageSize(wp, lp); }
     LRESULT OnAutoReceiveSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgAutoReceiveSize(wp, lp); }
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
-    LRESULT OnChangeCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeCamera(wp, lp); }
-    LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp) { return streams_.OnMsgChangeSubCamera(wp, lp); }
+    // A camera change first lets go of PTZ for the camera left.
+    LRESULT OnChangeCamera(WPARAM wp, LPARAM lp);
+    LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp);
     // SetInfo 82 with the stream option word, for the current camera.
     void SendStreamOptions(uint32_t word);
     // The server's audio codec: the audio page preselects it and the viewer shows it.
@@ -308,6 +312,22 @@ class COmbrixCtrl final : public win::ax::Control,
                          .poster = poster_,
                          .events = static_cast<core::EventFirer&>(*this),
                          .outputHoldCleared = {}}};
+    // The PTZ menu, the panel, the joystick, the viewer's PTZ buttons and visual PTZ.
+    ptz::PTZFrontEnds ptzFront_{
+        {.driver = ptz_,
+         .serverInfo = serverInfo_,
+         .poster = poster_,
+         .viewer = viewers_,
+         .installFolder = installation_.Folders().root,
+         .resourceFolder = installation_.Folders().ptzResources,
+         .rightToLeft = rightToLeft_,
+         .text = [this](std::wstring_view key) { return language_.GetString(key); },
+         .loggedIn = [this] { return IsLoggedIn(); },
+         .playing = [this] { return IsPlaying(); },
+         .usable = [this] { return linkView_.IsSessionUsable(); },
+         .hasPTZRight = [this] { return queries_.HasRight(link_.State().serverIndex, streamclient::kRightPTZ) != 0; },
+         .serverVersion = [this] { return link_.State().serverVersion.load(); },
+         .currentCamera = [this] { return connection_.Lock()->camera; }}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;

@@ -60,6 +60,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto viewers = &COmbrixCtrl::viewers_;
     constexpr auto ptz = &COmbrixCtrl::ptz_;
     using P = ptz::PTZDriver;
+    constexpr auto ptzFront = &COmbrixCtrl::ptzFront_;
+    using PF = ptz::PTZFrontEnds;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -242,6 +244,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptz, &P::IOPTZControl>(L"IOPTZControl"),
         Method<ptz, &P::IOPTZActive>(L"IOPTZActive"),
         Method<ptz, &P::IOPTZRelease>(L"IOPTZRelease"),
+        Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
+        Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

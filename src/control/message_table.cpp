@@ -48,6 +48,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     constexpr auto menus = &COmbrixCtrl::menus_;
     constexpr auto ptz = &COmbrixCtrl::ptz_;
     using P = ptz::PTZDriver;
+    constexpr auto ptzFront = &COmbrixCtrl::ptzFront_;
+    using PF = ptz::PTZFrontEnds;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -57,10 +59,15 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
 
         // PTZ
-        {WM_OCX_PTZ_HOLD_TIME, &Feature<ptz, &P::OnMsgHoldTime>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
         {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
         {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},
+        {WM_OCX_PTZ_HOLD_TIME, &Feature<ptzFront, &PF::OnMsgHoldTime>},
+        {WM_OCX_DELETE_PTZ_PANEL, &Feature<ptzFront, &PF::OnMsgDeletePanel>},
+        {WM_OCX_DELETE_PTZ_PANEL_2, &Feature<ptzFront, &PF::OnMsgDeletePanel>},
+        {WM_OCX_RESET_PTZ_PANEL_TIME, &Feature<ptzFront, &PF::OnMsgResetPanelTime>},
+        {WM_OCX_PTZ_FILES_MISSING, &Feature<ptzFront, &PF::OnMsgFilesMissing>},
+        {WM_OCX_VISUAL_PTZ, &Feature<ptzFront, &PF::OnMsgVisualPTZ>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

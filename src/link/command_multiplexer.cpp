@@ -294,6 +294,26 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::CloseZigbeeCapture:
             s_.captures.Close(CaptureKind::Zigbee);
             break;
+        // PTZ
+        case InfoCode::PTZPanelPower:
+            if (s_.ptz) s_.ptz->SetPowerOnOption(index);
+            break;
+        case InfoCode::PTZMenu:
+            if (s_.ptzFront) s_.ptzFront->ShowPTZMenu();
+            break;
+        case InfoCode::VisualPTZOn:
+        case InfoCode::VisualPTZOff:
+            return BoolResult(ResultForm::Bool,
+                              s_.ptzFront && s_.ptzFront->EnableVisualPTZ(code == InfoCode::VisualPTZOn));
+        case InfoCode::PTZPanel:
+            return OpenPTZPanel(text, v);
+        case InfoCode::PTZKeepAlive:
+            return BoolResult(ResultForm::Bool, s_.ptz && s_.ptz->PTZKeepAlive() != 0);
+        case InfoCode::PTZRelease:
+            return BoolResult(ResultForm::Bool, s_.ptz && s_.ptz->ReleasePTZ() != 0);
+        case InfoCode::HidePTZPanel:
+            if (s_.ptzFront) s_.ptzFront->HidePanel();
+            return BoolResult(ResultForm::Bool, true);
         default:
             // Codes of features not built yet, and codes without a meaning: nothing done.
             return Failure(SetInfoLocalResult(code));
@@ -346,6 +366,14 @@ win::Variant CommandMultiplexer::SwitchCamera(InfoCode code, int32_t index, int3
     block.a = pair.a;
     block.b = pair.b;
     return BoolResult(ResultForm::Bool1, Send(*client, index, camera, InfoCode::CameraSwitch, 0, &block, false));
+}
+
+win::Variant CommandMultiplexer::OpenPTZPanel(std::wstring_view folder, const VARIANT& v) {
+    if (!s_.ptzFront) return Failure(ResultForm::Bool);
+    // The point is read from the caller's memory, and the folder is where the panel reads its
+    // pictures from: for an untrusted caller the panel opens at the cursor with its own pictures.
+    if (Untrusted()) return BoolResult(ResultForm::Bool, s_.ptzFront->OpenFromPage({}, nullptr));
+    return BoolResult(ResultForm::Bool, s_.ptzFront->OpenFromPage(folder, static_cast<const POINT*>(AddressOf(v))));
 }
 
 }  // namespace link

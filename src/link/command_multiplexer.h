@@ -26,6 +26,7 @@
 #include "core/server_information.h"
 #include "link/link_state.h"
 #include "media/viewers.h"
+#include "ptz/ptz_front.h"
 #include "win/com.h"
 #include "win/dispatch.h"
 
@@ -61,6 +62,8 @@ class CommandMultiplexer {
         Hooks hooks;
         AccountRequests* accounts = nullptr;      // the account worker's requests (84, 85)
         media::ViewerObjects* viewers = nullptr;  // the display modes and their objects
+        ptz::PTZDriver* ptz = nullptr;            // PTZ: the keep-alive, the release, the power-on option
+        ptz::PTZFrontEnds* ptzFront = nullptr;    // PTZ: the menu, the panel, visual PTZ
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}
@@ -90,6 +93,7 @@ class CommandMultiplexer {
     win::Variant ServerWord();
     win::Variant QueryWord(InfoCode code, int32_t index, int32_t camera);
     win::Variant SwitchCamera(InfoCode code, int32_t index, int32_t camera);
+    win::Variant OpenPTZPanel(std::wstring_view folder, const VARIANT& v);
 
     Setup s_;
 };

@@ -221,19 +221,11 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // Codes whose work belongs to a feature not built yet: they do nothing and report failure in their
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
-    InfoCode::PTZPanelPower,            // PTZ
-    InfoCode::PTZMenu,                  //
-    InfoCode::VisualPTZOn,              //
     InfoCode::VisualIOOn,               // visual I/O
     InfoCode::VisualIOOff,              //
-    InfoCode::PTZPanel,                 //
     InfoCode::IOMenu,                   // I/O
-    InfoCode::PTZKeepAlive,             //
-    InfoCode::PTZRelease,               //
     InfoCode::SubscribeMonitorNotices,  //
-    InfoCode::VisualPTZOff,             //
     InfoCode::HasVisualIO,              //
-    InfoCode::HidePTZPanel,             //
     InfoCode::RemoteLogViewer,          // remote log
     InfoCode::UpdateServerHost,         // online update
     InfoCode::UpdateServerUser,         //

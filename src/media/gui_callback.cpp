@@ -136,8 +136,14 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
     }
 }
 
-BOOL CGUICallBack::OnPtzButton(int, int, void*) noexcept {
-    // The on-screen PTZ and output buttons act once PTZ and the outputs are built.
+BOOL CGUICallBack::OnPtzButton(int code, int value, void*) noexcept {
+    // The output buttons (2 to 5 and 37) act once the outputs are built.
+    if (code < vp::kPtzHoldOn || code > vp::kPtzAux) return TRUE;
+    try {
+        site_.ViewerPTZButton(code, value);
+    } catch (...) {
+        // A release that failed is left to the next one, or to the disconnect.
+    }
     return TRUE;
 }
 

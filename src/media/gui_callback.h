@@ -40,6 +40,8 @@ class GuiSite {
     virtual void SetStreamOptionFlag(bool on) = 0;
     // The toolbar's listening and talk-back buttons.
     virtual void SwitchAudio(bool microphone, bool on) = 0;
+    // The on-screen PTZ buttons (codes 6 to 36).
+    virtual void ViewerPTZButton(int code, int value) = 0;
 
   protected:
     ~GuiSite() = default;

@@ -89,6 +89,7 @@ class PTZDriver {
     // The server took control back (or a new activation): nothing is queued or held any more.
     void ResetPTZQueue() noexcept;
     void SetPowerOnOption(int32_t option) noexcept { powerOnOption_ = option; }
+    int32_t PowerOnOption() const noexcept { return powerOnOption_; }
 
     // The moves (dispatch).
     bool PTZLeft() { return QueueMove(Move::Left); }

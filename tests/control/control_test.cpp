@@ -337,7 +337,9 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
     V_VT(unknown.back().Get()) = VT_UNKNOWN;  // a null interface
     EXPECT_EQ(CallMethod(control.Get(), L"Initialize", std::move(unknown)), L"BOOL:-1");
 
-    EXPECT_EQ(CallMethod(control.Get(), L"PTZControlX"), L"failed 80004001");
+    // The panel's method always answers FALSE; a method not built yet is not implemented.
+    EXPECT_EQ(CallMethod(control.Get(), L"PTZControlX"), L"BOOL:0");
+    EXPECT_EQ(CallMethod(control.Get(), L"SetVSPtzMode"), L"failed 80004001");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

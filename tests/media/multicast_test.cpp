@@ -516,6 +516,7 @@ struct NoGuiSite final : media::GuiSite {
     void FireMouseEvent(core::EventId, const viewpane::MousePoint*) override {}
     void SetStreamOptionFlag(bool) override {}
     void SwitchAudio(bool, bool) override {}
+    void ViewerPTZButton(int, int) override {}
 };
 
 TEST(MulticastCallBack, TheViewerCodesReachTheRelayInEveryDisplayMode) {

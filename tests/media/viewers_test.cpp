@@ -508,6 +508,7 @@ struct FakeGuiSite final : media::GuiSite {
     void FireMouseEvent(core::EventId event, const vp::MousePoint*) override { fired.push_back(event); }
     void SetStreamOptionFlag(bool) override {}
     void SwitchAudio(bool, bool) override {}
+    void ViewerPTZButton(int, int) override {}
 };
 
 TEST(ViewerCallbacks, TheOwnDisplayRefusesViewerCodesButNotTheMulticastRelay) {

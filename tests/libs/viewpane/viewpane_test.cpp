@@ -17,6 +17,7 @@
 #include "platform/server_info.h"
 #include "platform/viewpane.h"
 #include "viewpane/multicast_window.h"
+#include "viewpane/pane.h"
 #include "viewpane/resource_ids.h"
 #include "win/handle.h"
 #include "win/window.h"
@@ -343,8 +344,8 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
         {"talk on", {kItemSnapshot, kItemTalk}, -1, 0, 1, kNotifyTalk, 1},
         {"talk off", {kItemTalk}, VI_TALK_RATE, 1, 0, kNotifyTalk, 0},
         {"stop recording", {kItemRecord}, VI_RECORD, kRecordByControl, 0, kNotifyRecord, kRecordStopped},
-        // PTZ, outputs, the people count and GPS take no place in the bar yet.
-        {"hidden items", {kItemPtz, kItemOutputs, kItemCounter, kItemGps, kItemListen}, -1, 0, 0, kNotifyListen, 1},
+        // Outputs, the people count and GPS take no place in the bar yet.
+        {"hidden items", {kItemOutputs, kItemCounter, kItemGps, kItemListen}, -1, 0, 0, kNotifyListen, 1},
     };
     const float zero = 0;
     for (const ButtonCase& c : cases) {
@@ -363,6 +364,62 @@ TEST_F(ViewerTest, ToolbarButtonsReportTheirCodes) {
         EXPECT_EQ(callback_.calls[0].code, c.code);
         EXPECT_EQ(callback_.calls[0].value, c.value);
     }
+}
+
+// The PTZ item holds the control while it is on and shows the buttons over the picture; a move
+// runs from its press to its release, and whatever takes the mouse away ends it too.
+TEST_F(ViewerTest, ThePTZButtonsReportAMoveAtThePressAndItsStopAtTheRelease) {
+    const int items[] = {kItemPtz};
+    Info(VI_TOOLBAR, 1, items);
+    Pump(60);
+    callback_.calls.clear();
+    Click(window_, Button(0));
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const RECT picture{client.left, client.top + 30, client.right, client.bottom - 22};
+    const auto pad = PtzPad(picture);
+    auto at = [&](int code) {
+        for (const PtzPadButton& b : pad)
+            if (b.code == code) return MAKELPARAM((b.rect.left + b.rect.right) / 2, (b.rect.top + b.rect.bottom) / 2);
+        return LPARAM{0};
+    };
+    Click(window_, at(kPtzLeft));
+    Click(window_, at(kPtzHome));
+    ::SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at(kPtzZoomIn));
+    ::SendMessageW(window_, WM_CANCELMODE, 0, 0);
+    ::SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at(kPtzRightDown));
+    ::SendMessageW(window_, WM_MOUSEMOVE, MK_LBUTTON, at(kPtzHome));  // off the button held
+    ::SendMessageW(window_, WM_LBUTTONUP, 0, at(kPtzHome));
+    Click(window_, Button(0));
+    std::vector<std::pair<int, int>> ptz;
+    for (const Call& c : callback_.calls)
+        if (c.slot == 3) ptz.push_back({c.code, c.value});
+    EXPECT_EQ(ptz, (std::vector<std::pair<int, int>>{{kPtzHoldOn, 0},
+                                                     {kPtzLeft, 3},
+                                                     {kPtzStopPanTiltFirst, 3},
+                                                     {kPtzHome, 3},
+                                                     {kPtzZoomIn, 3},
+                                                     {kPtzStopZoomIn, 3},
+                                                     {kPtzRightDown, 3},
+                                                     {kPtzStopPanTiltFirst + 7, 3},
+                                                     {kPtzHoldOff, 0}}));
+
+    // Off, the buttons are gone: a click there is the picture's. Visual PTZ shows them again, and
+    // a move held when the viewer closes gets its stop first.
+    callback_.calls.clear();
+    Click(window_, at(kPtzLeft));
+    for (const Call& c : callback_.calls)
+        EXPECT_NE(c.slot, 3);
+    Info(VI_VISUAL_PTZ, 1, nullptr);
+    callback_.calls.clear();
+    ::SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at(kPtzUp));
+    Lib().CViewPaneViewer_Close(viewer_);
+    Lib().CViewPaneViewer_Destroy(viewer_);
+    viewer_ = nullptr;
+    std::vector<int> codes;
+    for (const Call& c : callback_.calls)
+        if (c.slot == 3) codes.push_back(c.code);
+    EXPECT_EQ(codes, (std::vector<int>{kPtzUp, kPtzStopPanTiltFirst + (kPtzUp - kPtzLeft)}));
 }
 
 // Toolbar items are edited one by one as the control configures them for a server.

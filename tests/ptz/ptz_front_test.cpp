@@ -1,0 +1,347 @@
+// The PTZ front ends without their libraries: the panel's option blocks and count-down, the PTZ
+// menu's enabling, the panel's lifetime and events against a recording stand-in of the panel
+// library, and the joystick's registration against one of the reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/menu_items.h"
+#include "platform/server_info.h"
+#include "ptz/ptz_front.h"
+#include "ptz/ptz_panel.h"
+#include "ptz/ptz_stick.h"
+#include "support/null_client.h"
+
+namespace {
+
+using ptz::Hold;
+
+// ---------------------------------------------------------------------------------------------
+// Plain logic
+
+TEST(PanelBlocks, CountsAreBoundedAndEveryNameEndsInItsField) {
+    std::vector<char> presetNames(130 * streamclient::kPresetNameBytes, 'p');  // none terminated
+    std::memset(presetNames.data() + 1 * streamclient::kPresetNameBytes, 0, streamclient::kPresetNameBytes);
+    std::vector<char> tourNames(130 * streamclient::kTourNameBytes, 't');
+    streamclient::PTZPresetList presets{130, presetNames.data()};
+    streamclient::PTZTourList tours{130, tourNames.data()};
+    streamclient::PTZCapabilityWords words{};
+    for (int i = 0; i < 12; ++i)
+        words.words[i] = 100 + i;
+    streamclient::CameraPTZInfo info{&words, &tours, &presets};
+    streamclient::CameraEntry entry{};
+    std::memset(entry.name, 'c', sizeof entry.name);  // unterminated
+    entry.ptzPresent = 1;
+    entry.ptz = &info;
+
+    domectl::PTZPanelOptions options;
+    ptz::FillPanelOptions(&entry, L"Preset", options);
+    EXPECT_EQ(std::string(options.cameraName), std::string(domectl::kCameraNameBytes - 1, 'c'));
+    EXPECT_EQ(options.hasPtz, 1);
+    EXPECT_EQ(options.presets.count, domectl::kMaxPresets);
+    EXPECT_EQ(std::string(options.presets.names[0]), std::string(domectl::kPresetNameBytes - 1, 'p'));
+    EXPECT_EQ(std::string(options.presets.names[1]), "Preset 2");  // empty: the default name
+    EXPECT_EQ(std::string(options.presets.names[127]).size(), size_t{domectl::kPresetNameBytes - 1});
+
+    domectl::PTZPanelCaps caps;
+    ptz::FillPanelCaps(&entry, caps);
+    EXPECT_EQ(caps.words[0], 100);
+    EXPECT_EQ(caps.words[7], 107);
+    EXPECT_EQ(caps.word11, 111);
+    EXPECT_EQ(caps.reserved, 0);
+    EXPECT_EQ(caps.word8, 108);
+    EXPECT_EQ(caps.tourCount, domectl::kMaxTours);
+    EXPECT_EQ(std::string(caps.tourNames[127]), std::string(31, 't'));
+
+    // Without capability words nothing of the second block is filled; without an entry, neither.
+    info.capabilities = nullptr;
+    ptz::FillPanelCaps(&entry, caps);
+    EXPECT_EQ(caps.tourCount, 0);
+    EXPECT_EQ(caps.words[0], 0);
+    ptz::FillPanelOptions(nullptr, L"Preset", options);
+    EXPECT_EQ(options.presets.count, 0);
+    EXPECT_EQ(options.cameraName[0], '\0');
+}
+
+TEST(PanelCountDown, FourDigitsYellowWhileHeldRedWhileWaiting) {
+    struct Case {
+        ptz::HoldTime hold;
+        const char* text;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {{true, 0}, "0000", domectl::kTimeRunning},
+        {{true, 59}, "0059", domectl::kTimeRunning},
+        {{false, 7}, "0007", domectl::kTimeWaiting},
+        {{false, 65535}, "65535", domectl::kTimeWaiting},
+    };
+    for (const Case& c : cases) {
+        const ptz::CountDown shown = ptz::PanelCountDown(c.hold);
+        EXPECT_STREQ(shown.text.data(), c.text);
+        EXPECT_EQ(shown.colour, c.colour) << c.text;
+    }
+}
+
+TEST(PTZMenu, ItemsNeedAPlayingUsableCameraWithPTZAndThePanelGivesWayToVisualPTZ) {
+    struct Case {
+        ptz::PTZMenuFacts facts;
+        bool panel, visual;
+    };
+    const Case cases[] = {
+        {{true, true, true, true, false}, true, true},
+        {{false, true, true, true, false}, false, false},  // not playing
+        {{true, false, true, true, false}, false, false},  // video lost, camera off, server closed
+        {{true, true, false, true, false}, false, false},  // no PTZ
+        {{true, true, true, true, true}, false, true},     // visual PTZ holds the server's control
+        {{true, true, true, false, true}, true, true},     // the protocol route holds nothing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ptz::PTZMenuItemEnabled(core::kNormalPTZPanel, c.facts), c.panel);
+        EXPECT_EQ(ptz::PTZMenuItemEnabled(core::kVisualPTZ, c.facts), c.visual);
+    }
+    EXPECT_FALSE(ptz::PTZMenuItemEnabled(core::kVisualIO, cases[0].facts));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The panel and the joystick against stand-ins of their libraries
+
+struct Sent {
+    int command, speed;
+    bool operator==(const Sent&) const = default;
+};
+
+class RecordingClient final : public test::NullClient {
+  public:
+    std::uint8_t PTZ(int, int, int command, int speed, int, int, int) noexcept override {
+        std::lock_guard lock(mutex);
+        sent.push_back({command, speed});
+        return 1;
+    }
+    std::mutex mutex;
+    std::vector<Sent> sent;
+};
+
+struct Poster final : core::MessagePoster {
+    std::vector<std::pair<ombrix::PrivateMessage, WPARAM>> posted;
+    bool Post(ombrix::PrivateMessage message, WPARAM wp, LPARAM) noexcept override {
+        posted.push_back({message, wp});
+        return true;
+    }
+    void Repaint() noexcept override {}
+    bool Has(ombrix::PrivateMessage message, WPARAM wp) const {
+        return std::find(posted.begin(), posted.end(), std::pair{message, wp}) != posted.end();
+    }
+};
+
+struct Events final : core::EventFirer {
+    void FireArgs(DISPID, std::span<VARIANT>) override {}
+};
+
+// What the stand-in libraries were asked, and the sink the panel was given.
+struct Library {
+    std::vector<std::string> calls;
+    domectl::CPCDCallBack* sink = nullptr;
+    int32_t next = 1;
+    std::string time;
+    COLORREF colour = 0;
+    std::vector<std::int32_t> sticks;  // the registrations added and not removed
+    padinput::StickCommandFn command = nullptr;
+    void* control = nullptr;
+};
+Library library;
+
+int32_t __cdecl CreateDlg2(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, int32_t, int32_t,
+                           int32_t camera, const wchar_t*, domectl::PTZPanelCreateParams params) noexcept {
+    library.calls.push_back("create " + std::to_string(camera) + " at " + std::to_string(params.x) + "," +
+                            std::to_string(params.y) + " power " + std::to_string(params.powerOnOption));
+    return library.next++;
+}
+BOOL __cdecl SetOption2(int32_t panel, const domectl::PTZPanelOptions* options, const domectl::PTZPanelCaps*,
+                        int32_t) noexcept {
+    library.calls.push_back("options " + std::to_string(panel) + " " + options->cameraName);
+    return TRUE;
+}
+BOOL __cdecl RegCallBack(int32_t panel, domectl::CPCDCallBack* sink) noexcept {
+    library.calls.push_back("sink " + std::to_string(panel));
+    library.sink = sink;
+    return TRUE;
+}
+BOOL __cdecl SetTimeColor(int32_t, COLORREF colour) noexcept {
+    library.colour = colour;
+    return TRUE;
+}
+BOOL __cdecl SetTime(int32_t, const char* text) noexcept {
+    library.time = text;
+    return TRUE;
+}
+BOOL __cdecl Command(int32_t panel, int32_t command, int32_t) noexcept {
+    library.calls.push_back("command " + std::to_string(panel) + " " + std::to_string(command));
+    return TRUE;
+}
+BOOL __cdecl DeleteDlg(int32_t panel) noexcept {
+    library.calls.push_back("delete " + std::to_string(panel));
+    library.sink = nullptr;
+    return TRUE;
+}
+
+void __cdecl RegFun(padinput::StickCommandFn command, padinput::StickIdleFn) noexcept {
+    library.command = command;
+}
+void __cdecl RegFunEx(padinput::StickCommandExFn) noexcept {}
+int32_t __cdecl AddStick(void* control, int32_t*) noexcept {
+    library.control = control;
+    library.sticks.push_back(library.next);
+    return library.next++;
+}
+void __cdecl SelectStick(int32_t registration) noexcept {
+    library.calls.push_back("select " + std::to_string(registration));
+}
+void __cdecl RemoveStick(int32_t registration) noexcept {
+    std::erase(library.sticks, registration);
+}
+
+class PanelTest : public ::testing::Test {
+  protected:
+    PanelTest() {
+        library = {};
+        cameras[0].ptzPresent = 1;
+        std::strcpy(cameras[0].name, "Gate");
+        info.cameraCount = 1;
+        info.cameras = cameras;
+        serverInfo.Attach([&](core::ServerInformation::Record& slot) { slot = &info; });
+    }
+
+    std::vector<Sent> Sends() {
+        std::lock_guard lock(recording.mutex);
+        return recording.sent;
+    }
+
+    RecordingClient recording;
+    core::ClientObject client{&recording};
+    streamclient::CameraEntry cameras[1]{};
+    streamclient::ServerInfo info{};
+    core::ServerInformation serverInfo;
+    std::atomic<int32_t> serverIndex{0}, serverVersion{8300};
+    win::UniqueHandle wake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    win::UniqueHandle disconnected{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    Poster poster;
+    Events events;
+    ptz::PTZDriver driver{{.client = client,
+                           .serverInfo = serverInfo,
+                           .serverIndex = serverIndex,
+                           .serverVersion = serverVersion,
+                           .wake = wake,
+                           .disconnected = disconnected,
+                           .deviceMode = [] { return core::DeviceMode::Server; },
+                           .currentCamera = [] { return int16_t{0}; },
+                           .text = [](std::wstring_view) { return std::wstring(L"Preset"); },
+                           .poster = poster,
+                           .events = events,
+                           .outputHoldCleared = {}}};
+    ptz::PanelEntries api{&CreateDlg2, &SetOption2, &RegCallBack, &SetTimeColor, &SetTime, &Command, &DeleteDlg};
+};
+
+TEST_F(PanelTest, OpeningAgainDeletesTheFirstPanelWithItsSinkAndPowersOnWhenAsked) {
+    auto owned = std::make_unique<ptz::PTZPanel>(ptz::PTZPanel::Parts{api, driver, poster});
+    ptz::PTZPanel& panel = *owned;
+    domectl::PTZPanelOptions options{};
+    ptz::FillPanelOptions(&cameras[0], L"Preset", options);
+    domectl::PTZPanelCaps caps{};
+    ASSERT_TRUE(panel.Open(0, L"res", {5, 6}, 0, options, caps));
+    EXPECT_EQ(library.time, "0000");
+    EXPECT_EQ(library.colour, domectl::kTimeRunning);
+    ASSERT_TRUE(panel.Open(0, L"res", {7, 8}, 1, options, caps));
+    EXPECT_EQ(library.calls,
+              (std::vector<std::string>{"create 0 at 5,6 power 0", "options 1 Gate", "sink 1", "delete 1",
+                                        "create 0 at 7,8 power 1", "options 2 Gate", "sink 2", "command 2 15"}));
+    EXPECT_NE(library.sink, nullptr);
+
+    panel.ShowHoldTime({false, 42});
+    EXPECT_EQ(library.time, "0042");
+    EXPECT_EQ(library.colour, domectl::kTimeWaiting);
+    panel.ResetTime();
+    EXPECT_EQ(library.time, "0000");
+    EXPECT_EQ(library.colour, domectl::kTimeRunning);
+
+    // The panel goes with its owner.
+    library.calls.clear();
+    owned.reset();
+    EXPECT_EQ(library.calls, (std::vector<std::string>{"delete 2"}));
+}
+
+TEST_F(PanelTest, ThePowerHoldsTheServersControlAndItsEndOrTheDeletionGivesItBack) {
+    ptz::PTZPanel panel({api, driver, poster});
+    ASSERT_TRUE(panel.Open(0, L"res", {}, 0, {}, {}));
+    library.sink->OnPanelEvent(domectl::kPanelPowerOn, 0, 0);
+    EXPECT_TRUE(driver.IsHeld(Hold::PanelPower));
+    EXPECT_TRUE(poster.Has(ombrix::WM_OCX_ACTIVATE_PTZ, 1));
+    ASSERT_TRUE(driver.ActivePTZ());  // as the posted activation does
+
+    // The clicks are posted, each with the value its kind carries.
+    library.sink->OnPanelEvent(domectl::kPanelLeft, 0, 3);
+    library.sink->OnPanelEvent(domectl::kPanelPreset, 4, 0);
+    EXPECT_TRUE(poster.Has(ombrix::WM_OCX_PTZ_PANEL_ACTION, domectl::kPanelLeft));
+    EXPECT_TRUE(poster.Has(ombrix::WM_OCX_PTZ_PANEL_VALUE, domectl::kPanelPreset));
+
+    // While the viewer still holds it, the power off keeps the control; the deletion then gives it back.
+    driver.SetHold(Hold::Viewer, true);
+    library.sink->OnPanelEvent(domectl::kPanelPowerOff, 0, 0);
+    EXPECT_FALSE(driver.IsHeld(Hold::PanelPower));
+    EXPECT_TRUE(poster.Has(ombrix::WM_OCX_RESET_PTZ_PANEL_TIME, 0));
+    EXPECT_TRUE(driver.IsActive());
+    driver.SetHold(Hold::Viewer, false);
+    library.sink->OnPanelEvent(domectl::kPanelPowerOn, 0, 0);
+    panel.Delete();
+    EXPECT_FALSE(panel.Exists());
+    EXPECT_FALSE(driver.IsHeld(Hold::PanelPower));
+    EXPECT_FALSE(driver.IsActive());
+    ASSERT_FALSE(Sends().empty());
+    EXPECT_EQ(Sends().back().command, 255);
+    EXPECT_EQ(library.sink, nullptr);
+
+    // Closing the window lets go as well.
+    ASSERT_TRUE(panel.Open(0, L"res", {}, 0, {}, {}));
+    library.sink->OnPanelEvent(domectl::kPanelPowerOn, 0, 0);
+    ASSERT_TRUE(driver.ActivePTZ());
+    library.sink->OnPanelClose();
+    EXPECT_FALSE(driver.IsActive());
+}
+
+TEST_F(PanelTest, WithoutEveryEntryPointThereIsNoPanel) {
+    ptz::PanelEntries partial = api;
+    partial.setTime = nullptr;
+    ptz::PTZPanel panel({partial, driver, poster});
+    EXPECT_FALSE(panel.Open(0, L"res", {}, 0, {}, {}));
+    EXPECT_TRUE(library.calls.empty());
+}
+
+TEST_F(PanelTest, TheJoystickRegistersOnceDrivesTheDriverAndGoesAtItsRemoval) {
+    ptz::StickEntries entries{&RegFun, &RegFunEx, &AddStick, &SelectStick, &RemoveStick};
+    {
+        ptz::PTZStick stick(entries, driver);
+        ASSERT_TRUE(stick.SelectPTZStick());
+        ASSERT_TRUE(stick.SelectPTZStick());
+        EXPECT_EQ(library.sticks.size(), 1u);
+        EXPECT_EQ(library.calls, (std::vector<std::string>{"select 1", "select 1"}));
+        ASSERT_NE(library.command, nullptr);
+        ASSERT_TRUE(driver.ActivePTZ());
+        library.command(library.control, 1, padinput::kStickLeft, 5);  // speed 4
+        EXPECT_EQ(driver.GetPTZSpeed(), 4);
+        EXPECT_EQ(driver.RepeatCount(), 1);
+        stick.RemovePTZStick();
+        EXPECT_TRUE(library.sticks.empty());
+        EXPECT_FALSE(stick.Registered());
+        ASSERT_TRUE(stick.SelectPTZStick());  // registered again after a disconnect
+    }
+    EXPECT_TRUE(library.sticks.empty()) << "the teardown left the registration";
+
+    ptz::PTZStick none(ptz::StickEntries{}, driver);
+    EXPECT_FALSE(none.SelectPTZStick());
+}
+
+}  // namespace
