@@ -1302,17 +1302,20 @@ void Pane::DrawPtzPad(HDC dc, const RECT& picture) {
         for (const PadDirection& d : kPadDirections)
             if (d.code == pad[i].code) dx = d.dx, dy = d.dy;
         const POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        constexpr int kTip = 8, kBase = 6;
-        // The tip along the direction, the base's ends across it (diagonals scaled to the same length).
-        const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-        const double ux = dx / length, uy = dy / length;
-        const POINT points[3] = {
-            {c.x + static_cast<LONG>(ux * kTip), c.y + static_cast<LONG>(uy * kTip)},
-            {c.x - static_cast<LONG>(ux * kBase / 2 + uy * kBase),
-             c.y - static_cast<LONG>(uy * kBase / 2 - ux * kBase)},
-            {c.x - static_cast<LONG>(ux * kBase / 2 - uy * kBase),
-             c.y - static_cast<LONG>(uy * kBase / 2 + ux * kBase)},
-        };
+        POINT points[3];
+        if (dx != 0 && dy != 0) {
+            // A diagonal: the corner triangle whose right angle points the way.
+            constexpr int k = 6;
+            points[0] = {c.x + dx * k, c.y + dy * k};
+            points[1] = {c.x - dx * k, c.y + dy * k};
+            points[2] = {c.x + dx * k, c.y - dy * k};
+        } else {
+            // Up, down, left or right: the tip that way, the base across it.
+            constexpr int kTip = 7, kBack = 5, kHalf = 6;
+            points[0] = {c.x + dx * kTip, c.y + dy * kTip};
+            points[1] = {c.x - dx * kBack - dy * kHalf, c.y - dy * kBack - dx * kHalf};
+            points[2] = {c.x - dx * kBack + dy * kHalf, c.y - dy * kBack + dx * kHalf};
+        }
         win::UniqueBrush arrow(::CreateSolidBrush(kBarText));
         win::SelectedObject brush(dc, arrow.Get());
         win::SelectedObject pen(dc, ::GetStockObject(NULL_PEN));

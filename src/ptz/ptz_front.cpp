@@ -223,7 +223,15 @@ void PTZFrontEnds::MarkVisual(bool on) noexcept {
 }
 
 bool PTZFrontEnds::EnableVisualPTZ(bool on) {
-    if (!p_.playing()) return false;
+    if (!p_.playing()) {
+        // Switched off after the stream ended (a disconnect): the check and the viewer's buttons
+        // go too; the hold went with the disconnect.
+        if (!on && visualOn_) {
+            MarkVisual(false);
+            p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 0);
+        }
+        return false;
+    }
     SelectPTZStick();
     // In the control's own display visual PTZ is drawn by the analytics panel, which the video
     // window does not have yet: there only the hold and the menu's check change.
