@@ -111,7 +111,7 @@ class PTZFrontTest : public PageTest {
     }
 
     // SetInfo (code, 0, 0, text, v) with v the address of `at`, or empty.
-    int32_t SetInfo(host::ControlContainer& c, int32_t code, const POINT* at = nullptr) {
+    int32_t SetInfo(host::ControlContainer& c, int32_t code, const POINT* at = nullptr, const wchar_t* folder = L"") {
         std::vector<VARIANT> args(5);
         V_VT(&args[0]) = VT_I4;
         V_I4(&args[0]) = code;
@@ -119,7 +119,7 @@ class PTZFrontTest : public PageTest {
         V_VT(&args[2]) = VT_I4;
         win::Variant text;
         V_VT(text.Get()) = VT_BSTR;
-        V_BSTR(text.Get()) = ::SysAllocString(L"");
+        V_BSTR(text.Get()) = ::SysAllocString(folder);
         args[3] = *text.Get();
         if (at) {
             V_VT(&args[4]) = VT_I4;
@@ -182,6 +182,9 @@ TEST_F(PTZFrontTest, AWaitingClientsPanelCountsDownInRedAndSetInfo116ClosesItAnd
     // The page's point, on the waiter.
     const POINT at{420, 340};
     EXPECT_EQ(SetInfo(*waiter, 105, &at), -1);
+    ASSERT_TRUE(Pump(3000, [] { return Panel() != nullptr; }));
+    ::UpdateWindow(Panel());
+    EXPECT_EQ(CountColour(Panel(), RGB(255, 0, 0)), 0) << "red before any report";
     HWND panel = PoweredPanel();
     ASSERT_TRUE(panel);
     RECT where;
@@ -205,6 +208,27 @@ TEST_F(PTZFrontTest, AWaitingClientsPanelCountsDownInRedAndSetInfo116ClosesItAnd
     EXPECT_EQ(holder->Close(), 0u);
 }
 
+TEST_F(PTZFrontTest, AFolderWithoutThePanelsPicturesOpensNoPanelAndSaysSo) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    wchar_t empty[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, empty);
+    std::wstring notice;
+    {
+        Script acknowledge([&] {
+            HWND box = FindDialog([](HWND h) { return ::FindWindowExW(h, nullptr, L"Edit", nullptr) == nullptr; });
+            if (!box) return false;
+            notice = Acknowledge(box);
+            return true;
+        });
+        EXPECT_EQ(SetInfo(*container, 105, nullptr, empty), 0);
+        EXPECT_TRUE(Pump(3000, [&] { return !notice.empty(); })) << "no notice of the missing pictures";
+    }
+    EXPECT_EQ(notice, L"The PTZ files are missing. Please install the PTZ components.");
+    EXPECT_FALSE(Panel());
+    EXPECT_EQ(container->Close(), 0u);
+}
+
 TEST_F(PTZFrontTest, ADisconnectDuringAHeldPanelMoveClosesThePanelAndTheMoveEnds) {
     Recorder recorder;
     auto container = Play(recorder);
@@ -221,6 +245,25 @@ TEST_F(PTZFrontTest, ADisconnectDuringAHeldPanelMoveClosesThePanelAndTheMoveEnds
     const size_t after = Lines().size();
     Pump(700);
     EXPECT_EQ(Count(kLeft, after), 0u) << "the move went on";
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+TEST_F(PTZFrontTest, ACameraChangeDuringAHeldPanelMoveClosesThePanelAndGivesTheCameraBack) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    Call(*container, L"PTZControlX");
+    HWND panel = PoweredPanel();
+    ASSERT_TRUE(panel);
+    Press(panel, domectl::kItemLeft);
+    ASSERT_TRUE(Pump(3000, [&] { return Count(kLeft) > 0; }));
+
+    EXPECT_EQ(Call(*container, L"ChangeCamX", {1}), -1);
+    EXPECT_TRUE(Pump(3000, [] { return !Panel(); })) << "the panel stayed open";
+    EXPECT_TRUE(Seen(kRelease)) << "camera 0 was not given back";
+    const size_t after = Lines().size();
+    Pump(700);
+    EXPECT_EQ(Count(kLeft, after), 0u) << "the move went on";
+    EXPECT_FALSE(Seen("ptz 1 camera 1 ", after)) << "the move went to the new camera";
     EXPECT_EQ(container->Close(), 0u);
 }
 
