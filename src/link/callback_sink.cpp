@@ -279,6 +279,9 @@ void WebCallBack::OnLoggedIn() noexcept {
     p_.connection.Lock()->loggedIn = true;
     Post(m::WM_OCX_SEND_STREAM_OPTIONS);
     Post(m::WM_OCX_LOGIN_OK);
+    // The OSD editor's mode shows the dome's OSD dialog beside the picture.
+    if (p_.viewers && p_.viewers->Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig))
+        Post(m::WM_OCX_OPEN_PTZ_OSD);
 }
 
 void WebCallBack::OnCameraReady() noexcept {
