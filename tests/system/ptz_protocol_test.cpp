@@ -166,5 +166,45 @@ TEST_F(PTZProtocolTest, ACameraWithoutADomeSaysSoAndSendsNothing) {
     EXPECT_EQ(container->Close(), 0u);
 }
 
+struct ButtonSearch {
+    const wchar_t* text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchButton(HWND h, LPARAM lp) {
+    auto& search = *reinterpret_cast<ButtonSearch*>(lp);
+    wchar_t name[16] = {};
+    ::GetClassNameW(h, name, 16);
+    if (std::wstring_view(name) == L"Button" && TextOf(h) == search.text && ::IsWindowVisible(h)) {
+        search.found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible button titled `text` among the descendants of `parent`.
+HWND FindButton(HWND parent, const wchar_t* text) {
+    ButtonSearch search{text};
+    ::EnumChildWindows(parent, &MatchButton, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// In the OSD editor's display mode the library's OSD keys come up inside the control once the
+// camera plays; a key's press goes through the library's relays and reaches the dome.
+TEST_F(PTZProtocolTest, TheOSDModeShowsTheDomesMenuKeysInsideTheControl) {
+    Recorder recorder;
+    if (!window) window.emplace();
+    auto container = EmbedSignedIn(recorder, window->Hwnd(), {10, 10, 650, 490}, *server);
+    Call(*container, L"SetCntDeviceType", {4000});
+    ASSERT_EQ(Call(*container, L"SetGUIMode", {13, 0, 0}), -1);
+    EXPECT_EQ(Call(*container, L"Connect"), -1);
+    HWND menu = nullptr;
+    ASSERT_TRUE(Pump(10000, [&] { return (menu = FindButton(window->Hwnd(), L"Menu")) != nullptr; })) << "no OSD keys";
+    // Pelco-D opens a dome's menu by calling preset 95.
+    ::PostMessageW(menu, BM_CLICK, 0, 0);
+    EXPECT_EQ(Take(1), std::vector<std::string>{"serial FF 01 00 07 00 5F 67"});
+    EXPECT_EQ(container->Close(), 0u);
+}
+
 }  // namespace
 }  // namespace systemtest
