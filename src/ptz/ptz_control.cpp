@@ -269,6 +269,9 @@ CPTZControl::~CPTZControl() {
         hosts->Unset(this);
     }
     loaded_ = false;
+    library_.module.Reset();
+    // The copy is this host's alone; one that another process has loaded stays.
+    if (!copyPath_.empty()) ::DeleteFileW(copyPath_.c_str());
 }
 
 void CPTZControl::SetResourceFolder(std::wstring folder) {
@@ -317,10 +320,16 @@ bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
             // A copy that another process has loaded can't be overwritten: the next name is tried.
             if (!::CopyFileW(path.c_str(), copy.c_str(), FALSE)) continue;
             module.Reset(::LoadLibraryW(copy.c_str()));
+            copyPath_ = copy;
             break;
         }
     }
-    if (!module || !Resolve(module.Get())) return false;
+    if (!module || !Resolve(module.Get())) {
+        module.Reset();
+        if (!copyPath_.empty()) ::DeleteFileW(copyPath_.c_str());
+        copyPath_.clear();
+        return false;
+    }
     library_.module = std::move(module);
     if (auto* entry = Registry().Lock()->Find(this)) entry->module = library_.module.Get();
     loaded_ = true;

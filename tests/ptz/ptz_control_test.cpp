@@ -95,8 +95,8 @@ TEST(CPTZControl, ASecondAndThirdHostLoadNumberedCopiesAndEachDrivesItsOwnDome) 
     PtzFolder folder;
     Host first(folder.Path(), "Pelco-D");
     Host second(folder.Path(), "Pelco-P");
-    Host third(folder.Path(), "Korvane_VISCA");
-    ASSERT_TRUE(first.selected && second.selected && third.selected);
+    auto third = std::make_unique<Host>(folder.Path(), "Korvane_VISCA");
+    ASSERT_TRUE(first.selected && second.selected && third->selected);
     EXPECT_TRUE(fs::exists(folder.Path() + L"\\DomeSetup_0.dll"));
     EXPECT_TRUE(fs::exists(folder.Path() + L"\\DomeSetup_1.dll"));
     EXPECT_EQ(ModuleName(L"DomeSetup_0.dll"), L"DomeSetup_0.dll");
@@ -107,7 +107,11 @@ TEST(CPTZControl, ASecondAndThirdHostLoadNumberedCopiesAndEachDrivesItsOwnDome) 
     EXPECT_TRUE(second.host->SendCommand(domesetup::kLeft, 0, 12));
     EXPECT_EQ(first.owner.Frames(), std::vector<Bytes>{kPelcoDLeft});
     EXPECT_EQ(second.owner.Frames(), std::vector<Bytes>{kPelcoPLeft});
-    EXPECT_TRUE(third.owner.Frames().empty());
+    EXPECT_TRUE(third->owner.Frames().empty());
+
+    // A host that goes takes its copy with it.
+    third.reset();
+    EXPECT_FALSE(fs::exists(folder.Path() + L"\\DomeSetup_1.dll"));
 }
 
 TEST(CPTZControl, ACallbackAfterTheCurrentHostIsDestroyedReachesTheLiveOne) {
