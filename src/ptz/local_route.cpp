@@ -273,12 +273,21 @@ bool LocalRoute::QueueSerialData(std::span<const std::span<const uint8_t>> frame
 }
 
 LRESULT LocalRoute::OnSendSerialData(WPARAM, LPARAM) {
+    try {
+        SendQueued();
+    } catch (...) {
+        // What could not be sent stays queued for the next message.
+    }
+    return 0;
+}
+
+void LocalRoute::SendQueued() {
     const std::optional<PTZSerialSettings> expected = expected_.Lock()->serial;
     PTZSerialSettings server{};
-    if (!Read(InfoCode::PTZSerialSettings, server)) return 0;
+    if (!Read(InfoCode::PTZSerialSettings, server)) return;
     if (expected && !Same(server, *expected)) {
         PTZSerialSettings push = *expected;
-        if (!p_.sendBlock(InfoCode::SetPTZSerialSettings, &push)) return 0;
+        if (!p_.sendBlock(InfoCode::SetPTZSerialSettings, &push)) return;
     }
     for (;;) {
         std::vector<uint8_t> frame;
@@ -291,7 +300,6 @@ LRESULT LocalRoute::OnSendSerialData(WPARAM, LPARAM) {
         streamclient::RS485DataBlock data{static_cast<int32_t>(frame.size()), frame.empty() ? nullptr : frame.data()};
         p_.sendBlock(InfoCode::RS485Data, &data);
     }
-    return 0;
 }
 
 bool LocalRoute::TransactSerial(streamclient::RS485Request& request) noexcept {
@@ -314,6 +322,8 @@ bool LocalRoute::SerialRepliesExpected() noexcept {
 
 void LocalRoute::Release() noexcept {
     host_.Release();
+    // The release closed the OSD dialog too: the next login in display mode 13 opens it again.
+    osdDone_ = false;
 }
 
 void LocalRoute::ClearQueue() noexcept {

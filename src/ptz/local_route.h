@@ -92,7 +92,7 @@ class LocalRoute final : public LocalPTZ, private HostOwner {
     // settings are the setup's. Bytes that can't go yet stay queued.
     LRESULT OnSendSerialData(WPARAM, LPARAM);
     // WM_OCX_OPEN_PTZ_OSD, posted at login in display mode 13: the library's OSD dialog in the OSD
-    // editor, once per control.
+    // editor, once per login.
     LRESULT OnOpenPTZAndOSD(WPARAM, LPARAM);
 
     CPTZControl& Host() noexcept { return host_; }
@@ -113,6 +113,7 @@ class LocalRoute final : public LocalPTZ, private HostOwner {
     // The server's settings block, and whether it could be read.
     bool ReadSettingsBlock(streamclient::PTZSettingsBlock& block);
     bool OpenPanel(const POINT* at);
+    void SendQueued();
     bool OpenWithOSD();
     template <typename Block>
     bool Read(streamclient::InfoCode code, Block& block);

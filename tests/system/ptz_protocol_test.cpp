@@ -190,7 +190,8 @@ HWND FindButton(HWND parent, const wchar_t* text) {
 }
 
 // In the OSD editor's display mode the library's OSD keys come up inside the control once the
-// camera plays; a key's press goes through the library's relays and reaches the dome.
+// camera plays, after each login; a key's press goes through the library's relays and reaches the
+// dome.
 TEST_F(PTZProtocolTest, TheOSDModeShowsTheDomesMenuKeysInsideTheControl) {
     Recorder recorder;
     if (!window) window.emplace();
@@ -201,6 +202,15 @@ TEST_F(PTZProtocolTest, TheOSDModeShowsTheDomesMenuKeysInsideTheControl) {
     HWND menu = nullptr;
     ASSERT_TRUE(Pump(10000, [&] { return (menu = FindButton(window->Hwnd(), L"Menu")) != nullptr; })) << "no OSD keys";
     // Pelco-D opens a dome's menu by calling preset 95.
+    ::PostMessageW(menu, BM_CLICK, 0, 0);
+    EXPECT_EQ(Take(1), std::vector<std::string>{"serial FF 01 00 07 00 5F 67"});
+
+    // A disconnect closes the keys; the next login shows them again.
+    EXPECT_EQ(Call(*container, L"Disconnect"), -1);
+    EXPECT_TRUE(Pump(5000, [&] { return !FindButton(window->Hwnd(), L"Menu"); })) << "the keys stayed";
+    EXPECT_EQ(Call(*container, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return (menu = FindButton(window->Hwnd(), L"Menu")) != nullptr; }))
+        << "no OSD keys after the new login";
     ::PostMessageW(menu, BM_CLICK, 0, 0);
     EXPECT_EQ(Take(1), std::vector<std::string>{"serial FF 01 00 07 00 5F 67"});
     EXPECT_EQ(container->Close(), 0u);
