@@ -34,7 +34,7 @@
 
 namespace ptz {
 
-class LocalRoute final : public LocalPTZ, private HostOwner {
+class LocalRoute final : public LocalPTZ, public HostOwner {
   public:
     struct Parts {
         core::ClientObject& client;
@@ -96,6 +96,9 @@ class LocalRoute final : public LocalPTZ, private HostOwner {
     LRESULT OnOpenPTZAndOSD(WPARAM, LPARAM);
 
     CPTZControl& Host() noexcept { return host_; }
+    // The owner for another host of the control (the server PTZ setup dialog's): its bytes,
+    // transactions and settings block travel the same way.
+    HostOwner& Owner() noexcept { return *this; }
     size_t QueuedFrames() { return queue_.Lock()->size(); }
 
   private:
