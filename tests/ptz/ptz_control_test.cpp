@@ -31,6 +31,10 @@ class Owner final : public ptz::HostOwner {
     bool TransactSerial(streamclient::RS485Request& request) noexcept override {
         std::lock_guard lock(mutex_);
         frames_.emplace_back(request.bytes, request.bytes + request.length);
+        lastRequest = request;
+        // A port that answers more than was asked for.
+        request.replyLength = replyLength;
+        std::fill(std::begin(request.reply), std::end(request.reply), uint8_t{0x7E});
         return true;
     }
     bool SerialRepliesExpected() noexcept override {
@@ -49,6 +53,8 @@ class Owner final : public ptz::HostOwner {
     }
     int queries = 0;
     int blocksSent = 0;
+    int32_t replyLength = 0;
+    streamclient::RS485Request lastRequest{};
 
   private:
     std::mutex mutex_;
@@ -177,6 +183,7 @@ class FakeLibrary : public testing::Test {
         Find(module, setValue, "FakeDome_SetValue");
         Find(module, getValue, "FakeDome_GetValue");
         Find(module, presetName, "FakeDome_PresetName");
+        Find(module, transact, "FakeDome_Transact");
     }
     template <typename F>
     static void Find(HMODULE module, F*& f, const char* name) {
@@ -205,6 +212,7 @@ class FakeLibrary : public testing::Test {
     int(__cdecl* setValue)(int, int) = nullptr;
     int(__cdecl* getValue)(int) = nullptr;
     int(__cdecl* presetName)(int, const char*) = nullptr;
+    int(__cdecl* transact)(int, const uint8_t*, int, int, uint8_t*, int*) = nullptr;
 };
 
 TEST_F(FakeLibrary, TheLineProbeAloneQueuesNothingAndOtherFramesQueueInOrder) {
@@ -255,6 +263,37 @@ TEST_F(FakeLibrary, TheDialogsSaveSendsOnlyABlockThatWasTheServers) {
     EXPECT_EQ(owner.blocksSent, 1);
     // The stand-in's dome has 8 presets: the camera's section keeps that count.
     EXPECT_EQ(host.ConfigBlock()->sections[2].presetCount, 8);
+}
+
+TEST_F(FakeLibrary, ASerialTransactionCarriesTheBytesAndAtMostTheReplyAskedFor) {
+    const Bytes query{0x81, 0x09, 0x06, 0x12, 0xFF};
+    uint8_t reply[domesetup::kMaxReply + 16] = {};
+    int replyLength = 0;
+
+    owner.replyLength = 600;
+    ASSERT_EQ(transact(0, query.data(), static_cast<int>(query.size()), 11, reply, &replyLength), 1);
+    EXPECT_EQ(owner.Frames(), std::vector<Bytes>{query});
+    EXPECT_EQ(owner.lastRequest.commandType, 1);
+    EXPECT_EQ(owner.lastRequest.expectedReplyLength, 11);
+    EXPECT_EQ(replyLength, 11);
+    EXPECT_EQ(reply[10], 0x7E);
+    EXPECT_EQ(reply[11], 0);
+
+    // A library asking for more than the record holds gets the record's most.
+    ASSERT_EQ(transact(0, query.data(), static_cast<int>(query.size()), 5000, reply, &replyLength), 1);
+    EXPECT_EQ(owner.lastRequest.expectedReplyLength, domesetup::kMaxReply);
+    EXPECT_EQ(replyLength, domesetup::kMaxReply);
+    EXPECT_EQ(reply[domesetup::kMaxReply], 0);
+
+    // A write without a reply, and bytes that can't be sent.
+    replyLength = -1;
+    ASSERT_EQ(transact(0, query.data(), static_cast<int>(query.size()), 0, reply, &replyLength), 1);
+    EXPECT_EQ(owner.lastRequest.commandType, 0);
+    EXPECT_EQ(replyLength, -1);
+    EXPECT_EQ(owner.Frames().size(), 2u);
+    EXPECT_EQ(transact(0, query.data(), 0, 0, reply, &replyLength), 0);
+    EXPECT_EQ(transact(0, nullptr, 5, 0, reply, &replyLength), 0);
+    EXPECT_TRUE(owner.Frames().empty());
 }
 
 }  // namespace

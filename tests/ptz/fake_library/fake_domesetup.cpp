@@ -16,6 +16,7 @@ struct Registered {
     SetValueFn setValue = nullptr;
     GetValueFn getValue = nullptr;
     PresetNameFn presetName = nullptr;
+    SerialTransactFn transact = nullptr;
     void* context = nullptr;
     int commands = 0;
 } g;
@@ -32,6 +33,10 @@ FAKE_EXPORT BOOL __cdecl DomeSetup_SetIPCamData(SendDataFn send, SetValueFn setV
     g.send = send;
     g.setValue = setValue;
     g.getValue = getValue;
+    return TRUE;
+}
+FAKE_EXPORT BOOL __cdecl DomeSetup_SetIPCamData2(SerialTransactFn transact) noexcept {
+    g.transact = transact;
     return TRUE;
 }
 FAKE_EXPORT BOOL __cdecl DomeSetup_SetIPCamData3(PresetNameFn presetName) noexcept {
@@ -116,6 +121,10 @@ FAKE_EXPORT int __cdecl FakeDome_GetValue(int type) noexcept {
 }
 FAKE_EXPORT int __cdecl FakeDome_PresetName(int index, const char* name) noexcept {
     return g.presetName ? g.presetName(g.context, index, name) : -1;
+}
+FAKE_EXPORT int __cdecl FakeDome_Transact(int port, const std::uint8_t* bytes, int length, int expected,
+                                          std::uint8_t* reply, int* replyLength) noexcept {
+    return g.transact ? g.transact(port, 0, &bytes, &length, replyLength, expected, reply) : -1;
 }
 FAKE_EXPORT int __cdecl FakeDome_Commands() noexcept {
     return g.commands;
