@@ -168,6 +168,8 @@ bool LocalRoute::OpenPanel(const POINT* at) {
 LRESULT LocalRoute::OnOpenPTZAndOSD(WPARAM, LPARAM) {
     try {
         if (osdDone_ || !p_.osdDisplayMode || !p_.osdDisplayMode() || !p_.sessionReady || !p_.sessionReady()) return 0;
+        // One try per login, as soon as the camera plays: a camera without a dome says so once.
+        osdDone_ = true;
         OpenWithOSD();
     } catch (...) {
     }
@@ -190,7 +192,6 @@ bool LocalRoute::OpenWithOSD() {
     if (!dialog) return false;
     p_.takeOSDDialog(dialog);
     host_.SetPresetNames(camera, *block);
-    osdDone_ = true;
     return true;
 }
 

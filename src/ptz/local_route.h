@@ -92,7 +92,7 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     // settings are the setup's. Bytes that can't go yet stay queued.
     LRESULT OnSendSerialData(WPARAM, LPARAM);
     // WM_OCX_OPEN_PTZ_OSD, posted at login in display mode 13: the library's OSD dialog in the OSD
-    // editor, once per login.
+    // editor, tried once per login, when the camera plays.
     LRESULT OnOpenPTZAndOSD(WPARAM, LPARAM);
 
     CPTZControl& Host() noexcept { return host_; }
