@@ -310,7 +310,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .osdDisplayMode = [this] { return viewers_.Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig); },
          .sendBlock =
              [this](streamclient::InfoCode code, void* block) {
-                 return multiplexer_.SendBlock(code, link_.State().serverIndex, connection_.Lock()->camera, block);
+                 const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                 return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
              },
          .text = [this](std::wstring_view key) { return language_.GetString(key); },
          .rightToLeft = rightToLeft_,
