@@ -52,6 +52,7 @@
 #include "media/viewers.h"
 #include "media/volume_popup.h"
 #include "platform/info_blocks.h"
+#include "ptz/local_route.h"
 #include "ptz/ptz_driver.h"
 #include "ptz/ptz_front.h"
 #include "win/activex/control.h"
@@ -299,7 +300,28 @@ class COmbrixCtrl final : public win::ax::Control,
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
 
-    // PTZ: the commands of both routes, the hold of the server's control and the repeat thread.
+    // PTZ: the protocol route's host of the dome's library and its output queue; the commands of
+    // both routes, the hold of the server's control and the repeat thread.
+    ptz::LocalRoute ptzLocal_{
+        {.client = client_,
+         .serverInfo = serverInfo_,
+         .serverIndex = link_.State().serverIndex,
+         .poster = poster_,
+         .folders = installation_.Folders(),
+         .currentCamera = [this] { return connection_.Lock()->camera; },
+         .deviceType = [this] { return connection_.Lock()->device.type; },
+         .sessionReady = [this] { return connectionStatus_.IsPlay() && connectionStatus_.IsSessionUsable(); },
+         .osdDisplayMode = [this] { return viewers_.Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig); },
+         .sendBlock =
+             [this](streamclient::InfoCode code, void* block) {
+                 const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                 return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+             },
+         .text = [this](std::wstring_view key) { return language_.GetString(key); },
+         .rightToLeft = rightToLeft_,
+         .window = [this] { return Hwnd(); },
+         .showOSDConfig = [this] { return viewers_.ShowOSDConfig(); },
+         .takeOSDDialog = [this](HWND dialog) { return viewers_.TakeOSDDialog(dialog); }}};
     ptz::PTZDriver ptz_{{.client = client_,
                          .serverInfo = serverInfo_,
                          .serverIndex = link_.State().serverIndex,
@@ -311,7 +333,8 @@ class COmbrixCtrl final : public win::ax::Control,
                          .text = [this](std::wstring_view key) { return language_.GetString(key); },
                          .poster = poster_,
                          .events = static_cast<core::EventFirer&>(*this),
-                         .outputHoldCleared = {}}};
+                         .outputHoldCleared = {},
+                         .local = &ptzLocal_}};
     // The PTZ menu, the panel, the joystick, the viewer's PTZ buttons and visual PTZ.
     ptz::PTZFrontEnds ptzFront_{
         {.driver = ptz_,

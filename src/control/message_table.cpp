@@ -50,6 +50,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
     using P = ptz::PTZDriver;
     constexpr auto ptzFront = &COmbrixCtrl::ptzFront_;
     using PF = ptz::PTZFrontEnds;
+    constexpr auto ptzLocal = &COmbrixCtrl::ptzLocal_;
+    using PL = ptz::LocalRoute;
 
     static constexpr MessageEntry kHandlers[] = {
         // Posted by outside components; they ask for nothing.
@@ -68,6 +70,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_RESET_PTZ_PANEL_TIME, &Feature<ptzFront, &PF::OnMsgResetPanelTime>},
         {WM_OCX_PTZ_FILES_MISSING, &Feature<ptzFront, &PF::OnMsgFilesMissing>},
         {WM_OCX_VISUAL_PTZ, &Feature<ptzFront, &PF::OnMsgVisualPTZ>},
+        {WM_OCX_SERIAL_DATA_QUEUED, &Feature<ptzLocal, &PL::OnSendSerialData>},
+        {WM_OCX_OPEN_PTZ_OSD, &Feature<ptzLocal, &PL::OnOpenPTZAndOSD>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},
