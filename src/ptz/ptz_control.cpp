@@ -347,14 +347,14 @@ void CPTZControl::MakeCurrent() noexcept {
 bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
     folder_ = folder;
     if (IsLoaded()) return true;
-    // The library's own dependencies lie beside it.
-    ::SetDllDirectoryW(folder.c_str());
+    // The library's own dependencies lie beside it: they are looked for there (the altered search
+    // path of the load), while the host process's own DLL search order stays as it was.
     const std::wstring path = folder + L"\\" + domesetup::kLibraryFile;
     if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
 
     win::UniqueModule module;
     if (!::GetModuleHandleW(domesetup::kLibraryFile)) {
-        module.Reset(::LoadLibraryW(path.c_str()));
+        module.Reset(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     } else {
         // Another host holds the library: a copy under the first name no loaded module has, so
         // that this host's library keeps state of its own.
@@ -365,7 +365,7 @@ bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
             const std::wstring copy = folder + L"\\" + name;
             // A copy that another process has loaded can't be overwritten: the next name is tried.
             if (!::CopyFileW(path.c_str(), copy.c_str(), FALSE)) continue;
-            module.Reset(::LoadLibraryW(copy.c_str()));
+            module.Reset(::LoadLibraryExW(copy.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
             copyPath_ = copy;
             break;
         }

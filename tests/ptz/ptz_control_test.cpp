@@ -97,9 +97,19 @@ std::wstring ModuleName(const wchar_t* name) {
 const Bytes kPelcoDLeft = {0xFF, 0x01, 0x00, 0x04, 0x19, 0x00, 0x1E};
 const Bytes kPelcoPLeft = {0xA0, 0x00, 0x00, 0x04, 0x19, 0x00, 0xAF, 0x12};
 
+// The host process's DLL search order is its own: loading the library from the PTZ folder leaves it
+// as it was.
+std::wstring DllDirectory() {
+    wchar_t buffer[MAX_PATH] = {};
+    ::GetDllDirectoryW(MAX_PATH, buffer);
+    return buffer;
+}
+
 TEST(CPTZControl, ASecondAndThirdHostLoadNumberedCopiesAndEachDrivesItsOwnDome) {
     PtzFolder folder;
+    const std::wstring searchBefore = DllDirectory();
     Host first(folder.Path(), "Pelco-D");
+    EXPECT_EQ(DllDirectory(), searchBefore);
     Host second(folder.Path(), "Pelco-P");
     auto third = std::make_unique<Host>(folder.Path(), "Korvane_VISCA");
     ASSERT_TRUE(first.selected && second.selected && third->selected);
