@@ -191,7 +191,8 @@ COmbrixCtrl::COmbrixCtrl()
              &viewers_,
              &streamSettings_,
              &multicast_,
-             &ptz_},
+             &ptz_,
+             &ptzSetup_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -355,6 +356,7 @@ void COmbrixCtrl::OnClose() {
     menus_.Destroy();
     streams_.DestroyMenus();
     streamSettings_.Destroy();
+    ptzSetup_.DestroyVSPtzDlg();
     volumePopup_.Close();
     busy_.Close();
     poster_.Detach();
@@ -535,6 +537,7 @@ void COmbrixCtrl::SwitchAudio(bool microphone, bool on) {
 
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
     if (!closing_) presenter_.RefreshCaptionTexts();
+    if (!closing_) ptzSetup_.RefreshPanel();
     return 0;
 }
 

@@ -242,6 +242,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptz, &P::IOPTZControl>(L"IOPTZControl"),
         Method<ptz, &P::IOPTZActive>(L"IOPTZActive"),
         Method<ptz, &P::IOPTZRelease>(L"IOPTZRelease"),
+        Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

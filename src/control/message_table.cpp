@@ -61,6 +61,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
         {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
         {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},
+        {WM_OCX_FILL_VSPTZ_DLG, &Feature<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::OnFillVSPtzDlg>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},
