@@ -39,6 +39,8 @@ void FillDefaultPresetNames(PTZSettingsBlock& block, std::wstring_view presetTex
         for (int p = 0; p < kDefaultNamedPresets; ++p) {
             const std::wstring name = std::wstring(presetText) + L" " + std::to_wstring(p + 1);
             auto& slot = block.sections[static_cast<size_t>(s)].presetNames[static_cast<size_t>(p)];
+            // A name the server has is kept: the defaults only fill what is empty.
+            if (slot[0] != '\0') continue;
             std::fill(std::begin(slot), std::end(slot), '\0');
             win::CopyAnsi(name, slot);
         }

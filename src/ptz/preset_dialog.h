@@ -18,7 +18,7 @@ namespace ptz {
 // The camera section of the block that holds a camera's names: cameras 8 and above share section 0.
 int SectionOf(int camera) noexcept;
 // The names the page fills in: "Preset 1" .. "Preset 16" (with the translated "IDS_PTZ_PRESET"),
-// for presets 1 to 16 of sections 0 to 3.
+// for presets 1 to 16 of sections 0 to 3, where a name is empty.
 void FillDefaultPresetNames(streamclient::PTZSettingsBlock& block, std::wstring_view presetText);
 // Whether a block read from the server has no names of its own: the first names of sections 0 and 1 empty.
 bool HasNoPresetNames(const streamclient::PTZSettingsBlock& block) noexcept;

@@ -304,6 +304,8 @@ TEST_F(SetupPageTest, ABlockReadWithoutNamesGetsTheDefaultOnes) {
     EXPECT_STREQ(page.GetConfigBlock().sections[0].presetNames[0], "Preset 1");
     EXPECT_STREQ(page.GetConfigBlock().sections[3].presetNames[15], "Preset 16");
     EXPECT_STREQ(page.GetConfigBlock().sections[0].presetNames[16], "");
+    EXPECT_STREQ(page.GetConfigBlock().sections[2].presetNames[0], "x");  // the server's name kept
+    EXPECT_STREQ(page.GetConfigBlock().sections[2].presetNames[1], "Preset 2");
     EXPECT_STREQ(page.GetConfigBlock().sections[4].presetNames[0], "");
 
     std::strcpy(block.sections[1].presetNames[0], "Gate");
