@@ -16,9 +16,9 @@ constexpr win::DialogText kTexts[] = {
     {IDC_VSPTZ_STATUS, L"IDS_CONNTSERVER"},
 };
 
-// The status text's height, in pixels, and its gap below the page.
+// The status text's height and its margin in the display area, in pixels.
 constexpr int kStatusHeight = 30;
-constexpr int kStatusGap = 4;
+constexpr int kStatusGap = 8;
 
 }  // namespace
 
@@ -67,20 +67,22 @@ void CVSPtzDlg::CreateSetupPanel() {
     host_->SetResourceFolder(site_.PTZResourceFolder());
     loaded_ = host_->LoadProtocolLibrary(folder) && host_->Init();
 
-    // The page and the status text in the tab control's display area, the page at its template's
-    // size: the status text stays within the dialog, under the page.
+    PlacePanel();
+}
+
+void CVSPtzDlg::PlacePanel() {
+    // The page fills the tab control's display area, which the tabs' row decides; the status text
+    // lies over the page's empty foot, within the dialog.
+    if (!page_->IsWindow()) return;
     HWND tabs = Item(IDC_VSPTZ_TAB);
     RECT area{};
     ::GetWindowRect(tabs, &area);
     ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&area), 2);
     ::SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    RECT page{};
-    ::GetWindowRect(page_->Hwnd(), &page);
-    const int width = std::min<int>(area.right - area.left, page.right - page.left);
-    const int height = std::min<int>(area.bottom - area.top - kStatusHeight - kStatusGap, page.bottom - page.top);
+    const int width = area.right - area.left, height = area.bottom - area.top;
     ::SetWindowPos(page_->Hwnd(), HWND_TOP, area.left, area.top, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ::SetWindowPos(Item(IDC_VSPTZ_STATUS), HWND_TOP, area.left, area.top + height + kStatusGap, width, kStatusHeight,
-                   SWP_NOACTIVATE);
+    ::SetWindowPos(Item(IDC_VSPTZ_STATUS), HWND_TOP, area.left + kStatusGap, area.bottom - kStatusHeight - kStatusGap,
+                   width - 2 * kStatusGap, kStatusHeight, SWP_NOACTIVATE);
 }
 
 int CVSPtzDlg::TabCount() const noexcept {
@@ -115,6 +117,7 @@ void CVSPtzDlg::SetCameraTabs(const SetupCameras& cameras) {
         item.lParam = camera;
         ::SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(position++), reinterpret_cast<LPARAM>(&item));
     }
+    PlacePanel();
     SelectCameraTab();
 }
 

@@ -81,6 +81,7 @@ class CVSPtzDlg final : public win::Dialog, private SetupPageOwner {
     bool OnInitDialog() override;
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     void CreateSetupPanel();
+    void PlacePanel();
     void OnConnectState(bool connected);
 
     SetupDialogSite& site_;

@@ -107,16 +107,10 @@ class PTZSetupTest : public PageTest {
     std::unique_ptr<host::ControlContainer> Open(Recorder& recorder, HWND& dialog, HWND& page) {
         auto container = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
         Put(*container, L"SvrType", int32_t{6000});
-        win::Variant reserved;
-        EXPECT_EQ(CallWith(*container, L"SetVSPtzMode",
-                           {[] {
-                                VARIANT v{};
-                                V_VT(&v) = VT_I4;
-                                V_I4(&v) = 1;
-                                return v;
-                            }(),
-                            *reserved.Get()}),
-                  -1);
+        win::Variant mode, reserved;
+        V_VT(mode.Get()) = VT_I4;
+        V_I4(mode.Get()) = 1;
+        EXPECT_EQ(CallWith(*container, L"SetVSPtzMode", {*mode.Get(), *reserved.Get()}), -1);
         dialog = ChildDialogWith(window.Hwnd(), kTab);
         EXPECT_TRUE(dialog) << "no setup dialog";
         if (!dialog) return container;
@@ -181,20 +175,50 @@ TEST_F(PTZSetupTest, TheLoginFillsTheDialogAndASavedSetupIsReadBack) {
     EXPECT_EQ(container->Close(), 0u);
 }
 
+TEST_F(PTZSetupTest, AServerThatCantBeReachedIsShownInTheStatusText) {
+    Recorder recorder;
+    auto container = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
+    server->Stop();
+    win::Variant mode, reserved;
+    V_VT(mode.Get()) = VT_I4;
+    V_I4(mode.Get()) = 1;
+    EXPECT_EQ(CallWith(*container, L"SetVSPtzMode", {*mode.Get(), *reserved.Get()}), -1);
+    HWND dialog = ChildDialogWith(window.Hwnd(), kTab);
+    ASSERT_TRUE(dialog);
+    HWND status = ::GetDlgItem(dialog, kStatus);
+    EXPECT_EQ(TextOf(status), L"Connecting to server...");
+    EXPECT_EQ(Call(*container, L"Connect"), -1);
+    EXPECT_TRUE(Pump(15000, [&] { return TextOf(status) == L"Cannot connect to the server."; }));
+    EXPECT_TRUE(::IsWindowVisible(status));
+    HWND page = ChildDialogWith(dialog, kDome);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, kEnable)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, kSave)));
+    EXPECT_TRUE(TabTexts(dialog).empty());
+    PauseForScreenshot();
+    EXPECT_EQ(container->Close(), 0u);
+}
+
 TEST_F(PTZSetupTest, APresetNameSavedReachesTheServersBlock) {
     // The page's Preset Setup button is hidden in its template; its command opens the dialog,
     // modally: `step` runs on the timer inside its loop with the dialog, and may end it.
     const auto withPresets = [](HWND page, const std::function<void(HWND)>& step) {
         bool done = false;
+        const DWORD pause =
+            std::getenv("OMBRIX_SCREENSHOT_PAUSE") ? std::atoi(std::getenv("OMBRIX_SCREENSHOT_PAUSE")) : 0;
+        DWORD shown = 0;
         Script script([&] {
             HWND presets = FindDialog(L"Preset", true);
             if (!presets) return false;
+            // A pause for screenshots, when asked for: the dialog stays open meanwhile.
+            if (!shown) shown = ::GetTickCount();
+            if (::GetTickCount() - shown < pause) return false;
             step(presets);
             done = true;
             return true;
         });
         ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(kPresetSetup, BN_CLICKED), 0);
-        EXPECT_TRUE(Pump(5000, [&] { return done; })) << "no preset dialog";
+        EXPECT_TRUE(Pump(5000 + pause, [&] { return done; })) << "no preset dialog";
         EXPECT_TRUE(Pump(3000, [] { return FindDialog(L"Preset", true) == nullptr; })) << "the dialog stayed";
     };
     const auto name = [](HWND presets, int i) {
@@ -210,7 +234,6 @@ TEST_F(PTZSetupTest, APresetNameSavedReachesTheServersBlock) {
         withPresets(page, [&](HWND presets) {
             EXPECT_EQ(name(presets, 0), L"Preset 1");
             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(presets, kPresetSave)));
-            PauseForScreenshot();
             Type(presets, kFirstName + 1, L"Gate");
             Press(presets, kPresetSave);
         });
