@@ -321,6 +321,8 @@ int COmbrixCtrl::OnCreate() {
     closing_ = false;
     ptz_.Open();
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
+    // A setup mode asked for before the window existed (or kept from an earlier one) gets its dialog.
+    if (ptzSetup_.IsOn()) ptzSetup_.CreateVSPtzDlg();
 
     // The status-notice thread and the one-second timer.
     link_.SetFixSize(properties_.Values().fixSize);
