@@ -209,7 +209,11 @@ COmbrixCtrl::COmbrixCtrl()
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
                  },
-             .releasePTZ = [this] { ptz_.OnDisconnect(); },
+             .releasePTZ =
+                 [this] {
+                     ptz_.OnDisconnect();
+                     ptzLocal_.Release();
+                 },
              .everySecond = [this] { ptz_.PTZKeepAlive(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
@@ -345,6 +349,8 @@ void COmbrixCtrl::OnClose() {
     // timer and joins the status-notice thread.
     ptz_.Shutdown();
     link_.Shutdown();
+    // The protocol route's bytes that never reached the camera go with the link.
+    ptzLocal_.ClearQueue();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
     viewers_.Destroy();
     // No relay send comes any more; the reception's reports find no multicast viewer, and after

@@ -51,6 +51,7 @@
 #include "media/viewer_library.h"
 #include "media/viewers.h"
 #include "media/volume_popup.h"
+#include "ptz/local_route.h"
 #include "ptz/ptz_driver.h"
 #include "ptz/setup_mode.h"
 #include "win/activex/control.h"
@@ -297,7 +298,27 @@ class COmbrixCtrl final : public win::ax::Control,
 
     link::LinkView linkView_{link_.State(), connectionStatus_, connection_};
 
-    // PTZ: the commands of both routes, the hold of the server's control and the repeat thread.
+    // PTZ: the protocol route's host of the dome's library and its output queue; the commands of
+    // both routes, the hold of the server's control and the repeat thread.
+    ptz::LocalRoute ptzLocal_{
+        {.client = client_,
+         .serverInfo = serverInfo_,
+         .serverIndex = link_.State().serverIndex,
+         .poster = poster_,
+         .folders = installation_.Folders(),
+         .currentCamera = [this] { return connection_.Lock()->camera; },
+         .deviceType = [this] { return connection_.Lock()->device.type; },
+         .sessionReady = [this] { return connectionStatus_.IsPlay() && connectionStatus_.IsSessionUsable(); },
+         .osdDisplayMode = [this] { return viewers_.Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig); },
+         .sendBlock =
+             [this](streamclient::InfoCode code, void* block) {
+                 return multiplexer_.SendBlock(code, link_.State().serverIndex, connection_.Lock()->camera, block);
+             },
+         .text = [this](std::wstring_view key) { return language_.GetString(key); },
+         .rightToLeft = rightToLeft_,
+         .window = [this] { return Hwnd(); },
+         .showOSDConfig = [this] { return viewers_.ShowOSDConfig(); },
+         .takeOSDDialog = [this](HWND dialog) { return viewers_.TakeOSDDialog(dialog); }}};
     ptz::PTZDriver ptz_{{.client = client_,
                          .serverInfo = serverInfo_,
                          .serverIndex = link_.State().serverIndex,
@@ -309,7 +330,8 @@ class COmbrixCtrl final : public win::ax::Control,
                          .text = [this](std::wstring_view key) { return language_.GetString(key); },
                          .poster = poster_,
                          .events = static_cast<core::EventFirer&>(*this),
-                         .outputHoldCleared = {}}};
+                         .outputHoldCleared = {},
+                         .local = &ptzLocal_}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;

@@ -281,6 +281,14 @@ void WebCallBack::OnLoggedIn() noexcept {
     p_.connection.Lock()->loggedIn = true;
     Post(m::WM_OCX_SEND_STREAM_OPTIONS);
     Post(m::WM_OCX_LOGIN_OK);
+    PostOpenPTZAndOSD();
+}
+
+void WebCallBack::PostOpenPTZAndOSD() noexcept {
+    // The OSD editor's mode shows the dome's OSD dialog beside the picture, once the camera plays:
+    // asked at login and again when the camera is ready, it opens at the first that finds it so.
+    if (p_.viewers && p_.viewers->Mode() == static_cast<int32_t>(media::DisplayMode::OsdConfig))
+        Post(m::WM_OCX_OPEN_PTZ_OSD);
 }
 
 void WebCallBack::OnCameraReady() noexcept {
@@ -303,6 +311,7 @@ void WebCallBack::OnCameraReady() noexcept {
     if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) client_->Play();
     p_.status.SetPlayState(core::PlayState::Playing);
     Post(m::WM_OCX_CONNECT);
+    PostOpenPTZAndOSD();
 }
 
 void WebCallBack::TrackImageSize(const BITMAPINFOHEADER& header) noexcept {

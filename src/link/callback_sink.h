@@ -136,6 +136,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
     void TrackImageSize(const BITMAPINFOHEADER& header) noexcept;
     void OnLoggedIn() noexcept;
     void OnCameraReady() noexcept;
+    // Display mode 13: the PTZ library's OSD dialog asked for.
+    void PostOpenPTZAndOSD() noexcept;
     void OnServerClosed() noexcept;
 
     Parts p_;

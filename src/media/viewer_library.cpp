@@ -35,7 +35,7 @@ bool TextOverlayEntries::Complete() const noexcept {
 }
 
 bool OsdConfigEntries::Complete() const noexcept {
-    return AllSet(create, init, regCallBack, setInfo, showDlg, sendVideoData, close, destroy);
+    return AllSet(create, init, regCallBack, setInfo, showDlg, sendVideoData, showOSDDlg, close, destroy);
 }
 
 ViewerLibrary::ViewerLibrary(std::wstring_view folder)
@@ -80,6 +80,7 @@ ViewerLibrary::ViewerLibrary(std::wstring_view folder)
         find(t.setInfo, "CKrOSDConfig_SetInfo");
         find(t.showDlg, "CKrOSDConfig_ShowDlg");
         find(t.sendVideoData, "CKrOSDConfig_SendVideoData");
+        find(t.showOSDDlg, "CKrOSDConfig_ShowOSDDlg");
         find(t.close, "CKrOSDConfig_Close");
         find(t.destroy, "CKrOSDConfig_Destroy");
     });

@@ -57,6 +57,7 @@ struct OsdConfigEntries {
     decltype(&viewpane::CKrOSDConfig_SetInfo) setInfo = nullptr;
     decltype(&viewpane::CKrOSDConfig_ShowDlg) showDlg = nullptr;
     decltype(&viewpane::CKrOSDConfig_SendVideoData) sendVideoData = nullptr;
+    decltype(&viewpane::CKrOSDConfig_ShowOSDDlg) showOSDDlg = nullptr;
     decltype(&viewpane::CKrOSDConfig_Close) close = nullptr;
     decltype(&viewpane::CKrOSDConfig_Destroy) destroy = nullptr;
     bool Complete() const noexcept;

@@ -508,6 +508,16 @@ void ViewerObjects::ViewerSetInfo66(int type, const void* data) noexcept {
     if (IsGUIMode()) ViewerInfo(vp::VI_SERVER_DATA, type, data);
 }
 
+HWND ViewerObjects::ShowOSDConfig() noexcept {
+    if (!osdConfig_ || !control_) return nullptr;
+    osdWindow_ = p_.api.osdConfig.showDlg(osdConfig_.get(), control_);
+    return osdWindow_;
+}
+
+bool ViewerObjects::TakeOSDDialog(HWND dialog) noexcept {
+    return osdConfig_ && dialog && p_.api.osdConfig.showOSDDlg(osdConfig_.get(), dialog);
+}
+
 void ViewerObjects::SetWindowRect(const RECT& rect) noexcept {
     ViewerInfo(vp::VI_WINDOW_RECT, 0, &rect);
 }

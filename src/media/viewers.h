@@ -187,6 +187,11 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     // Server notifications (0 I/O status, 1 configuration reply), viewer modes only.
     void ViewerSetInfo66(int type, const void* data) noexcept;
 
+    // Display mode 13: the OSD editor's window, a child of the control's; null without the editor.
+    HWND ShowOSDConfig() noexcept;
+    // The PTZ protocol library's OSD dialog taken into the OSD editor's window.
+    bool TakeOSDDialog(HWND dialog) noexcept;
+
     // The layout in viewer modes: the viewer's window rectangle.
     void SetWindowRect(const RECT& rect) noexcept;
 

@@ -70,14 +70,14 @@ int __cdecl AnswerNone(int) {
 // the others on the host whose copy of the library called, found by the caller's address, or the
 // current host when the caller is no copy of a host.
 struct CPTZControl::Callbacks {
-    static CPTZControl* ByContext(void* context) noexcept {
+    static CPTZControl* ByContext(void* context) {
         auto hosts = Registry().Lock();
         if (!context) return hosts->current;
         Hosts::Entry* entry = hosts->Find(context);
         return entry ? entry->host : nullptr;
     }
 
-    static CPTZControl* ByCaller(void* returnAddress) noexcept {
+    static CPTZControl* ByCaller(void* returnAddress) {
         HMODULE module = nullptr;
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                              static_cast<LPCWSTR>(returnAddress), &module);
@@ -87,170 +87,216 @@ struct CPTZControl::Callbacks {
         return hosts->current;
     }
 
-    static void __cdecl SetCurrent(void* host) {
-        auto hosts = Registry().Lock();
-        if (hosts->Find(host)) hosts->current = static_cast<CPTZControl*>(host);
-    }
-
-    static int __cdecl SendData(void* context, int count, const uint8_t* const* buffers, const int* lengths) {
-        if (count == 1 && buffers && lengths && buffers[0] && lengths[0] == static_cast<int>(sizeof kLineProbe) &&
-            std::memcmp(buffers[0], kLineProbe, sizeof kLineProbe) == 0)
-            return 1;
-        CPTZControl* host = ByContext(context);
-        if (!host || !host->initialized_ || count <= 0 || count > kMaxFramesPerSend || !buffers || !lengths) return 0;
-        HostOwner* owner = host->state_.Lock()->owner;
-        if (!owner) return 0;
-        std::span<const uint8_t> frames[kMaxFramesPerSend];
-        for (int i = 0; i < count; ++i) {
-            const int length = lengths[i];
-            if (length < 0 || length > static_cast<int>(streamclient::kMaxRS485Bytes) || (length > 0 && !buffers[i]))
-                return 0;
-            if (length > 0) frames[i] = {buffers[i], static_cast<size_t>(length)};
+    static void __cdecl SetCurrent(void* host) noexcept {
+        try {
+            auto hosts = Registry().Lock();
+            if (hosts->Find(host)) hosts->current = static_cast<CPTZControl*>(host);
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
         }
-        return owner->QueueSerialData({frames, static_cast<size_t>(count)}) ? 1 : 0;
     }
 
-    static int __cdecl SetValue(void* context, int type, int value) {
-        CPTZControl* host = ByContext(context);
-        if (!host) return 1;
-        switch (type) {
-            case domesetup::kValueBaudRate:
-            case domesetup::kValueAddress:
+    static int __cdecl SendData(void* context, int count, const uint8_t* const* buffers, const int* lengths) noexcept {
+        try {
+            if (count == 1 && buffers && lengths && buffers[0] && lengths[0] == static_cast<int>(sizeof kLineProbe) &&
+                std::memcmp(buffers[0], kLineProbe, sizeof kLineProbe) == 0)
                 return 1;
-            case 2:
-            case 3:
-            case domesetup::kValueAutoIndex:
-            case domesetup::kValueSpeed: {
-                auto s = host->state_.Lock();
-                PTZCameraSection& section = s->block->sections[SectionIndex(s->camera)];
-                switch (type) {
-                    case 2:
-                        s->value2 = section.speed2 = value;
-                        break;
-                    case 3:
-                        s->value3 = section.speed3 = value;
-                        break;
-                    case domesetup::kValueAutoIndex:
-                        s->value4 = section.speed4 = value;
-                        break;
-                    default:
-                        s->value6 = section.speed6 = value;
-                        break;
-                }
-                return 1;
+            CPTZControl* host = ByContext(context);
+            if (!host || !host->initialized_ || count <= 0 || count > kMaxFramesPerSend || !buffers || !lengths)
+                return 0;
+            HostOwner* owner = host->state_.Lock()->owner;
+            if (!owner) return 0;
+            std::span<const uint8_t> frames[kMaxFramesPerSend];
+            for (int i = 0; i < count; ++i) {
+                const int length = lengths[i];
+                if (length < 0 || length > static_cast<int>(streamclient::kMaxRS485Bytes) ||
+                    (length > 0 && !buffers[i]))
+                    return 0;
+                if (length > 0) frames[i] = {buffers[i], static_cast<size_t>(length)};
             }
-            case domesetup::kValueSave: {
-                {
+            return owner->QueueSerialData({frames, static_cast<size_t>(count)}) ? 1 : 0;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
+        }
+    }
+
+    static int __cdecl SetValue(void* context, int type, int value) noexcept {
+        try {
+            CPTZControl* host = ByContext(context);
+            if (!host) return 1;
+            switch (type) {
+                case domesetup::kValueBaudRate:
+                case domesetup::kValueAddress:
+                    return 1;
+                case 2:
+                case 3:
+                case domesetup::kValueAutoIndex:
+                case domesetup::kValueSpeed: {
                     auto s = host->state_.Lock();
-                    if (s->camera >= 0 && s->camera < static_cast<int32_t>(streamclient::kPTZSections))
-                        s->block->sections[SectionIndex(s->camera)].presetCount = s->presetCount;
+                    PTZCameraSection& section = s->block->sections[SectionIndex(s->camera)];
+                    switch (type) {
+                        case 2:
+                            s->value2 = section.speed2 = value;
+                            break;
+                        case 3:
+                            s->value3 = section.speed3 = value;
+                            break;
+                        case domesetup::kValueAutoIndex:
+                            s->value4 = section.speed4 = value;
+                            break;
+                        default:
+                            s->value6 = section.speed6 = value;
+                            break;
+                    }
+                    return 1;
                 }
-                host->SendConfigBlock();
-                return 1;
+                case domesetup::kValueSave: {
+                    {
+                        auto s = host->state_.Lock();
+                        if (s->camera >= 0 && s->camera < static_cast<int32_t>(streamclient::kPTZSections))
+                            s->block->sections[SectionIndex(s->camera)].presetCount = s->presetCount;
+                    }
+                    host->SendConfigBlock();
+                    return 1;
+                }
+                default:
+                    return 0;
             }
-            default:
-                return 0;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
         }
     }
 
-    static int __cdecl GetValue(void* context, int type) {
-        CPTZControl* host = ByContext(context);
-        if (!host) return 0;
-        auto s = host->state_.Lock();
-        switch (type) {
-            case domesetup::kValueBaudRate:
-                return s->serial.baudRate;
-            case 2:
-                return s->value2;
-            case 3:
-                return s->value3;
-            case domesetup::kValueAutoIndex:
-                return s->value4;
-            case domesetup::kValueAddress:
-                return s->setup.addressIndex;
-            case domesetup::kValueSpeed:
-                return s->value6;
-            case domesetup::kValuePresetCount:
-                return s->presetCount;
-            case domesetup::kValueCanSave:
-                return s->cameraFlag;
-            default:
-                return 0;
+    static int __cdecl GetValue(void* context, int type) noexcept {
+        try {
+            CPTZControl* host = ByContext(context);
+            if (!host) return 0;
+            auto s = host->state_.Lock();
+            switch (type) {
+                case domesetup::kValueBaudRate:
+                    return s->serial.baudRate;
+                case 2:
+                    return s->value2;
+                case 3:
+                    return s->value3;
+                case domesetup::kValueAutoIndex:
+                    return s->value4;
+                case domesetup::kValueAddress:
+                    return s->setup.addressIndex;
+                case domesetup::kValueSpeed:
+                    return s->value6;
+                case domesetup::kValuePresetCount:
+                    return s->presetCount;
+                case domesetup::kValueCanSave:
+                    return s->cameraFlag;
+                default:
+                    return 0;
+            }
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
         }
     }
 
     static int __cdecl SerialTransact(int port, int, const uint8_t** data, int* length, int* replyLength,
-                                      int expectedLength, uint8_t* reply) {
-        CPTZControl* host = ByCaller(__builtin_return_address(0));
-        if (!host) return 0;
-        HostOwner* owner = host->state_.Lock()->owner;
-        if (!owner) return 0;
-        if (port == -1) {
-            if (replyLength) *replyLength = owner->SerialRepliesExpected() ? 2 : 1;
-            return 1;
-        }
-        if (!data || !*data || !length || *length <= 0 || *length > static_cast<int>(streamclient::kMaxRS485Bytes))
-            return 0;
-        streamclient::RS485Request request{};
-        request.commandType = expectedLength > 0 ? 1 : 0;
-        request.length = *length;
-        request.bytes = *data;
-        request.expectedReplyLength =
-            std::clamp(expectedLength, 0, static_cast<int>(streamclient::kMaxRS485ReplyBytes));
-        if (!owner->TransactSerial(request)) return 0;
-        const int got = std::min(request.replyLength, request.expectedReplyLength);
-        if (got > 0 && replyLength && reply) {
-            *replyLength = got;
-            std::memcpy(reply, request.reply, static_cast<size_t>(got));
-        }
-        return 1;
-    }
-
-    static int __cdecl PresetName(void* context, int index, const char* name) {
-        CPTZControl* host = ByContext(context);
-        if (!host) return 1;
-        if (index < 0 || index >= static_cast<int>(streamclient::kPTZSectionPresets) || !name) return 0;
-        auto s = host->state_.Lock();
-        PTZCameraSection& section = s->block->sections[SectionIndex(s->camera)];
-        char* slot = section.presetNames[index];
-        const size_t n = strnlen(name, domesetup::kMaxPresetNameChars);
-        std::memcpy(slot, name, n);
-        std::memset(slot + n, 0, streamclient::kPTZPresetNameBytes - n);
-        if (s->camera >= static_cast<int32_t>(streamclient::kPTZSections)) {
-            s->block->singleCamera = 1;
-            s->block->singleCameraNumber = s->camera;
-        }
-        return 1;
-    }
-
-    static int __cdecl CapabilityBit(int which) {
-        CPTZControl* host = ByCaller(__builtin_return_address(0));
-        if (!host) return 0;
-        const uint32_t word = host->state_.Lock()->capabilities;
-        switch (which) {
-            case 0:
-                return (word >> 1) & 1;
-            case 1:
-                return word & 1;
-            default:
+                                      int expectedLength, uint8_t* reply) noexcept {
+        try {
+            CPTZControl* host = ByCaller(__builtin_return_address(0));
+            if (!host) return 0;
+            HostOwner* owner = host->state_.Lock()->owner;
+            if (!owner) return 0;
+            if (port == -1) {
+                if (replyLength) *replyLength = owner->SerialRepliesExpected() ? 2 : 1;
+                return 1;
+            }
+            if (!data || !*data || !length || *length <= 0 || *length > static_cast<int>(streamclient::kMaxRS485Bytes))
                 return 0;
+            streamclient::RS485Request request{};
+            request.commandType = expectedLength > 0 ? 1 : 0;
+            request.length = *length;
+            request.bytes = *data;
+            request.expectedReplyLength =
+                std::clamp(expectedLength, 0, static_cast<int>(streamclient::kMaxRS485ReplyBytes));
+            if (!owner->TransactSerial(request)) return 0;
+            const int got = std::min(request.replyLength, request.expectedReplyLength);
+            if (got > 0 && replyLength && reply) {
+                *replyLength = got;
+                std::memcpy(reply, request.reply, static_cast<size_t>(got));
+            }
+            return 1;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
+        }
+    }
+
+    static int __cdecl PresetName(void* context, int index, const char* name) noexcept {
+        try {
+            CPTZControl* host = ByContext(context);
+            if (!host) return 1;
+            if (index < 0 || index >= static_cast<int>(streamclient::kPTZSectionPresets) || !name) return 0;
+            auto s = host->state_.Lock();
+            PTZCameraSection& section = s->block->sections[SectionIndex(s->camera)];
+            char* slot = section.presetNames[index];
+            const size_t n = strnlen(name, domesetup::kMaxPresetNameChars);
+            std::memcpy(slot, name, n);
+            std::memset(slot + n, 0, streamclient::kPTZPresetNameBytes - n);
+            if (s->camera >= static_cast<int32_t>(streamclient::kPTZSections)) {
+                s->block->singleCamera = 1;
+                s->block->singleCameraNumber = s->camera;
+            }
+            return 1;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
+        }
+    }
+
+    static int __cdecl CapabilityBit(int which) noexcept {
+        try {
+            CPTZControl* host = ByCaller(__builtin_return_address(0));
+            if (!host) return 0;
+            const uint32_t word = host->state_.Lock()->capabilities;
+            switch (which) {
+                case 0:
+                    return (word >> 1) & 1;
+                case 1:
+                    return word & 1;
+                default:
+                    return 0;
+            }
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
         }
     }
 
     // The dialogs' reports go to the command side, and the command side's to the dialogs, of the
     // copy that made them.
-    static int __cdecl UiRelay(int dialog, int code, int value) {
-        CPTZControl* host = ByCaller(__builtin_return_address(0));
-        if (!host || !host->IsLoaded()) return 0;
-        const Library& lib = host->library_;
-        return lib.KrData_IsDialog(dialog) ? lib.KrData_Answer(dialog, code, value) : 0;
+    static int __cdecl UiRelay(int dialog, int code, int value) noexcept {
+        try {
+            CPTZControl* host = ByCaller(__builtin_return_address(0));
+            if (!host || !host->IsLoaded()) return 0;
+            const Library& lib = host->library_;
+            return lib.KrData_IsDialog(dialog) ? lib.KrData_Answer(dialog, code, value) : 0;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
+        }
     }
 
-    static int __cdecl DataRelay(int dialog, int code, int value) {
-        CPTZControl* host = ByCaller(__builtin_return_address(0));
-        if (!host || !host->IsLoaded()) return 0;
-        const Library& lib = host->library_;
-        return lib.KrUI_IsDialog(dialog) ? lib.KrUI_Answer(dialog, code, value) : 0;
+    static int __cdecl DataRelay(int dialog, int code, int value) noexcept {
+        try {
+            CPTZControl* host = ByCaller(__builtin_return_address(0));
+            if (!host || !host->IsLoaded()) return 0;
+            const Library& lib = host->library_;
+            return lib.KrUI_IsDialog(dialog) ? lib.KrUI_Answer(dialog, code, value) : 0;
+        } catch (...) {
+            // Nothing is thrown across the library: the call did nothing.
+            return 0;
+        }
     }
 };
 
@@ -269,6 +315,9 @@ CPTZControl::~CPTZControl() {
         hosts->Unset(this);
     }
     loaded_ = false;
+    library_.module.Reset();
+    // The copy is this host's alone; one that another process has loaded stays.
+    if (!copyPath_.empty()) ::DeleteFileW(copyPath_.c_str());
 }
 
 void CPTZControl::SetResourceFolder(std::wstring folder) {
@@ -317,10 +366,16 @@ bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
             // A copy that another process has loaded can't be overwritten: the next name is tried.
             if (!::CopyFileW(path.c_str(), copy.c_str(), FALSE)) continue;
             module.Reset(::LoadLibraryW(copy.c_str()));
+            copyPath_ = copy;
             break;
         }
     }
-    if (!module || !Resolve(module.Get())) return false;
+    if (!module || !Resolve(module.Get())) {
+        module.Reset();
+        if (!copyPath_.empty()) ::DeleteFileW(copyPath_.c_str());
+        copyPath_.clear();
+        return false;
+    }
     library_.module = std::move(module);
     if (auto* entry = Registry().Lock()->Find(this)) entry->module = library_.module.Get();
     loaded_ = true;

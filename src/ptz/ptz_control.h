@@ -89,7 +89,8 @@ class CPTZControl {
     CPTZControl();
     CPTZControl(const CPTZControl&) = delete;
     CPTZControl& operator=(const CPTZControl&) = delete;
-    // Closes the library, and frees it; the current host is then another live host or none.
+    // Closes the library, and frees it (and deletes the copy it made); the current host is then
+    // another live host or none.
     virtual ~CPTZControl();
 
     void SetResourceFolder(std::wstring folder);
@@ -185,6 +186,7 @@ class CPTZControl {
 
     Library library_;
     std::atomic<bool> loaded_{false};
+    std::wstring copyPath_;  // the numbered copy this host loaded, deleted when it goes
     std::wstring folder_;
     std::wstring resourceFolder_;
     std::atomic<bool> initialized_{false};

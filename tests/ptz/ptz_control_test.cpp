@@ -12,49 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ptz_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using ptztest::PtzFolder;
 using Bytes = std::vector<uint8_t>;
-
-fs::path ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
-
-// OMBRIX_INSTALL names the install folder as a path of the build machine; Wine shows that
-// machine's root as drive Z:.
-fs::path InstallFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    ::GetEnvironmentVariableW(L"OMBRIX_INSTALL", folder, MAX_PATH);
-    std::wstring path = folder;
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    std::replace(path.begin(), path.end(), L'/', L'\\');
-    return path;
-}
-
-// A PTZ folder of the test's own: the library beside the program as `library`, and the dome files.
-class PtzFolder {
-  public:
-    explicit PtzFolder(const wchar_t* library = L"DomeSetup.dll") {
-        path_ = fs::temp_directory_path() /
-                (L"ombrix-ptz-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++count_));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        fs::copy_file(ProgramFolder() / library, path_ / L"DomeSetup.dll");
-        fs::copy(InstallFolder() / L"PTZ" / L"PTZSetup_new", path_ / L"PTZSetup_new", fs::copy_options::recursive);
-    }
-    ~PtzFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::wstring Path() const { return path_.wstring(); }
-
-  private:
-    static inline int count_ = 0;
-    fs::path path_;
-};
 
 class Owner final : public ptz::HostOwner {
   public:
@@ -131,8 +95,8 @@ TEST(CPTZControl, ASecondAndThirdHostLoadNumberedCopiesAndEachDrivesItsOwnDome) 
     PtzFolder folder;
     Host first(folder.Path(), "Pelco-D");
     Host second(folder.Path(), "Pelco-P");
-    Host third(folder.Path(), "Korvane_VISCA");
-    ASSERT_TRUE(first.selected && second.selected && third.selected);
+    auto third = std::make_unique<Host>(folder.Path(), "Korvane_VISCA");
+    ASSERT_TRUE(first.selected && second.selected && third->selected);
     EXPECT_TRUE(fs::exists(folder.Path() + L"\\DomeSetup_0.dll"));
     EXPECT_TRUE(fs::exists(folder.Path() + L"\\DomeSetup_1.dll"));
     EXPECT_EQ(ModuleName(L"DomeSetup_0.dll"), L"DomeSetup_0.dll");
@@ -143,7 +107,11 @@ TEST(CPTZControl, ASecondAndThirdHostLoadNumberedCopiesAndEachDrivesItsOwnDome) 
     EXPECT_TRUE(second.host->SendCommand(domesetup::kLeft, 0, 12));
     EXPECT_EQ(first.owner.Frames(), std::vector<Bytes>{kPelcoDLeft});
     EXPECT_EQ(second.owner.Frames(), std::vector<Bytes>{kPelcoPLeft});
-    EXPECT_TRUE(third.owner.Frames().empty());
+    EXPECT_TRUE(third->owner.Frames().empty());
+
+    // A host that goes takes its copy with it.
+    third.reset();
+    EXPECT_FALSE(fs::exists(folder.Path() + L"\\DomeSetup_1.dll"));
 }
 
 TEST(CPTZControl, ACallbackAfterTheCurrentHostIsDestroyedReachesTheLiveOne) {
@@ -169,17 +137,21 @@ TEST(CPTZControl, ACallbackAfterTheCurrentHostIsDestroyedReachesTheLiveOne) {
     EXPECT_TRUE(first.owner.Frames().empty());
 }
 
-TEST(CPTZControl, AMissingLibraryOrOneWithoutTheEntryPointsIsNotLoaded) {
+TEST(CPTZControl, AMissingLibraryOrOneWithoutAnEntryPointItMustHaveIsNotLoaded) {
     ptz::CPTZControl host;
     EXPECT_FALSE(host.LoadProtocolLibrary((fs::temp_directory_path() / L"ombrix-no-such-folder").wstring()));
-    PtzFolder other(L"DomeCtlDLL.dll");
-    EXPECT_FALSE(host.LoadProtocolLibrary(other.Path()));
+    PtzFolder incomplete(L"FakeDomeSetupIncomplete.dll");
+    EXPECT_FALSE(host.LoadProtocolLibrary(incomplete.Path()));
+    EXPECT_EQ(::GetModuleHandleW(L"DomeSetup.dll"), nullptr);
     EXPECT_FALSE(host.IsLoaded());
     EXPECT_FALSE(host.Init());
-    const auto setup = SetupFor("Pelco-D");
+    const auto setup = SetupFor("Fake");
     EXPECT_FALSE(host.SelectDome(setup.serial, setup));
     EXPECT_FALSE(host.SendCommand(domesetup::kLeft, 0, 12));
     EXPECT_FALSE(host.Close());
+    // The whole library loads from the same folder name.
+    PtzFolder whole(L"FakeDomeSetup.dll");
+    EXPECT_TRUE(host.LoadProtocolLibrary(whole.Path()));
 }
 
 TEST(CPTZControl, AnUnknownDomeSendsNothing) {
@@ -189,6 +161,100 @@ TEST(CPTZControl, AnUnknownDomeSendsNothing) {
     EXPECT_FALSE(host.selected);
     EXPECT_FALSE(host.host->SendCommand(domesetup::kLeft, 0, 12));
     EXPECT_TRUE(host.owner.Frames().empty());
+}
+
+// The stand-in library, whose callbacks the test makes itself.
+class FakeLibrary : public testing::Test {
+  protected:
+    void SetUp() override {
+        host.SetOwnerCtrl(&owner);
+        ASSERT_TRUE(host.LoadProtocolLibrary(folder.Path()));
+        const auto setup = SetupFor("Fake");
+        ASSERT_TRUE(host.SelectDome(setup.serial, setup));
+        HMODULE module = ::GetModuleHandleW(L"DomeSetup.dll");
+        ASSERT_NE(module, nullptr);
+        Find(module, send, "FakeDome_Send");
+        Find(module, setValue, "FakeDome_SetValue");
+        Find(module, getValue, "FakeDome_GetValue");
+        Find(module, presetName, "FakeDome_PresetName");
+    }
+    template <typename F>
+    static void Find(HMODULE module, F*& f, const char* name) {
+        f = reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+        ASSERT_NE(f, nullptr) << name;
+    }
+    int Send(const std::vector<Bytes>& frames) {
+        std::vector<const uint8_t*> buffers;
+        std::vector<int> lengths;
+        for (const Bytes& f : frames) {
+            buffers.push_back(f.data());
+            lengths.push_back(static_cast<int>(f.size()));
+        }
+        return send(static_cast<int>(frames.size()), buffers.data(), lengths.data());
+    }
+    static std::unique_ptr<streamclient::PTZSettingsBlock> ServersBlock() {
+        auto block = std::make_unique<streamclient::PTZSettingsBlock>();
+        block->magic = streamclient::kPTZSettingsMagic;
+        return block;
+    }
+
+    PtzFolder folder{L"FakeDomeSetup.dll"};
+    Owner owner;
+    ptz::CPTZControl host;
+    int(__cdecl* send)(int, const uint8_t* const*, const int*) = nullptr;
+    int(__cdecl* setValue)(int, int) = nullptr;
+    int(__cdecl* getValue)(int) = nullptr;
+    int(__cdecl* presetName)(int, const char*) = nullptr;
+};
+
+TEST_F(FakeLibrary, TheLineProbeAloneQueuesNothingAndOtherFramesQueueInOrder) {
+    const Bytes probe{0x04, 0x05, 0x12, 0x02}, frame{0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const struct {
+        std::vector<Bytes> sent;
+        int answer;
+        std::vector<Bytes> queued;
+    } cases[] = {
+        {{probe}, 1, {}},
+        {{probe, frame}, 1, {probe, frame}},
+        {{frame, Bytes{}}, 1, {frame, Bytes{}}},
+        {{Bytes(streamclient::kMaxRS485Bytes + 1, 0x55)}, 0, {}},
+        {{}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Send(c.sent), c.answer) << c.sent.size();
+        EXPECT_EQ(owner.Frames(), c.queued) << c.sent.size();
+    }
+}
+
+TEST_F(FakeLibrary, ACameraOfEightOrAboveUsesSectionZeroOfTheSettingsBlock) {
+    for (int32_t camera : {2, 9}) {
+        const size_t section = camera < 8 ? static_cast<size_t>(camera) : 0;
+        host.SetCamera(camera, 0);
+        auto block = ServersBlock();
+        block->sections[section].speed6 = 30;
+        host.SetConfigBlock(*block);
+        host.LoadCameraSpeeds(camera, *block);
+        EXPECT_EQ(getValue(domesetup::kValueSpeed), 30) << camera;
+
+        EXPECT_EQ(setValue(domesetup::kValueSpeed, 40), 1);
+        EXPECT_EQ(presetName(3, "A gate whose name is longer than thirty-one"), 1);
+        const auto kept = host.ConfigBlock();
+        EXPECT_EQ(kept->sections[section].speed6, 40) << camera;
+        EXPECT_STREQ(kept->sections[section].presetNames[3], "A gate whose name is longer tha") << camera;
+        EXPECT_EQ(kept->singleCamera, camera < 8 ? 0 : 1);
+        EXPECT_EQ(kept->singleCameraNumber, camera < 8 ? 0 : 9);
+    }
+}
+
+TEST_F(FakeLibrary, TheDialogsSaveSendsOnlyABlockThatWasTheServers) {
+    host.SetCamera(2, 0);
+    EXPECT_EQ(setValue(domesetup::kValueSave, 0), 1);
+    EXPECT_EQ(owner.blocksSent, 0);
+    host.SetConfigBlock(*ServersBlock());
+    EXPECT_EQ(setValue(domesetup::kValueSave, 0), 1);
+    EXPECT_EQ(owner.blocksSent, 1);
+    // The stand-in's dome has 8 presets: the camera's section keeps that count.
+    EXPECT_EQ(host.ConfigBlock()->sections[2].presetCount, 8);
 }
 
 }  // namespace
