@@ -160,8 +160,10 @@ void CVSPtzDlg::OnSave() {
     streamclient::PTZSerialSettings lastSent{};
     for (int camera : cameras_.valid) {
         const streamclient::PTZCameraSetup setup = page_->GetCameraSetup(camera);
+        // Either command refused fails the save: a refused record is not hidden by the port's
+        // settings that follow it.
         bool taken = site_.SendCameraSetup(camera, setup);
-        if (setup.enabled && std::memcmp(&setup.serial, &lastSent, sizeof lastSent) != 0) {
+        if (taken && setup.enabled && std::memcmp(&setup.serial, &lastSent, sizeof lastSent) != 0) {
             lastSent = setup.serial;
             taken = site_.SendSerialSettings(setup.serial);
         }

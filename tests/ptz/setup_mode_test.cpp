@@ -102,6 +102,7 @@ class SetupModeTest : public ::testing::Test {
             .sendBlock =
                 [this](InfoCode code, int32_t camera, void* block) {
                     sent.push_back({code, camera});
+                    if (code == InfoCode::SetPTZSetup && camera == refuseSetupOf) return false;
                     if (code == InfoCode::SetPTZConfig) std::memcpy(&lastBlock, block, sizeof lastBlock);
                     return true;
                 },
@@ -146,6 +147,7 @@ class SetupModeTest : public ::testing::Test {
     std::vector<Sent> sent;
     PTZSettingsBlock lastBlock{};
     SIZE requested{};
+    int refuseSetupOf = -1;
     std::unique_ptr<ptz::ServerPTZSetup> setup;
 };
 
@@ -180,6 +182,40 @@ TEST_F(SetupModeTest, TabsFollowTheValidCamerasAndSavesGoForThem) {
     EXPECT_EQ(sent[2].camera, 3);
     EXPECT_TRUE(setup->Dialog()->SendConfigBlock());
     EXPECT_STREQ(lastBlock.sections[2].presetNames[0], "Door");
+}
+
+TEST_F(SetupModeTest, AFailedSaveStopsAndLeavesSaveDisabledUntilTheNextConnection) {
+    Make(InstallPTZFolder());
+    setup->SetVSPtzMode(1, {});
+    ASSERT_TRUE(setup->Dialog());
+    LogIn();
+    ptz::CVSPtzDlg& dialog = *setup->Dialog();
+    const auto drain = [] {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    };
+    drain();  // the connection notice
+    EXPECT_TRUE(::IsWindowEnabled(dialog.Item(IDC_VSPTZ_SAVE)));
+    refuseSetupOf = 2;
+    sent.clear();
+    dialog.OnSave();
+    ASSERT_EQ(sent.size(), 1u);  // camera 2's record, refused: nothing follows it
+    EXPECT_EQ(sent[0].code, InfoCode::SetPTZSetup);
+    drain();
+    EXPECT_FALSE(::IsWindowEnabled(dialog.Item(IDC_VSPTZ_SAVE)));
+    EXPECT_FALSE(::IsWindowEnabled(dialog.Page().Item(IDC_PTZ_SAVE)));
+    EXPECT_FALSE(::IsWindowEnabled(dialog.Page().Item(IDC_PTZ_ENABLE)));
+    EXPECT_TRUE(::GetWindowLongW(dialog.Item(IDC_VSPTZ_STATUS), GWL_STYLE) & WS_VISIBLE);
+    wchar_t status[64] = {};
+    ::GetWindowTextW(dialog.Item(IDC_VSPTZ_STATUS), status, 64);
+    EXPECT_STREQ(status, L"IDS_CANTCNTSERVER");
+
+    refuseSetupOf = -1;
+    LogIn();
+    drain();
+    EXPECT_TRUE(::IsWindowEnabled(dialog.Item(IDC_VSPTZ_SAVE)));
+    EXPECT_FALSE(::GetWindowLongW(dialog.Item(IDC_VSPTZ_STATUS), GWL_STYLE) & WS_VISIBLE);
 }
 
 TEST_F(SetupModeTest, AFailedReadLeavesTheDialogUnfilled) {
