@@ -363,7 +363,8 @@ class COmbrixCtrl final : public win::ax::Control,
                                    .ptzResourceFolder = [this] { return installation_.Folders().ptzResources; },
                                    .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
                                             .font = language_.GetFont(),
-                                            .rightToLeft = rightToLeft_}}};
+                                            .rightToLeft = rightToLeft_},
+                                   .keepAlive = [this] { return KeepOwnerAlive(); }}};
 };
 
 }  // namespace ombrix

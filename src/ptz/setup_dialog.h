@@ -47,6 +47,8 @@ class SetupDialogSite {
     virtual std::wstring PTZResourceFolder() = 0;
     // What the dialog's library host carries bytes through.
     virtual HostOwner* LibraryOwner() = 0;
+    // A new reference to the control, held while a modal loop of the dialog runs.
+    virtual win::ComPtr<IUnknown> KeepControlAlive() noexcept = 0;
 
   protected:
     ~SetupDialogSite() = default;
@@ -73,6 +75,7 @@ class CVSPtzDlg final : public win::Dialog, private SetupPageOwner {
     // The dialog's Save (its own button and the page's): every valid camera's record.
     void OnSave() override;
     bool SendConfigBlock() override;
+    win::ComPtr<IUnknown> KeepAlive() noexcept override { return site_.KeepControlAlive(); }
 
     CSetupPTZ& Page() noexcept { return *page_; }
     int TabCount() const noexcept;

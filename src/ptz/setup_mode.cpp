@@ -12,6 +12,7 @@ ServerPTZSetup::ServerPTZSetup(Setup setup) : s_(std::move(setup)) {}
 
 ServerPTZSetup::~ServerPTZSetup() {
     DestroyVSPtzDlg();
+    retired_.reset();
 }
 
 bool ServerPTZSetup::SetVSPtzMode(int32_t mode, const win::dispatch::RawVariant&) {
@@ -40,6 +41,13 @@ bool ServerPTZSetup::CreateVSPtzDlg() {
 
 void ServerPTZSetup::DestroyVSPtzDlg() noexcept {
     dialogWindow_ = nullptr;
+    if (dialog_ && dialog_->Page().IsPresetDialogOpen()) {
+        // The preset dialog never outlives the page whose block it edits; the page's own code
+        // still waits in its loop, so the objects stay until the control goes.
+        dialog_->Page().EndPresetDialog();
+        retired_ = std::move(dialog_);
+        return;
+    }
     dialog_.reset();
 }
 

@@ -41,6 +41,8 @@ class ServerPTZSetup final : private SetupDialogSite, private HostOwner {
         std::function<std::wstring()> ptzFolder;
         std::function<std::wstring()> ptzResourceFolder;
         win::DialogLook look;
+        // A new reference to the control (or null): a modal loop of the dialog holds it.
+        std::function<IUnknown*()> keepAlive;
     };
 
     explicit ServerPTZSetup(Setup setup);
@@ -77,6 +79,9 @@ class ServerPTZSetup final : private SetupDialogSite, private HostOwner {
     std::wstring PTZFolder() override { return s_.ptzFolder ? s_.ptzFolder() : std::wstring(); }
     std::wstring PTZResourceFolder() override { return s_.ptzResourceFolder ? s_.ptzResourceFolder() : std::wstring(); }
     HostOwner* LibraryOwner() override { return this; }
+    win::ComPtr<IUnknown> KeepControlAlive() noexcept override {
+        return win::ComPtr<IUnknown>::Attach(s_.keepAlive ? s_.keepAlive() : nullptr);
+    }
 
     // HostOwner: the dialog's library host selects no dome, so it has no bytes to carry.
     bool QueueSerialData(std::span<const std::span<const uint8_t>>) noexcept override { return false; }
@@ -90,7 +95,10 @@ class ServerPTZSetup final : private SetupDialogSite, private HostOwner {
 
     Setup s_;
     std::atomic<int32_t> mode_{0};
-    std::unique_ptr<CVSPtzDlg> dialog_;        // user-interface thread only
+    std::unique_ptr<CVSPtzDlg> dialog_;  // user-interface thread only
+    // A dialog whose page ran the preset dialog's loop when the control's window went: kept until
+    // the control goes, since that loop returns into it.
+    std::unique_ptr<CVSPtzDlg> retired_;
     std::atomic<HWND> dialogWindow_{nullptr};  // what other threads post to
 };
 

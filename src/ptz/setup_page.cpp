@@ -255,11 +255,20 @@ void CSetupPTZ::OnSaveClicked() {
 }
 
 void CSetupPTZ::OnPresetSetup() {
-    if (!IsWindow()) return;
+    if (!IsWindow() || presets_) return;
+    // Released last: the control may go with it, and this page with the control; nothing of the
+    // page is touched after.
+    const win::ComPtr<IUnknown> keep = owner_ ? owner_->KeepAlive() : nullptr;
     CVSPresetDlg presets;
     presets.SetPresetCount(presetCount_);
     presets.SetOwner(*this, Look());
+    presets_ = &presets;
     presets.DoModal(Hwnd());
+    presets_ = nullptr;
+}
+
+void CSetupPTZ::EndPresetDialog() noexcept {
+    if (presets_) presets_->End(IDCANCEL);
 }
 
 bool CSetupPTZ::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {

@@ -12,6 +12,7 @@
 
 #include "platform/ptz_records.h"
 #include "ptz/preset_dialog.h"
+#include "win/com.h"
 #include "win/dialog.h"
 
 namespace ptz {
@@ -25,6 +26,8 @@ class SetupPageOwner {
     virtual void OnSave() = 0;
     // The page's settings block to the server; false when it did not take it.
     virtual bool SendConfigBlock() = 0;
+    // A reference that keeps the control alive while the page runs a modal loop.
+    virtual win::ComPtr<IUnknown> KeepAlive() noexcept = 0;
 
   protected:
     ~SetupPageOwner() = default;
@@ -64,6 +67,10 @@ class CSetupPTZ final : public win::Dialog, private PresetNamesOwner {
 
     // The preset dialog, modal, for the current camera.
     void OnPresetSetup();
+    // While the preset dialog's loop runs, this page's code is on the stack: it must outlive it.
+    bool IsPresetDialogOpen() const noexcept { return presets_ != nullptr; }
+    // Ends the preset dialog, if open, as Cancel does.
+    void EndPresetDialog() noexcept;
 
   private:
     bool OnInitDialog() override;
@@ -90,6 +97,7 @@ class CSetupPTZ final : public win::Dialog, private PresetNamesOwner {
     int32_t serverType_ = 0;
     bool ptSpeed_ = false;
     bool blockRead_ = false;
+    CVSPresetDlg* presets_ = nullptr;  // the open preset dialog
     std::array<streamclient::PTZCameraSetup, kSetupCameras> records_{};
     streamclient::PTZSettingsBlock block_{};
 };

@@ -200,6 +200,7 @@ class SetupPageTest : public ::testing::Test, private ptz::SetupPageOwner {
         ++blocksSent;
         return true;
     }
+    win::ComPtr<IUnknown> KeepAlive() noexcept override { return {}; }
     HWND parent_ = nullptr;
 };
 

@@ -251,5 +251,27 @@ TEST_F(PTZSetupTest, APresetNameSavedReachesTheServersBlock) {
     EXPECT_EQ(container->Close(), 0u);
 }
 
+// The host closes the control while the preset dialog is modal: the dialog ends with it, and the
+// control goes once the dialog's loop has returned.
+TEST_F(PTZSetupTest, TheHostMayCloseTheControlWhileThePresetDialogIsOpen) {
+    Recorder recorder;
+    HWND dialog = nullptr, page = nullptr;
+    auto container = Open(recorder, dialog, page);
+    ASSERT_TRUE(dialog && page);
+    bool closed = false;
+    Script script([&] {
+        if (!FindDialog(L"Preset", true)) return false;
+        container->Close();
+        closed = true;
+        return true;
+    });
+    ::PostMessageW(page, WM_COMMAND, MAKEWPARAM(kPresetSetup, BN_CLICKED), 0);
+    EXPECT_TRUE(Pump(5000, [&] { return closed; }));
+    EXPECT_TRUE(Pump(3000, [] { return FindDialog(L"Preset", true) == nullptr; })) << "the dialog stayed";
+    EXPECT_FALSE(::IsWindow(dialog));
+    container.reset();
+    Pump(300);
+}
+
 }  // namespace
 }  // namespace systemtest
