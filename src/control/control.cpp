@@ -191,7 +191,8 @@ COmbrixCtrl::COmbrixCtrl()
              &viewers_,
              &streamSettings_,
              &multicast_,
-             &ptz_},
+             &ptz_,
+             &ptzSetup_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -329,6 +330,8 @@ int COmbrixCtrl::OnCreate() {
     closing_ = false;
     ptz_.Open();
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
+    // A setup mode asked for before the window existed (or kept from an earlier one) gets its dialog.
+    if (ptzSetup_.IsOn()) ptzSetup_.CreateVSPtzDlg();
 
     // The status-notice thread and the one-second timer.
     link_.SetFixSize(properties_.Values().fixSize);
@@ -368,6 +371,7 @@ void COmbrixCtrl::OnClose() {
     menus_.Destroy();
     streams_.DestroyMenus();
     streamSettings_.Destroy();
+    ptzSetup_.DestroyVSPtzDlg();
     volumePopup_.Close();
     busy_.Close();
     poster_.Detach();
@@ -564,6 +568,7 @@ LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
 
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
     if (!closing_) presenter_.RefreshCaptionTexts();
+    if (!closing_) ptzSetup_.RefreshPanel();
     return 0;
 }
 

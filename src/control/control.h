@@ -55,6 +55,7 @@
 #include "ptz/local_route.h"
 #include "ptz/ptz_driver.h"
 #include "ptz/ptz_front.h"
+#include "ptz/setup_mode.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -194,8 +195,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void Paint(HDC dc);
     LRESULT OnNoEffect(WPARAM, LPARAM) { return 0; }
     LRESULT OnRefreshCaption(WPARAM, LPARAM);
-    LRESULT OnRelayout(WPARAM wp, LPARAM lp) { return layout_.OnMsgRelayout(wp, lp); }
-    LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgImageSize(wp, lp); }
+    // In the server PTZ setup mode the setup dialog takes the video's place and keeps the size.
+    LRESULT OnRelayout(WPARAM wp, LPARAM lp) { return ptzSetup_.IsOn() ? 0 : layout_.OnMsgRelayout(wp, lp); }
+    LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return ptzSetup_.IsOn() ? 0 : layout_.OnMsgImageSize(wp, lp); }
     LRESULT OnAutoReceiveSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgAutoReceiveSize(wp, lp); }
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     // A camera change first lets go of PTZ for the camera left.
@@ -359,6 +361,31 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;
+
+    // The server PTZ setup mode and its dialog.
+    ptz::ServerPTZSetup ptzSetup_{{.client = client_,
+                                   .serverInfo = serverInfo_,
+                                   .serverIndex = link_.State().serverIndex,
+                                   .poster = poster_,
+                                   .window = [this] { return Hwnd(); },
+                                   .currentCamera = [this] { return static_cast<int>(connection_.Lock()->camera); },
+                                   .sendBlock =
+                                       [this](streamclient::InfoCode code, int32_t camera, void* block) {
+                                           return multiplexer_.SendBlock(code, link_.State().serverIndex, camera,
+                                                                         block);
+                                       },
+                                   .hideVideo =
+                                       [this] {
+                                           if (videoWindow_.IsWindow())
+                                               ::PostMessageW(videoWindow_.Hwnd(), media::WM_VIDEO_SHOW, FALSE, 0);
+                                       },
+                                   .requestSize = [this](int width, int height) { RequestSize(width, height); },
+                                   .ptzFolder = [this] { return installation_.Folders().ptz; },
+                                   .ptzResourceFolder = [this] { return installation_.Folders().ptzResources; },
+                                   .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                            .font = language_.GetFont(),
+                                            .rightToLeft = rightToLeft_},
+                                   .keepAlive = [this] { return KeepOwnerAlive(); }}};
 };
 
 }  // namespace ombrix

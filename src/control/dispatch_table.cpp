@@ -246,6 +246,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptz, &P::IOPTZRelease>(L"IOPTZRelease"),
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
+        Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

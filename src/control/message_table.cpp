@@ -72,6 +72,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_VISUAL_PTZ, &Feature<ptzFront, &PF::OnMsgVisualPTZ>},
         {WM_OCX_SERIAL_DATA_QUEUED, &Feature<ptzLocal, &PL::OnSendSerialData>},
         {WM_OCX_OPEN_PTZ_OSD, &Feature<ptzLocal, &PL::OnOpenPTZAndOSD>},
+        {WM_OCX_FILL_VSPTZ_DLG, &Feature<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::OnFillVSPtzDlg>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

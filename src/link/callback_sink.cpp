@@ -101,6 +101,7 @@ void WebCallBack::OnStatus(int code) noexcept {
                 break;
             case C::CannotConnect:
                 p_.frames.Flush();
+                if (!Stopping() && p_.ptzSetup) p_.ptzSetup->NotifyVSPtzDlgDisconnected();
                 if (!Stopping()) Show(S::CannotConnect);
                 p_.status.SetPlayState(core::PlayState::Idle);
                 break;
@@ -249,6 +250,7 @@ void WebCallBack::OnLoggedIn() noexcept {
     // only after reporting that the stream stopped, which it does on this thread, after we return.
     if (handed && p_.viewers) p_.viewers->OnLogin(camera, *handed);
     if (handed) p_.hostCallback.NotifyLogin(p_.state.serverIndex, handed);
+    if (handed && p_.ptzSetup) p_.ptzSetup->PostFillVSPtzDlg();
     // A current camera that the server does not list: the record stays, the login goes no further.
     if (!cameraListed) return;
 
@@ -305,7 +307,8 @@ void WebCallBack::OnCameraReady() noexcept {
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
     }
-    if (client_) client_->Play();
+    // The setup mode shows the setup dialog, not the camera.
+    if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) client_->Play();
     p_.status.SetPlayState(core::PlayState::Playing);
     Post(m::WM_OCX_CONNECT);
     PostOpenPTZAndOSD();

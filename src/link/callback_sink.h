@@ -31,6 +31,7 @@
 #include "media/stream_settings.h"
 #include "platform/streamclient.h"
 #include "ptz/ptz_driver.h"
+#include "ptz/setup_mode.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 
@@ -91,6 +92,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         media::MulticastRelay* multicast = nullptr;
         // The PTZ command layer, told of the server's hold reports; none in tests without PTZ.
         ptz::PTZDriver* ptz = nullptr;
+        // The server PTZ setup mode: filled at each login, told when the server can't be
+        // reached; the stream is not played while it is on. None in tests without it.
+        ptz::ServerPTZSetup* ptzSetup = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

@@ -64,7 +64,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.poster,    relay_,         p_.frames,           p_.rates,          p_.audio,
              p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped,  hooks_.currentQuality,
              p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast,
-             p_.ptz}),
+             p_.ptz,       p_.ptzSetup}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -426,10 +426,12 @@ void ServerLink::OnTimer() {
     const core::PropertyValues& properties = p_.properties.Values();
     int32_t retryInterval = properties.retryInterval;
     SYSTEMTIME last = *state_.lastFrameTime.Lock();
-    watchdog_.Tick(
-        retryInterval,
-        {p_.status.Code(), !SameFrameTime(last, previousFrameTime_), properties.autoReConnect, properties.maxRetries},
-        *this);
+    // The setup mode plays no stream: no frame is late.
+    if (!(p_.ptzSetup && p_.ptzSetup->IsOn()))
+        watchdog_.Tick(retryInterval,
+                       {p_.status.Code(), !SameFrameTime(last, previousFrameTime_), properties.autoReConnect,
+                        properties.maxRetries},
+                       *this);
     if (p_.closing) return;
     if (retryInterval != p_.properties.Values().retryInterval)
         p_.properties.Put<&core::PropertyValues::retryInterval>(retryInterval);

@@ -82,6 +82,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         media::StreamSettings* streamSettings = nullptr;  // the volume popup and the stream-settings window
         media::MulticastRelay* multicast = nullptr;       // the multicast relay
         ptz::PTZDriver* ptz = nullptr;                    // the PTZ command layer
+        ptz::ServerPTZSetup* ptzSetup = nullptr;          // the server PTZ setup mode
     };
     // What the control's windows do for the link.
     struct Hooks {

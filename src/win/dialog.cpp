@@ -169,6 +169,9 @@ bool Dialog::HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) {
 }
 
 INT_PTR Dialog::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
+    // A handler may end in the object's deletion (a modal loop it ran let the owner go): after it,
+    // only this copy of the handle is used.
+    const HWND hwnd = hwnd_;
     LRESULT result = 0;
     bool handled = false;
     try {
@@ -198,7 +201,7 @@ INT_PTR Dialog::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (!handled) return FALSE;
     if (ReturnsResultDirectly(msg)) return static_cast<INT_PTR>(result);
-    ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+    ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
     return TRUE;
 }
 

@@ -53,10 +53,10 @@ check("SetToolTipX(\"tip\")", c.SetToolTipX("tip"), true);
 
 var number = 0;
 try {
-    c.SetVSPtzMode(1, 0);
+    c.CheckEmapClient(true);
 } catch (e) {
     number = e.number;
 }
-check("the error of SetVSPtzMode(1, 0)", number, 0x80004001 | 0);
+check("the error of CheckEmapClient(true)", number, 0x80004001 | 0);
 
 WScript.Quit(failures);
