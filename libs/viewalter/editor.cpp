@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
 #include "win/gdi.h"
@@ -86,11 +87,17 @@ bool AreaEditor::BlockAt(POINT point, int& column, int& row) const noexcept {
 }
 
 void AreaEditor::MarkAt(POINT point) noexcept {
-    int column = 0, row = 0;
-    if (!BlockAt(point, column, row)) return;
+    // Every block on the way from the last point: a quick stroke skips no block.
+    const POINT from = dragging_ ? last_ : point;
+    last_ = point;
+    const int steps = std::max({1L, std::abs(point.x - from.x) / 2, std::abs(point.y - from.y) / 2});
     {
         auto state = core_->State().Lock();
-        Mark(state->settings[camera_].areas, column, row, marking_);
+        for (int i = 0; i <= steps; ++i) {
+            const POINT at{from.x + (point.x - from.x) * i / steps, from.y + (point.y - from.y) * i / steps};
+            int column = 0, row = 0;
+            if (BlockAt(at, column, row)) Mark(state->settings[camera_].areas, column, row, marking_);
+        }
     }
     ::InvalidateRect(Hwnd(), nullptr, FALSE);
 }
@@ -248,9 +255,9 @@ bool AreaEditor::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
                 auto state = core_->State().Lock();
                 marking_ = !IsMarked(state->settings[camera_].areas, column, row);
             }
-            dragging_ = true;
             ::SetCapture(Hwnd());
             MarkAt(point);
+            dragging_ = true;
             note_.clear();
             UpdateTexts();
             return true;

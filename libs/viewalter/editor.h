@@ -61,6 +61,7 @@ class AreaEditor final : public win::Window, public std::enable_shared_from_this
     DWORD thread_ = 0;
     bool dragging_ = false;
     bool marking_ = true;  // what a drag does to the blocks it passes
+    POINT last_{};
     win::UniqueFont font_;
     std::wstring note_;
 };
