@@ -454,7 +454,8 @@ bool Panel::PtzEnabled(int id) const noexcept {
 // a new one; the strip's buttons act on the chosen region.
 void Panel::EditorPress(POINT point) noexcept {
     const SIZE size = ClientSize();
-    if (const Item* item = Hit(EditorLayout(size.cx, size.cy), point)) {
+    const std::vector<Item> strip = EditorLayout(size.cx, size.cy);
+    if (const Item* item = Hit(strip, point)) {
         EditorCommand(item->id);
         return;
     }
