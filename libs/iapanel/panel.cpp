@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -48,17 +49,70 @@ struct PtzLabel {
     const wchar_t* text;
 };
 constexpr PtzLabel kPtzLabels[] = {
-    {kPtzLeft, L"\x25C0"},    {kPtzRight, L"\x25B6"},    {kPtzUp, L"\x25B2"},        {kPtzDown, L"\x25BC"},
-    {kPtzLeftUp, L"\x25E4"},  {kPtzLeftDown, L"\x25E3"}, {kPtzRightUp, L"\x25E5"},   {kPtzRightDown, L"\x25E2"},
-    {kPtzZoomIn, L"Z+"},      {kPtzZoomOut, L"Z-"},      {kPtzFocusNear, L"F+"},     {kPtzFocusFar, L"F-"},
-    {kPtzAutoFocus, L"AF"},   {kPtzHome, L"\x2302"},     {kPtzPresetPrevious, L"<"}, {kPtzPresetNext, L">"},
-    {kPtzTourPrevious, L"<"}, {kPtzTourNext, L">"},      {kPtzSpeedDown, L"-"},      {kPtzSpeedUp, L"+"},
+    {kPtzZoomIn, L"Z+"},    {kPtzZoomOut, L"Z-"},       {kPtzFocusNear, L"F+"}, {kPtzFocusFar, L"F-"},
+    {kPtzAutoFocus, L"AF"}, {kPtzPresetPrevious, L"<"}, {kPtzPresetNext, L">"}, {kPtzTourPrevious, L"<"},
+    {kPtzTourNext, L">"},   {kPtzSpeedDown, L"-"},      {kPtzSpeedUp, L"+"},
 };
 
 const wchar_t* PtzText(int id) noexcept {
     for (const PtzLabel& label : kPtzLabels)
         if (label.id == id) return label.text;
     return L"";
+}
+
+// Which way a move's arrow points (x right, y down), or {0, 0} for a control without one.
+POINT ArrowOf(int id) noexcept {
+    switch (id) {
+        case kPtzLeft:
+            return {-1, 0};
+        case kPtzRight:
+            return {1, 0};
+        case kPtzUp:
+            return {0, -1};
+        case kPtzDown:
+            return {0, 1};
+        case kPtzLeftUp:
+            return {-1, -1};
+        case kPtzLeftDown:
+            return {-1, 1};
+        case kPtzRightUp:
+            return {1, -1};
+        case kPtzRightDown:
+            return {1, 1};
+        default:
+            return {0, 0};
+    }
+}
+
+// Pictures are drawn, not taken from a font, so that no font's missing glyph can show as a box.
+void DrawArrow(HDC dc, const RECT& r, POINT way, COLORREF colour) noexcept {
+    const double length = std::hypot(static_cast<double>(way.x), static_cast<double>(way.y));
+    const double dx = way.x / length, dy = way.y / length;
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double size = std::min(r.right - r.left, r.bottom - r.top) * 0.3;
+    const POINT points[] = {
+        {static_cast<LONG>(cx + dx * size), static_cast<LONG>(cy + dy * size)},
+        {static_cast<LONG>(cx - dx * size * 0.6 - dy * size * 0.55),
+         static_cast<LONG>(cy - dy * size * 0.6 + dx * size * 0.55)},
+        {static_cast<LONG>(cx - dx * size * 0.6 + dy * size * 0.55),
+         static_cast<LONG>(cy - dy * size * 0.6 - dx * size * 0.55)},
+    };
+    win::UniqueBrush brush = win::SolidBrush(colour);
+    win::UniquePen pen(::CreatePen(PS_SOLID, 1, colour));
+    win::SelectedObject b(dc, brush.Get());
+    win::SelectedObject p(dc, pen.Get());
+    ::Polygon(dc, points, 3);
+}
+
+void DrawHouse(HDC dc, const RECT& r, COLORREF colour) noexcept {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const POINT points[] = {{cx, cy - 7},     {cx + 7, cy}, {cx + 5, cy}, {cx + 5, cy + 6},
+                            {cx - 5, cy + 6}, {cx - 5, cy}, {cx - 7, cy}};
+    win::UniqueBrush brush = win::SolidBrush(colour);
+    win::UniquePen pen(::CreatePen(PS_SOLID, 1, colour));
+    win::SelectedObject b(dc, brush.Get());
+    win::SelectedObject p(dc, pen.Get());
+    ::Polygon(dc, points, 7);
 }
 
 }  // namespace
@@ -718,9 +772,14 @@ void Panel::PaintPtz(HDC dc) noexcept {
                 ::DrawTextW(dc, time.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
                 break;
             }
-            default:
+            default: {
                 PaintButton(dc, item.rect, PtzText(item.id), enabled, down);
+                const COLORREF ink = ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+                if (item.id == kPtzHome) DrawHouse(dc, item.rect, ink);
+                const POINT way = ArrowOf(item.id);
+                if (way.x || way.y) DrawArrow(dc, item.rect, way, ink);
                 break;
+            }
         }
     }
 }
