@@ -13,7 +13,6 @@ namespace {
 struct Slot {
     std::shared_ptr<const PanelModel> info;  // from InitDlg
     std::shared_ptr<Panel> panel;
-    void* object = nullptr;
 };
 
 class PanelTable {
@@ -67,7 +66,6 @@ BOOL __cdecl IA_CreateDlg(std::int32_t, std::int32_t camera, void* context) noex
         std::shared_ptr<Panel> panel;
         Panels().With(context, [&](Slot& slot) {
             if (!slot.info) return;
-            slot.object = context;
             slot.panel = std::make_shared<Panel>(slot.info, camera, context);
             panel = slot.panel;
         });

@@ -321,7 +321,7 @@ Mapping Panel::PictureMapping() const noexcept {
     const SIZE size = ClientSize();
     Mapping mapping{mode_ == Mode::Editor ? EditorPicture(size.cx, size.cy) : RECT{0, 0, size.cx, size.cy},
                     kReferenceWidth, kReferenceHeight};
-    auto frame = const_cast<win::Guarded<Frame>&>(frame_).Lock();
+    auto frame = frame_.Lock();
     if (frame->width > 0) {
         mapping.frameWidth = frame->width;
         mapping.frameHeight = frame->height;

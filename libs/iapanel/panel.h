@@ -112,7 +112,7 @@ class Panel final : public win::Window, public std::enable_shared_from_this<Pane
     void* object_;
     std::shared_ptr<Panel> self_;  // the window's hold on its object, until its last message
     std::atomic<HWND> window_{nullptr};
-    win::Guarded<Frame> frame_;
+    mutable win::Guarded<Frame> frame_;
     std::atomic<bool> invalidatePosted_{false};
     bool followParent_ = false;
     bool closed_ = false;

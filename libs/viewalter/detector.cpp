@@ -51,7 +51,7 @@ Detector::Detector(SceneChangeCallback* callback) : core_(std::make_shared<Detec
 Detector::~Detector() {
     core_->Detach();
     core_->editorWindow = nullptr;
-    if (editor_) editor_->Close(editorThread_);
+    if (editor_) editor_->Close();
 }
 
 HWND Detector::ShowAreaEditor(int camera, HWND parent) noexcept {
@@ -63,7 +63,6 @@ HWND Detector::ShowAreaEditor(int camera, HWND parent) noexcept {
             return editor_->Hwnd();
         }
         editor_ = AreaEditor::Make(core_, camera, parent);
-        editorThread_ = ::GetCurrentThreadId();
         core_->editorWindow = editor_ ? editor_->Hwnd() : nullptr;
         return editor_ ? editor_->Hwnd() : nullptr;
     } catch (...) {

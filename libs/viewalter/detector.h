@@ -70,7 +70,6 @@ class Detector final : public SceneChangeDetector {
   private:
     std::shared_ptr<DetectorCore> core_;
     std::shared_ptr<AreaEditor> editor_;
-    DWORD editorThread_ = 0;
 };
 
 // The record of `length` bytes at `data` as a header of `kind` for `camera`, or null.

@@ -57,7 +57,7 @@ void AreaEditor::SetCamera(int camera) noexcept {
     if (Hwnd()) ::InvalidateRect(Hwnd(), nullptr, FALSE);
 }
 
-void AreaEditor::Close(DWORD) noexcept {
+void AreaEditor::Close() noexcept {
     HWND hwnd = Hwnd();
     if (!hwnd) return;
     if (::GetCurrentThreadId() == thread_)

@@ -40,7 +40,7 @@ class AreaEditor final : public win::Window, public std::enable_shared_from_this
 
     void SetCamera(int camera) noexcept;
     // Destroys the window: at once on its own thread, else by a posted message.
-    void Close(DWORD callerThread) noexcept;
+    void Close() noexcept;
 
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
