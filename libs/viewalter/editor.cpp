@@ -47,6 +47,7 @@ std::shared_ptr<AreaEditor> AreaEditor::Make(std::shared_ptr<DetectorCore> core,
                         CS_HREDRAW | CS_VREDRAW))
         return nullptr;
     editor->self_ = editor;
+    editor->window_ = editor->Hwnd();
     return editor;
 }
 
@@ -67,6 +68,9 @@ void AreaEditor::Close() noexcept {
 }
 
 void AreaEditor::OnFinalMessage() {
+    // The window may go with its parent before the detector: frames then invalidate nothing.
+    HWND mine = window_;
+    core_->editorWindow.compare_exchange_strong(mine, nullptr);
     self_.reset();  // may free this object: nothing after it
 }
 

@@ -57,6 +57,7 @@ class AreaEditor final : public win::Window, public std::enable_shared_from_this
 
     std::shared_ptr<DetectorCore> core_;
     std::shared_ptr<AreaEditor> self_;  // the window's hold on its object, until its last message
+    HWND window_ = nullptr;             // kept past the window's end, to know it in the core
     int camera_;
     DWORD thread_ = 0;
     bool dragging_ = false;

@@ -221,7 +221,6 @@ TEST_F(Detector, SettingsAreCutToTheirRanges) {
 
 // The editor: a drag marks the blocks it passes, Save uploads the camera's settings.
 TEST_F(Detector, TheAreaEditorMarksBlocksAndSavesThem) {
-    win::UniqueHandle dummy;
     HWND parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 268, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_TRUE(parent);
@@ -258,6 +257,21 @@ TEST_F(Detector, TheAreaEditorMarksBlocksAndSavesThem) {
     Lib().destroy(detector);  // destroys the editor with it
     detector = Lib().create(&uploads);
     EXPECT_FALSE(::IsWindow(editor));
+    ::DestroyWindow(parent);
+}
+
+TEST_F(Detector, AnEditorGoneWithItsParentIsMadeAgain) {
+    HWND parent =
+        ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 320, 268, nullptr, nullptr, nullptr, nullptr);
+    HWND first = detector->ShowAreaEditor(0, parent);
+    ASSERT_TRUE(first);
+    ::DestroyWindow(parent);
+    EXPECT_FALSE(::IsWindow(first));
+    Feed(Picture(), 30);  // frames invalidate no window that is gone
+    parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 320, 268, nullptr, nullptr, nullptr, nullptr);
+    HWND second = detector->ShowAreaEditor(0, parent);
+    EXPECT_TRUE(::IsWindow(second));
+    EXPECT_EQ(::GetParent(second), parent);
     ::DestroyWindow(parent);
 }
 
