@@ -29,8 +29,10 @@ namespace streamclient {
 inline constexpr int kMaxIOModules = 9;
 inline constexpr int kMaxIOPins = 16;
 
-// The bits of SetMonitor's flags: which notices a link gets. A link gets none until it subscribes;
-// bits are set with `on` TRUE and cleared with FALSE. Other bits are accepted and mean nothing yet.
+// The bits of SetMonitor's flags: which notices a link to a recorder gets. Such a link gets none
+// until it subscribes; bits are set with `on` TRUE and cleared with FALSE. Other bits are accepted
+// and mean nothing yet. A single device needs no subscription: its notices come over every link, the
+// stream link (index -1) included.
 namespace monitor_flag {
 inline constexpr std::uint32_t kInputAlarms = 0x1;  // kRemoteInputAlarm, kRemoteInputNormal
 inline constexpr std::uint32_t kIOStatus = 0x2;     // OnServerData records of kind IOStatus

@@ -253,6 +253,27 @@ TEST_F(IO, NoticesGoOnlyToTheLinksSubscribedToThem) {
     EXPECT_EQ(motionOnly.sink.Notices().size(), 1u);
 }
 
+TEST_F(IO, ADevicesNoticesComeOverTheStreamLinkUnasked) {
+    devserver::Options options = TestOptions();
+    options.deviceMode = true;
+    options.deviceId = 1;
+    Server server(options);
+    IOSink sink;
+    Library::Client client = library_.Create();
+    client->RegisterCallBack(&sink);
+    client->Connect(kHost, server.CommandPort(), server.DataPort(), 0, L"admin", L"s3cret", nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (server->UsersLoggedIn() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    server->Apply(devserver::InputIncident{0, 2, true});
+    const std::vector<IOSink::Notice> n = sink.WaitForCount(2);
+    ASSERT_EQ(n.size(), 2u);
+    EXPECT_EQ(n[0].code, kRemoteInputAlarm);
+    EXPECT_EQ(n[0].value, -1);  // the stream link's index
+    EXPECT_EQ(n[1].code, 3);
+    EXPECT_EQ(n[1].index, -1);
+}
+
 TEST_F(IO, ABurstArrivesWholeAndInOrder) {
     Server server;
     Station station(server, library_, monitor_flag::kAuxiliary);

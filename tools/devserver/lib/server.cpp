@@ -203,9 +203,10 @@ class DevServer::Peer {
         return loggedIn_ && type_ == wire::LinkType::Stream && wire::SameDigest(Pad(token), Pad(token_));
     }
 
-    // A notice for the links subscribed to `flag`; false when it could not be written.
+    // A notice for the links subscribed to `flag` (a device's go to every link: it has no
+    // subscriptions); false when it could not be written.
     bool Send(const wire::Bytes& frame, std::uint32_t flag) noexcept {
-        if (!(monitor_ & flag)) return true;
+        if (!(monitor_ & flag) && !server_.options_.deviceMode) return true;
         {
             std::lock_guard lock(mutex_);
             if (!loggedIn_) return true;
