@@ -355,6 +355,20 @@ TEST_F(IO, OneClientHoldsTheOutputsAndASilentHolderLosesThem) {
     EXPECT_TRUE(server->OutputOn(1, 0));
 }
 
+TEST_F(IO, ATriggeredOutputGoesOffAfterItsPulse) {
+    Server server;
+    Station station(server, library_);
+    OutputPinCommand trigger{1, 1, 0, 0};
+    ASSERT_EQ(station.client->SendCommand(station.link, 0, ToCommand(InfoCode::OutputTrigger), 0, &trigger), 1);
+    EXPECT_TRUE(server->OutputOn(1, 1));
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (server->OutputOn(1, 1) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(server->OutputOn(1, 1));
+    EXPECT_TRUE(Printed(server, "output 1 1 on"));
+    EXPECT_TRUE(Printed(server, "output 1 1 off"));
+}
+
 TEST_F(IO, AnIOLinkReachesASecondServer) {
     Server main, further;
     Station station(main, library_);
