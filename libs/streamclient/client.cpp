@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "notices.h"
 #include "win/library.h"
 #include "win/text.h"
 #include "win/window.h"
@@ -376,7 +377,10 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
         const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
         if (!reply || reply->status != wire::ReplyStatus::Ok) return 0;
         if (block && !wire::FitsReply(*block, reply->data.size())) return 0;
-        if (block) wire::WriteReply(*block, reply->data, data);
+        if (block) {
+            wire::WriteReply(*block, reply->data, data);
+            CutToTable(command, data, reply->data.size());
+        }
         return 1;
     } catch (...) {
         return 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/info_code.h"
+
 namespace streamclient {
 
 namespace {
@@ -130,6 +132,52 @@ std::optional<AuxiliaryReport> MakeAuxiliaryReport(const wire::Auxiliary& aux, i
             return std::nullopt;  // a code the wire knows and this library does not
     }
     return report;
+}
+
+namespace {
+
+template <typename Config>
+void CutVisualIO(Config& config) noexcept {
+    constexpr int cameras = static_cast<int>(sizeof(Config::count) / sizeof(Config::count[0]));
+    if constexpr (cameras < 32) config.cameraMask &= (1u << cameras) - 1;
+    for (std::int32_t& count : config.count)
+        count = std::clamp(count, 0, kVisualIORegions);
+}
+
+}  // namespace
+
+void CutToTable(int command, void* data, std::size_t bytes) noexcept {
+    if (!data) return;
+    switch (static_cast<InfoCode>(command)) {
+        case InfoCode::VisualIOConfig:
+            if (bytes == sizeof(VisualIOConfig))
+                CutVisualIO(*static_cast<VisualIOConfig*>(data));
+            else if (bytes == sizeof(LegacyVisualIOConfig))
+                CutVisualIO(*static_cast<LegacyVisualIOConfig*>(data));
+            break;
+        case InfoCode::PanelStoreBlock: {
+            auto& block = *static_cast<PanelStoreBlock*>(data);
+            block.cameraMask &= (1u << kPanelCameras) - 1;
+            for (std::uint16_t& count : block.count)
+                count = std::min<std::uint16_t>(count, kPanelRegions);
+            break;
+        }
+        case InfoCode::MaskRegionRecord: {
+            auto& record = *static_cast<MaskRegionRecord*>(data);
+            record.cameraMask &= (1u << kMaskCameras) - 1;
+            for (int n = 0; n < kMaskCameras; ++n) {
+                if (RegionDataFits(record, n)) continue;
+                record.regionBytes[n] = 0;
+                record.cameraMask &= ~(1u << n);
+            }
+            break;
+        }
+        case InfoCode::MotionRegions:
+            static_cast<MotionRegionPacket*>(data)->blockBits &= kMotionPacketHasBlocks | 0xFFu;
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace streamclient

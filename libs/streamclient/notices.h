@@ -17,4 +17,9 @@ std::optional<IOStatusRecord> MakeIOStatusRecord(const wire::IOStatus& status) n
 // than the code's; longer data is cut to it.
 std::optional<AuxiliaryReport> MakeAuxiliaryReport(const wire::Auxiliary& aux, int index);
 
+// Cuts a record that `command` has just written into the caller's block (`bytes` of it) to its
+// table: counts within their arrays, camera masks within the record's cameras, a mask region its
+// slot cannot hold dropped. Other commands' blocks are left as they are.
+void CutToTable(int command, void* data, std::size_t bytes) noexcept;
+
 }  // namespace streamclient

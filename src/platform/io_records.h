@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 static_assert(sizeof(void*) == 4, "the I/O records hold 32-bit pointers");
 
@@ -335,6 +336,10 @@ inline constexpr std::uint32_t kRecordMagic = 0x42724F6B;
 inline constexpr std::uint32_t kRecordVersion = 1001;
 
 // InfoCode::ConfigBlockSizes: what a device reports of its stored blocks (zero-filled by the caller).
+// The library reads and writes the two records at exactly their own sizes whatever a server reports
+// here, so a caller needs no buffer beyond sizeof(MaskRegionRecord) or sizeof(PanelStoreBlock): a
+// reported size below the record's means the device has none, and one above it is not to be
+// allocated on the server's word.
 struct ConfigBlockSizes {
     std::uint32_t hasPanelStore;  // non-zero: the device keeps a panel store block
     std::uint32_t maskRecordBytes;
@@ -370,12 +375,33 @@ static_assert(offsetof(MaskRegionRecord, videoSize) == 44);
 static_assert(offsetof(MaskRegionRecord, reserved) == 108);
 static_assert(offsetof(MaskRegionRecord, slots) == 364);
 
+// Whether camera n's region data in `record` is what its header says: size 0, or for a camera with a
+// slot a region-data block of whole rectangles within the slot, whose header names their count.
+inline bool RegionDataFits(const MaskRegionRecord& record, int n) noexcept {
+    if (n < 0 || n >= kMaskCameras) return false;
+    const std::size_t size = record.regionBytes[n];
+    if (size == 0) return true;
+    if (n >= kMaskSlots || size < kRegionHeaderBytes || size > kMaskSlotBytes || (size - kRegionHeaderBytes) % 16)
+        return false;
+    std::uint32_t header[4];  // size, type (1: rectangles), count, the rectangles' bytes
+    std::memcpy(header, record.slots[n], sizeof header);
+    const auto count = static_cast<std::uint32_t>((size - kRegionHeaderBytes) / 16);
+    // A writer may leave the rectangles' byte count 0.
+    return header[0] == kRegionHeaderBytes && header[1] == 1 && header[2] == count &&
+           (header[3] == 0 || header[3] == count * 16);
+}
+
 // A visual-I/O region: its rectangle and 44 bytes that only the panel gives a meaning to.
 struct VisualIORegion {
     std::int32_t left, top, right, bottom;
     std::uint8_t rest[44];
 };
 static_assert(sizeof(VisualIORegion) == 60);
+
+// Cut to their tables by the library when read: in the records the library writes into a caller's
+// block, every count is within its array and every camera mask within the record's cameras; a mask
+// record's region of a size its slot or header does not hold is dropped (size 0, the camera's bit
+// cleared); motion block bits beyond the eighth are cleared.
 
 // InfoCode::VisualIOConfig (read), from servers of version 8300 on. Older servers answer with the
 // LegacyVisualIOConfig; the library writes whichever the server sent, whole, into the caller's block.

@@ -7,18 +7,6 @@ namespace devserver {
 
 using namespace streamclient;
 
-namespace {
-
-constexpr std::uint32_t kRegionTypeRectangles = 1;
-
-std::uint32_t WordAt(const std::uint8_t* p) noexcept {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-}  // namespace
-
 bool ValidMotionPacket(const MotionRegionPacket& packet, int cellsWide, int cellsHigh) noexcept {
     const std::uint32_t used = packet.blockBits & ~kMotionPacketHasBlocks;
     if (used & ~0xFFu) return false;
@@ -35,20 +23,8 @@ bool ValidMotionPacket(const MotionRegionPacket& packet, int cellsWide, int cell
 bool ValidMaskRecord(const MaskRegionRecord& record) noexcept {
     if (record.magic != kRecordMagic || record.version != kRecordVersion) return false;
     if (record.cameraMask >> kMaskCameras) return false;
-    for (int n = 0; n < kMaskCameras; ++n) {
-        const std::size_t size = record.regionBytes[n];
-        if (size == 0) continue;
-        if (n >= kMaskSlots || size < kRegionHeaderBytes || size > kMaskSlotBytes ||
-            (size - kRegionHeaderBytes) % 16 != 0)
-            return false;
-        const std::uint8_t* header = record.slots[n];
-        const std::uint32_t count = (static_cast<std::uint32_t>(size) - kRegionHeaderBytes) / 16;
-        if (WordAt(header) != kRegionHeaderBytes || WordAt(header + 4) != kRegionTypeRectangles ||
-            WordAt(header + 8) != count)
-            return false;
-        // GetRegionData gives the rectangles' bytes, but a writer may leave the size word 0.
-        if (WordAt(header + 12) != 0 && WordAt(header + 12) != count * 16) return false;
-    }
+    for (int n = 0; n < kMaskCameras; ++n)
+        if (!RegionDataFits(record, n)) return false;
     return true;
 }
 
