@@ -213,7 +213,11 @@ class DevServer::Peer {
         }
         if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0)
             return true;  // a stalled server is silent
-        return Write(frame) == Io::Done;
+        if (Write(frame) == Io::Done) return true;
+        // A client that takes nothing for the send time-out, or a frame cut short, ends the link:
+        // what followed could not be read as frames.
+        ::SetEvent(stop_.Get());
+        return false;
     }
 
     void Notify(const wire::Event& event) noexcept {
