@@ -4,10 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "notices.h"
 #include "win/library.h"
 #include "win/text.h"
 #include "win/window.h"
 #include "platform/info_code.h"
+#include "platform/io_records.h"
 #include "platform/ptz_records.h"
 #include "wire/commands.h"
 
@@ -341,9 +343,20 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
         std::memcpy(request.reply, reply->data(), reply->size());
         return 1;
     }
-    // A settings block that is not the server's (one whose read failed, say) must not replace it.
+    if (command == ToCommand(InfoCode::SceneChangeData)) {
+        if (!data) return 0;
+        return SceneChangeData(index, camera, param, *static_cast<SceneChangeRequest*>(data)) ? 1 : 0;
+    }
+    // A record that is not the server's (one whose read failed, say) must not replace it: the
+    // settings block and the mask record hold every camera's, the panel store block every region.
     if (command == ToCommand(InfoCode::SetPTZConfig) &&
         (!data || static_cast<const PTZSettingsBlock*>(data)->magic != kPTZSettingsMagic))
+        return 0;
+    if (command == ToCommand(InfoCode::SetMaskRegionRecord) &&
+        (!data || static_cast<const MaskRegionRecord*>(data)->magic != kRecordMagic))
+        return 0;
+    if (command == ToCommand(InfoCode::SetPanelBlock) &&
+        (!data || static_cast<const PanelStoreBlock*>(data)->magic != kRecordMagic))
         return 0;
     const wire::CommandBlock* block = wire::FindBlock(command);
     // A block whose size this library does not know cannot be carried: the call fails rather than
@@ -364,10 +377,36 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
         const std::optional<wire::Reply> reply = link->Call(std::move(request), kReplyTimeoutMs);
         if (!reply || reply->status != wire::ReplyStatus::Ok) return 0;
         if (block && !wire::FitsReply(*block, reply->data.size())) return 0;
-        if (block) wire::WriteReply(*block, reply->data, data);
+        if (block) {
+            wire::WriteReply(*block, reply->data, data);
+            CutToTable(command, data, reply->data.size());
+        }
         return 1;
     } catch (...) {
         return 0;
+    }
+}
+
+bool Client::SceneChangeData(int index, int camera, std::uint32_t param, SceneChangeRequest& request) noexcept {
+    static_assert(kSceneRequestHeaderBytes == 88 && kMaxSceneChangeBytes == wire::kMaxSceneDataBytes);
+    if (!request.header || (!request.buffer && request.capacity > 0)) return false;
+    const std::shared_ptr<Link> link = CommandLink(index);
+    if (!link) return false;
+    try {
+        wire::Request call;
+        call.op = wire::Op::Command;
+        call.camera = camera;
+        call.args = {ToCommand(InfoCode::SceneChangeData), static_cast<std::int32_t>(param)};
+        call.data.assign(request.header, request.header + kSceneRequestHeaderBytes);
+        const std::optional<wire::Reply> reply = link->Call(std::move(call), kReplyTimeoutMs);
+        if (!reply || reply->status != wire::ReplyStatus::Ok || reply->data.size() > wire::kMaxSceneDataBytes)
+            return false;
+        // What does not fit is told by its length: the caller asks again with room for it.
+        std::memcpy(request.buffer, reply->data.data(), std::min<std::size_t>(reply->data.size(), request.capacity));
+        request.returnedLength = static_cast<std::uint32_t>(reply->data.size());
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -522,58 +561,124 @@ BOOL Client::SetMicrophone(int, BOOL on, int audioPort, int, int, int) noexcept 
     return StartAudioLink(wire::AudioDirection::Talk, link->Camera(), audioPort, 0, std::move(recorder)) ? TRUE : FALSE;
 }
 
-// Not carried yet: the I/O queries of further servers.
+// The I/O queries of a control or I/O link read the server description of its login.
 
-BOOL Client::IOCamPTZ(int, int) noexcept {
-    return FALSE;
+std::shared_ptr<const ServerRecord> Client::LinkRecord(int index) noexcept {
+    const std::shared_ptr<Link> link = ControlLink(index);
+    return link && link->LoggedIn() ? link->Record() : nullptr;
 }
 
-int Client::IOGetPTZPresetCount(int, std::int16_t) noexcept {
-    return 0;
+namespace {
+
+const CameraEntry* CameraOf(const ServerInfo& info, int camera) noexcept {
+    if (camera < 0 || static_cast<std::uint32_t>(camera) >= info.cameraCount) return nullptr;
+    return &info.cameras[camera];
 }
 
-int Client::IOGetValidCam(int) noexcept {
-    return 0;
+const ServerIOModule* ModuleOf(const ServerInfo& info, int module) noexcept {
+    if (!info.io || module < 0 || module >= info.io->moduleCount) return nullptr;
+    return &info.io->modules[module];
 }
 
-int Client::IOGetModuleCount(int) noexcept {
-    return 0;
+// A record's text into the caller's buffer.
+int CopyText(const char* name, std::size_t bytes, wchar_t* text, int capacity) noexcept {
+    if (!text || capacity <= 0) return 0;
+    try {
+        const std::wstring wide = win::FromAnsi(std::span<const char>(name, bytes));
+        const std::size_t length = std::min<std::size_t>(wide.size(), static_cast<std::size_t>(capacity) - 1);
+        std::copy_n(wide.data(), length, text);
+        text[length] = L'\0';
+        return static_cast<int>(length);
+    } catch (...) {
+        return NoText(text, capacity);
+    }
 }
 
-int Client::IOGetInPinCount(int, int) noexcept {
-    return 0;
+}  // namespace
+
+BOOL Client::IOCamPTZ(int index, int camera) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const CameraEntry* entry = record ? CameraOf(*record->Info(), camera) : nullptr;
+    return entry && entry->valid && entry->ptzPresent ? TRUE : FALSE;
 }
 
-int Client::IOGetCamName(int, int, wchar_t* text, int capacity) noexcept {
-    return NoText(text, capacity);
+int Client::IOGetPTZPresetCount(int index, std::int16_t camera) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const CameraEntry* entry = record ? CameraOf(*record->Info(), camera) : nullptr;
+    return entry && entry->ptz ? static_cast<int>(entry->ptz->presets->count) : 0;
 }
 
-int Client::IOGetPresetName(int, int, int, wchar_t* text, int capacity) noexcept {
-    return NoText(text, capacity);
+int Client::IOGetValidCam(int index) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    if (!record) return 0;
+    const ServerInfo& info = *record->Info();
+    int valid = 0;
+    for (std::uint32_t c = 0; c < info.cameraCount; ++c)
+        if (info.cameras[c].valid) ++valid;
+    return valid;
 }
 
-int Client::IOGetInPinName(int, int, std::int16_t, wchar_t* text, int capacity) noexcept {
-    return NoText(text, capacity);
+int Client::IOGetModuleCount(int index) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    return record && record->Info()->io ? record->Info()->io->moduleCount : 0;
 }
 
-int Client::IOGetOutPinName(int, int, int, wchar_t* text, int capacity) noexcept {
-    return NoText(text, capacity);
+int Client::IOGetInPinCount(int index, int module) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const ServerIOModule* entry = record ? ModuleOf(*record->Info(), module) : nullptr;
+    return entry ? entry->inputCount : 0;
 }
 
-int Client::IOGetOutPinCount(int, int) noexcept {
-    return 0;
+int Client::IOGetOutPinCount(int index, int module) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const ServerIOModule* entry = record ? ModuleOf(*record->Info(), module) : nullptr;
+    return entry ? entry->outputCount : 0;
 }
 
-int Client::IOSetOutPin(int, int, int) noexcept {
-    return 0;
+int Client::IOGetCamName(int index, int camera, wchar_t* text, int capacity) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const CameraEntry* entry = record ? CameraOf(*record->Info(), camera) : nullptr;
+    return entry ? CopyText(entry->name, sizeof entry->name, text, capacity) : NoText(text, capacity);
 }
 
-BOOL Client::IOInputEnable(std::int16_t) noexcept {
-    return FALSE;
+int Client::IOGetPresetName(int index, int camera, int preset, wchar_t* text, int capacity) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const CameraEntry* entry = record ? CameraOf(*record->Info(), camera) : nullptr;
+    if (!entry || !entry->ptz || preset < 0 || static_cast<std::uint32_t>(preset) >= entry->ptz->presets->count)
+        return NoText(text, capacity);
+    return CopyText(entry->ptz->presets->names + static_cast<std::size_t>(preset) * kPresetNameBytes, kPresetNameBytes,
+                    text, capacity);
 }
 
-BOOL Client::IOOutputEnable(std::int16_t) noexcept {
-    return FALSE;
+int Client::IOGetInPinName(int index, int module, std::int16_t pin, wchar_t* text, int capacity) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const ServerIOModule* entry = record ? ModuleOf(*record->Info(), module) : nullptr;
+    if (!entry || pin < 0 || pin >= entry->inputCount) return NoText(text, capacity);
+    return CopyText(entry->inputs[pin].name, kPinNameBytes, text, capacity);
+}
+
+int Client::IOGetOutPinName(int index, int module, int pin, wchar_t* text, int capacity) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    const ServerIOModule* entry = record ? ModuleOf(*record->Info(), module) : nullptr;
+    if (!entry || pin < 0 || pin >= entry->outputCount) return NoText(text, capacity);
+    return CopyText(entry->outputs[pin].name, kPinNameBytes, text, capacity);
+}
+
+int Client::IOSetOutPin(int index, int module, int pin) noexcept {
+    // Only an output the server has: anything else is refused unsent.
+    if (pin < 0 || pin >= IOGetOutPinCount(index, module)) return 0;
+    OutputPinCommand command{module, pin, 1, 0};
+    return SendCommand(index, 0, ToCommand(InfoCode::OutputDown), 0, &command);
+}
+
+BOOL Client::IOInputEnable(std::int16_t index) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    return record && record->Info()->inputDevice ? TRUE : FALSE;
+}
+
+BOOL Client::IOOutputEnable(std::int16_t index) noexcept {
+    const std::shared_ptr<const ServerRecord> record = LinkRecord(index);
+    return record && record->Info()->outputDevice ? TRUE : FALSE;
 }
 
 }  // namespace streamclient

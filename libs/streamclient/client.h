@@ -13,6 +13,7 @@
 #include "audio_link.h"
 #include "delivery.h"
 #include "link.h"
+#include "platform/io_records.h"
 #include "platform/streamclient.h"
 #include "win/guarded.h"
 #include "win/socket.h"
@@ -30,10 +31,11 @@ std::wstring ReadVerifiedLoginToken(std::wstring_view installFolder);
 // One stream link (Connect) and up to kMaxControlLinks control links (ConnectControl, IOConnect),
 // whose index is the server index of the commands sent over them; a command with any other index
 // goes over the stream link. A ConnectControl closes the control link the last one opened, as
-// Connect closes the last stream link; IOConnect links stay until IODisconnect. Everything the links report reaches the
-// sink through the one delivery thread. Listening and talk-back each have at most one audio link, on
-// the stream link's login. The I/O queries of further servers are not carried yet: those operations fail
-// without sending anything.
+// Connect closes the last stream link; IOConnect links stay until IODisconnect. Everything the links
+// report reaches the sink through the one delivery thread. Listening and talk-back each have at most
+// one audio link, on the stream link's login. The I/O queries (IOGet..., IOCamPTZ, IOInputEnable,
+// IOOutputEnable) answer from the description of the login of the control or I/O link they name,
+// and 0 or "" for an index that names none that is logged in.
 class Client final : public WebCamClient {
   public:
     static constexpr int kMaxControlLinks = 16;
@@ -150,6 +152,10 @@ class Client final : public WebCamClient {
     // bytes; nothing when the bytes are out of bounds or the server did not take them.
     std::optional<wire::Bytes> Serial(int index, int camera, std::int32_t port, const std::uint8_t* bytes,
                                       std::int32_t length, std::size_t replyRoom) noexcept;
+    // The scene-change detector's data of a camera, read into the caller's request record.
+    bool SceneChangeData(int index, int camera, std::uint32_t param, SceneChangeRequest& request) noexcept;
+    // The description of the login of the control or I/O link `index`; null when none is logged in.
+    std::shared_ptr<const ServerRecord> LinkRecord(int index) noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;

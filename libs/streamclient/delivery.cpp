@@ -3,6 +3,7 @@
 #include "jpeg_decoder.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace streamclient {
 
@@ -45,8 +46,15 @@ struct Delivery::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::uint64_t nextOrder = 0;  // reports and pictures are delivered in the order handed over
-    std::deque<std::pair<std::uint64_t, Report>> reports;
+    struct Waiting {
+        std::uint64_t first;  // the order
+        Report second;
+        std::size_t dataBytes = 0;  // what it counts in dataBytesWaiting (PostData's only)
+    };
+    std::deque<Waiting> reports;
     std::size_t audioWaiting = 0;                                     // AudioReports in `reports`
+    std::size_t dataBytesWaiting = 0;                                 // of the reports PostData queued
+    std::condition_variable room;                                     // dataBytesWaiting went down
     std::optional<std::pair<std::uint64_t, wire::VideoFrame>> frame;  // the newest picture only
     bool stopping = false;
     CClientCallBack* sink = nullptr;
@@ -139,8 +147,42 @@ void Delivery::Post(Report report) noexcept {
             }
         }
         if (state_->reports.size() >= kMaxWaitingReports && !Essential(report)) return;
-        state_->reports.emplace_back(state_->nextOrder++, std::move(report));
+        state_->reports.push_back(State::Waiting{state_->nextOrder++, std::move(report)});
         if (audio) ++state_->audioWaiting;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    state_->wake.notify_one();
+}
+
+namespace {
+
+// What a data report costs while it waits.
+std::size_t DataBytes(const Report& report) noexcept {
+    std::size_t bytes = sizeof(Report);
+    if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) bytes += aux->payload.size();
+    if (const auto* remote = std::get_if<RemoteEventReport>(&report))
+        bytes += (remote->text2.size() + remote->text3.size() + remote->text4.size()) * sizeof(wchar_t);
+    return bytes;
+}
+
+}  // namespace
+
+void Delivery::PostData(Report report, HANDLE stop) noexcept {
+    constexpr auto kSlice = std::chrono::milliseconds(50);  // how soon `stop` is noticed while waiting
+    const std::size_t bytes = DataBytes(report);
+    try {
+        std::unique_lock lock(state_->mutex);
+        for (;;) {
+            if (state_->stopping) return;
+            if (state_->dataBytesWaiting == 0 || state_->dataBytesWaiting + bytes <= kMaxWaitingDataBytes) break;
+            // The delivery thread itself never waits here (its sink may call back into a link, but
+            // links post only from their own threads).
+            state_->room.wait_for(lock, kSlice);
+            if (stop && ::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) return;
+        }
+        state_->reports.push_back(State::Waiting{state_->nextOrder++, std::move(report), bytes});
+        state_->dataBytesWaiting += bytes;
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -186,7 +228,21 @@ void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& 
     } else if (const auto* status = std::get_if<StatusReport>(&report)) {
         if (sink) sink->OnStatus(static_cast<int>(status->code));
     } else if (const auto* remote = std::get_if<RemoteEventReport>(&report)) {
-        if (sink) sink->OnRemoteEvent(remote->code, remote->value, L"", L"", L"", L"", remote->module, remote->pin);
+        if (sink)
+            sink->OnRemoteEvent(remote->code, remote->value, L"", remote->text2.c_str(), remote->text3.c_str(),
+                                remote->text4.c_str(), remote->module, remote->pin);
+    } else if (const auto* io = std::get_if<IOStatusReport>(&report)) {
+        if (sink) sink->OnServerData(io->index, ServerDataKind::IOStatus, &io->record, 0);
+    } else if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) {
+        if (!sink) return;
+        if (aux->code == kExtendedPeopleCount) {
+            sink->OnExtendedEvent(aux->code, aux->index, aux->value, aux->payload.data());
+            return;
+        }
+        AuxiliaryEvent event{};
+        event.payload = aux->payload.data();
+        event.time = aux->time;
+        sink->OnExtendedEvent(aux->code, aux->index, aux->value, &event);
     } else if (const auto* extended = std::get_if<ExtendedEventReport>(&report)) {
         if (sink) sink->OnExtendedEvent(extended->code, extended->p1, extended->p2, nullptr);
     } else if (const auto* audio = std::get_if<AudioReport>(&report)) {
@@ -257,9 +313,14 @@ void Delivery::Run(std::shared_ptr<State> state) noexcept {
                 frame = std::move(state->frame->second);
                 state->frame.reset();
             } else {
+                const std::size_t dataBytes = state->reports.front().dataBytes;
                 report = std::move(state->reports.front().second);
                 state->reports.pop_front();
                 if (std::holds_alternative<AudioReport>(report)) --state->audioWaiting;
+                if (dataBytes > 0) {
+                    state->dataBytesWaiting -= dataBytes;
+                    state->room.notify_all();
+                }
             }
             sink = state->sink;
             state->calling = sink;

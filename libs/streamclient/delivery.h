@@ -17,7 +17,9 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
+#include "platform/io_records.h"
 #include "platform/streamclient.h"
 #include "server_record.h"
 #include "wire/messages.h"
@@ -41,6 +43,21 @@ struct RemoteEventReport {
     int value = 0;
     int module = 0;
     int pin = 0;
+    std::wstring text2, text3, text4;  // the second to fourth texts; the first is always empty
+};
+// An I/O status record (OnServerData, kind IOStatus) of the link `index`, checked against its table.
+struct IOStatusReport {
+    int index = 0;
+    IOStatusRecord record{};
+};
+// Auxiliary data (OnExtendedEvent) of the link `index`: `payload` holds the code's payload record
+// (for kExtendedPeopleCount the event itself), checked against its table.
+struct AuxiliaryReport {
+    int code = 0;
+    int index = 0;
+    int value = 0;
+    SYSTEMTIME time{};
+    std::vector<std::uint8_t> payload;
 };
 struct ExtendedEventReport {
     int code = 0;
@@ -55,7 +72,8 @@ struct AudioReport {
     std::int32_t level = 0;
     wire::Bytes samples;
 };
-using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport, AudioReport>;
+using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport, AudioReport,
+                            IOStatusReport, AuxiliaryReport>;
 
 class Delivery {
   public:
@@ -79,6 +97,12 @@ class Delivery {
     // Reports that carry the life of a link are never dropped; events from the server are
     // dropped while too many wait.
     void Post(Report report) noexcept;
+    // What a server reports that must arrive whole and in order (I/O status records, auxiliary
+    // data, alarms): never dropped. While more than kMaxWaitingDataBytes of it wait, the caller (a
+    // link's reading thread) waits for room, and so the server is slowed down; the wait ends early
+    // when `stop` is set or the delivery stops, and the report is then dropped.
+    void PostData(Report report, HANDLE stop) noexcept;
+    static constexpr std::size_t kMaxWaitingDataBytes = 8 * 1024 * 1024;
     void PostFrame(wire::VideoFrame frame) noexcept;
 
     // The description of the current login, or null.

@@ -3,7 +3,11 @@
 #include <array>
 #include <chrono>
 
+#include <cwchar>
+
+#include "notices.h"
 #include "win/random.h"
+#include "win/text.h"
 #include "wire/login.h"
 
 namespace streamclient {
@@ -178,6 +182,21 @@ std::optional<ClientStatus> Link::Serve() {
                 if (std::optional<wire::Event> event = wire::DecodeEvent(frame.payload)) {
                     if (event->code == wire::EventCode::Closing) return ClientStatus::ServerClosed;
                     OnEvent(*event);
+                    break;
+                }
+                return ClientStatus::ServerClosed;
+            case wire::Kind::IOStatus:
+                if (std::optional<wire::IOStatus> status = wire::DecodeIOStatus(frame.payload)) {
+                    // A record that breaks its table is dropped alone: the link goes on.
+                    if (std::optional<IOStatusRecord> record = MakeIOStatusRecord(*status))
+                        delivery_.PostData(IOStatusReport{index_, *record}, stop_.Get());
+                    break;
+                }
+                return ClientStatus::ServerClosed;
+            case wire::Kind::Auxiliary:
+                if (std::optional<wire::Auxiliary> aux = wire::DecodeAuxiliary(frame.payload)) {
+                    if (std::optional<AuxiliaryReport> report = MakeAuxiliaryReport(*aux, index_))
+                        delivery_.PostData(std::move(*report), stop_.Get());
                     break;
                 }
                 return ClientStatus::ServerClosed;
@@ -404,6 +423,48 @@ void Link::OnEvent(const wire::Event& event) noexcept {
             delivery_.Post(RemoteEventReport{code, index_, event.value, event.camera});
             break;
         }
+        case wire::EventCode::OutputHeld:
+        case wire::EventCode::OutputWaiting:
+        case wire::EventCode::OutputTakenBack: {
+            const int code = event.code == wire::EventCode::OutputHeld      ? kRemoteOutputHeld
+                             : event.code == wire::EventCode::OutputWaiting ? kRemoteOutputWaiting
+                                                                            : kRemoteOutputTakenBack;
+            delivery_.Post(RemoteEventReport{code, index_, event.value, 0});
+            break;
+        }
+        case wire::EventCode::InputAlarm:
+        case wire::EventCode::InputNormal: {
+            if (event.camera < 0 || event.camera >= kMaxIOModules || event.value < 0 || event.value >= kMaxIOPins)
+                break;  // no such input
+            // The texts name the pin and when the report arrived.
+            SYSTEMTIME now;
+            ::GetLocalTime(&now);
+            wchar_t date[16], time[16];
+            std::swprintf(date, std::size(date), L"%04u/%02u/%02u", now.wYear, now.wMonth, now.wDay);
+            std::swprintf(time, std::size(time), L"%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+            RemoteEventReport report;
+            report.code = event.code == wire::EventCode::InputAlarm ? kRemoteInputAlarm : kRemoteInputNormal;
+            report.value = index_;
+            report.module = event.camera;
+            report.pin = event.value;
+            try {
+                report.text2 = win::FromUtf8(event.text);
+                report.text3 = date;
+                report.text4 = time;
+            } catch (...) {
+                break;
+            }
+            delivery_.PostData(std::move(report), stop_.Get());
+            break;
+        }
+        case wire::EventCode::Motion:
+        case wire::EventCode::MotionEnded:
+            if (event.camera < 0 || event.camera >= static_cast<int>(wire::kMaxCameras)) break;
+            delivery_.PostData(
+                RemoteEventReport{event.code == wire::EventCode::Motion ? kRemoteMotion : kRemoteMotionEnded, index_, 0,
+                                  event.camera},
+                stop_.Get());
+            break;
         case wire::EventCode::Closing:
             break;
     }

@@ -26,7 +26,9 @@ static_assert(kMaxSizedBlockBytes + sizeof(std::uint32_t) <= kMaxBlockBytes);
 static_assert(std::ranges::all_of(kCommandBlocks, [](const CommandBlock& b) {
     return b.requestBytes <= kMaxBlockBytes && b.replyBytes <= kMaxBlockBytes &&
            (b.shape != BlockShape::Text || (b.requestBytes > 0 && b.replyBytes == 0)) &&
-           (!b.whole || (b.shape == BlockShape::Fixed && b.replyBytes > 0));
+           (!b.whole || (b.shape == BlockShape::Fixed && b.replyBytes > 0)) &&
+           (b.olderReplyBytes == 0 || (b.whole && b.olderReplyBytes < b.replyBytes)) &&
+           (b.shape != BlockShape::Headed || (b.requestBytes >= kHeadBytes && b.replyBytes == 0));
 }));
 
 std::optional<Bytes> RequestBlock(const CommandBlock& block, const void* data) {
@@ -49,6 +51,13 @@ std::optional<Bytes> RequestBlock(const CommandBlock& block, const void* data) {
             const std::uint8_t* bytes = in + sizeof count;
             return Bytes(bytes, bytes + count);
         }
+        case BlockShape::Headed: {
+            if (!data) return std::nullopt;
+            std::uint32_t length = 0;
+            std::memcpy(&length, in + 4, sizeof length);
+            if (length < kHeadBytes || length > block.requestBytes) return std::nullopt;
+            return Bytes(in, in + length);
+        }
     }
     return std::nullopt;
 }
@@ -61,12 +70,15 @@ bool FitsRequest(const CommandBlock& block, std::size_t bytes) noexcept {
             return bytes >= 1 && bytes <= block.requestBytes;
         case BlockShape::Sized:
             return bytes <= block.requestBytes;
+        case BlockShape::Headed:
+            return bytes >= kHeadBytes && bytes <= block.requestBytes;
     }
     return false;
 }
 
 bool FitsReply(const CommandBlock& block, std::size_t bytes) noexcept {
-    return !block.whole || bytes == block.replyBytes;
+    if (!block.whole) return true;
+    return bytes == block.replyBytes || (block.olderReplyBytes != 0 && bytes == block.olderReplyBytes);
 }
 
 void WriteReply(const CommandBlock& block, ByteView reply, void* data) noexcept {

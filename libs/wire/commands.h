@@ -82,20 +82,28 @@ enum class CommandId : std::uint16_t {
     PageCommand67 = 67,
     PageText68 = 68,  // request: a text
     PageCommand71 = 71,
-    SetStreamOptions = 82,  // param: the stream option flags
-    ServerIndex = 83,       // reply: u32 the server's index
-    ExtraRights = 87,       // reply: u32 the extra rights word
+    PanelStoreBlock = 77,      // reply: a device's 3,708-byte panel store block
+    SetPanelBlock = 78,        // request: the panel store block
+    MaskRegionRecord = 79,     // reply: a device's 3,564-byte mask record of all cameras
+    SetMaskRegionRecord = 80,  // request: the mask record
+    ConfigBlockSizes = 81,     // reply: 68 bytes, the sizes of the two records above
+    SetStreamOptions = 82,     // param: the stream option flags
+    ServerIndex = 83,          // reply: u32 the server's index
+    ExtraRights = 87,          // reply: u32 the extra rights word
     PageCommand96 = 96,
     SetSpeakerVolume = 98,      // request: u32 the volume
     SpeakerVolume = 99,         // reply: u32 the volume
     SetMicrophoneVolume = 100,  // request: u32 the volume
     MicrophoneVolume = 101,     // reply: u32 the volume
+    VisualIOConfig = 102,       // reply: the visual-I/O regions, 123,404 bytes (30,860 from servers below 8300)
     PageCommand109 = 109,
     MotionStatus = 117,  // reply: 192 bytes
     LogText = 118,       // request: a 260-byte text
     PageQuery121 = 121,
     PageQuery124 = 124,
     PageQuery131 = 131,
+    ExtraData = 186,         // request: a 96-byte header, its total length at 4, and data (scene-change output)
+    SceneChangeData = 187,   // request: an 88-byte header, camera at 20; reply: the camera's kept data
     SetSettingsBlock = 139,  // request: the 536-byte settings block
     SettingsBlock = 140,     // reply: the 536-byte settings block
     PageQuery167 = 167,
@@ -113,10 +121,15 @@ enum class CommandId : std::uint16_t {
     Query231 = 231,       // reply: 52 bytes
 };
 
-enum class BlockShape : std::uint8_t { Fixed, Text, Sized };
+// Headed: a block whose header of kHeadBytes holds its whole length (the header included) as the
+// u32 at offset 4; at least the header, at most `requestBytes`.
+enum class BlockShape : std::uint8_t { Fixed, Text, Sized, Headed };
 
 // The most a sized block carries after its count word.
 inline constexpr std::uint32_t kMaxSizedBlockBytes = 4096;
+inline constexpr std::uint32_t kHeadBytes = 96;
+// The most data that a scene-change upload (ExtraData) or read (SceneChangeData) carries.
+inline constexpr std::uint32_t kMaxSceneDataBytes = 64 * 1024;
 
 struct CommandBlock {
     CommandId id;
@@ -129,6 +142,8 @@ struct CommandBlock {
     // A fixed reply that counts only whole: a shorter or longer answer fails the call and leaves
     // the caller's block as it was, so that a record half read is never taken for the server's.
     bool whole = false;
+    // A whole reply of this size counts too (an older server's layout of the record); 0: none.
+    std::uint32_t olderReplyBytes = 0;
 };
 
 namespace detail {
@@ -152,9 +167,9 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::SetMonitor, 1, 0, right::kRecordStart, BlockShape::Fixed, CommandId::MonitorStatus},
     {CommandId::SetSchedule, 1, 0, right::kScheduleStart, BlockShape::Fixed, CommandId::ScheduleStatus},
     {CommandId::ReleaseRemoteConfig, 8, 0, 0},
-    {CommandId::IOActiveMask, 0, 220, 0},
+    {CommandId::IOActiveMask, 0, 220, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::SetMotionRegions, 100, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::MotionRegions},
-    {CommandId::MotionRegions, 0, 100, 0},
+    {CommandId::MotionRegions, 0, 100, 0, BlockShape::Fixed, std::nullopt, true},
     // The device mode and the delay travel in the parameter: a block given with them is not read.
     {CommandId::SetDeviceMode, 0, 0, 0},
     {CommandId::SetServerMode, 0, 0, 0},
@@ -173,7 +188,15 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::SpeakerVolume, 0, 4, 0},
     {CommandId::SetMicrophoneVolume, 4, 0, 0, BlockShape::Fixed, CommandId::MicrophoneVolume},
     {CommandId::MicrophoneVolume, 0, 4, 0},
-    {CommandId::MotionStatus, 0, 192, 0},
+    {CommandId::MotionStatus, 0, 192, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::PanelStoreBlock, 0, 3708, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::SetPanelBlock, 3708, 0, right::kIOControl, BlockShape::Fixed, CommandId::PanelStoreBlock},
+    {CommandId::MaskRegionRecord, 0, 3564, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::SetMaskRegionRecord, 3564, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::MaskRegionRecord},
+    {CommandId::ConfigBlockSizes, 0, 68, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::VisualIOConfig, 0, 123404, 0, BlockShape::Fixed, std::nullopt, true, 30860},
+    {CommandId::ExtraData, kHeadBytes + kMaxSceneDataBytes, 0, 0, BlockShape::Headed},
+    {CommandId::SceneChangeData, 88, kMaxSceneDataBytes, 0},
     {CommandId::LogText, 260, 0, 0},
     {CommandId::SetPTZSerialSettings, 12, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSerialSettings},
     {CommandId::PTZSerialSettings, 0, 12, 0, BlockShape::Fixed, std::nullopt, true},

@@ -26,7 +26,7 @@ std::size_t MaxPayload(std::uint16_t kind) noexcept {
         case Kind::Attach:
             return 64;
         case Kind::Request:
-            return 128 * KiB;  // the largest command block is some 64 KiB
+            return 160 * KiB;  // the largest command block is some 120 KiB
         case Kind::Challenge:
             return 128;
         case Kind::LoginResult:
@@ -34,7 +34,11 @@ std::size_t MaxPayload(std::uint16_t kind) noexcept {
         case Kind::Description:
             return 256 * KiB;
         case Kind::Reply:
-            return 128 * KiB;
+            return 160 * KiB;
+        case Kind::IOStatus:
+            return 1 * KiB;
+        case Kind::Auxiliary:
+            return 80 * KiB;
         case Kind::Event:
             return 1 * KiB;
         case Kind::AttachResult:

@@ -29,6 +29,8 @@ enum class Kind : std::uint16_t {
     Reply = 0x0104,
     Event = 0x0105,
     AttachResult = 0x0106,
+    IOStatus = 0x0107,
+    Auxiliary = 0x0108,
     VideoFrame = 0x0201,
     AudioFrame = 0x0202,
     // either way

@@ -461,6 +461,72 @@ std::optional<AudioFrame> DecodeAudioFrame(ByteView payload) {
     return Finished(r, std::move(m));
 }
 
+Bytes Encode(const IOStatus& m) {
+    Writer w;
+    w.I32(m.type);
+    Put(w, m.time);
+    w.Block(m.payload);
+    return std::move(w.Data());
+}
+
+std::optional<IOStatus> DecodeIOStatus(ByteView payload) {
+    Reader r(payload);
+    IOStatus m;
+    m.type = r.I32();
+    m.time = GetTime(r);
+    ByteView data = r.Block(kMaxIOStatusBytes);
+    m.payload.assign(data.begin(), data.end());
+    return Finished(r, std::move(m));
+}
+
+Bytes Encode(const Auxiliary& m) {
+    Writer w;
+    w.U16(m.code);
+    w.U16(0);
+    w.I32(m.camera);
+    w.I32(m.value);
+    Put(w, m.time);
+    w.Block(m.data);
+    return std::move(w.Data());
+}
+
+std::optional<Auxiliary> DecodeAuxiliary(ByteView payload) {
+    Reader r(payload);
+    Auxiliary m;
+    m.code = r.U16();
+    ExpectZero16(r);
+    m.camera = r.I32();
+    m.value = r.I32();
+    m.time = GetTime(r);
+    ByteView data = r.Block(kMaxAuxiliaryBytes);
+    m.data.assign(data.begin(), data.end());
+    return Finished(r, std::move(m));
+}
+
+AuxiliaryShape AuxiliaryData(std::uint16_t code) noexcept {
+    switch (code) {
+        case 114:
+        case 122:
+            return {1, 256, true};
+        case 121:
+        case 126:
+            return {1, 2060, true};
+        case 124:
+            return {8, 8, true};
+        case 127:
+            return {1, 64 * 1024, true};
+        case 130:
+            return {6 * 24, 6 * 24, true};
+        case 131:
+        case 132:
+            return {0, 0, true};
+        case 133:
+            return {20, 20, true};
+        default:
+            return {};
+    }
+}
+
 std::int32_t PeakLevel(ByteView samples) noexcept {
     std::int32_t peak = 0;
     for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {

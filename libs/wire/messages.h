@@ -41,7 +41,7 @@ inline constexpr std::size_t kMaxAudioValues = 8;
 inline constexpr std::size_t kMaxPresets = 32;
 inline constexpr std::size_t kMaxModules = 9;
 inline constexpr std::size_t kMaxPins = 16;
-inline constexpr std::size_t kMaxBlockBytes = 96 * 1024;
+inline constexpr std::size_t kMaxBlockBytes = 128 * 1024;
 // The RS-485 pass-through: bytes sent in one request, and bytes of a port's reply.
 inline constexpr std::size_t kMaxSerialBytes = 512;
 inline constexpr std::size_t kMaxSerialReplyBytes = 500;
@@ -239,13 +239,20 @@ struct Reply {
 };
 
 enum class EventCode : std::uint16_t {
-    VideoLost = 1,     // camera; value 1 lost, 0 back
-    CodecChanged = 2,  // camera; value the codec now sent
-    Closing = 3,       // the server ends the link
-    UserCount = 4,     // value the users now logged in
-    PTZHeld = 5,       // camera; value the seconds the hold lasts without a word from the holder
-    PTZWaiting = 6,    // camera; value the seconds until the holder's hold runs out at the earliest
-    PTZTakenBack = 7,  // camera; the holder fell silent and lost control
+    VideoLost = 1,         // camera; value 1 lost, 0 back
+    CodecChanged = 2,      // camera; value the codec now sent
+    Closing = 3,           // the server ends the link
+    UserCount = 4,         // value the users now logged in
+    PTZHeld = 5,           // camera; value the seconds the hold lasts without a word from the holder
+    PTZWaiting = 6,        // camera; value the seconds until the holder's hold runs out at the earliest
+    PTZTakenBack = 7,      // camera; the holder fell silent and lost control
+    OutputHeld = 8,        // value the seconds this link holds the outputs without a further request
+    OutputWaiting = 9,     // value the seconds until the holder's hold runs out at the earliest
+    OutputTakenBack = 10,  // the holder fell silent and lost the outputs
+    InputAlarm = 11,       // camera the module, value the pin, text the pin's name
+    InputNormal = 12,      // likewise: the input is back to normal
+    Motion = 13,           // camera; motion detected
+    MotionEnded = 14,      // camera
 };
 struct Event {
     static constexpr Kind kKind = Kind::Event;
@@ -254,6 +261,45 @@ struct Event {
     std::int32_t value = 0;
     std::string text;
 };
+
+// Server, to a link that subscribed: an I/O status record. The decoder takes any type and up to
+// kMaxIOStatusBytes of payload; what a type's table holds is the receiver's to check, so that a
+// record it does not understand is dropped alone and the link goes on.
+inline constexpr std::size_t kMaxIOStatusBytes = 256;
+struct IOStatus {
+    static constexpr Kind kKind = Kind::IOStatus;
+    std::int32_t type = 0;
+    Time time;
+    Bytes payload;
+};
+
+// Server, to a link that subscribed: auxiliary data of a camera (GPS, Zigbee, counters, the
+// wireless scan, the SD card, scene changes). `code` is the client's extended-event code; what the
+// data of each code holds is in AuxiliaryData below. As with IOStatus, a code or size that breaks
+// its table is dropped by the receiver alone.
+inline constexpr std::size_t kMaxAuxiliaryBytes = 72 * 1024;
+struct Auxiliary {
+    static constexpr Kind kKind = Kind::Auxiliary;
+    std::uint16_t code = 0;
+    std::int32_t camera = 0;
+    std::int32_t value = 0;
+    Time time;
+    Bytes data;
+};
+
+// What an auxiliary code's data may be: at least `minBytes`; a longer one is cut to `maxBytes`
+// (0: the value alone carries it, and any data is ignored). `known` is false for a code that is none.
+struct AuxiliaryShape {
+    std::size_t minBytes = 0;
+    std::size_t maxBytes = 0;
+    bool known = false;
+};
+// 114 GPS and 122 Zigbee: the bytes (1 to 256); 121 and 126, stored in the device: 1 to 2060 bytes;
+// 124 people count: i32 in, i32 out; 127 scene change: the detector's report, 1 byte to 64 KiB;
+// 130 wireless scan: six 24-byte texts (address, mode, ESSID, encryption, channel, quality);
+// 131 scan finished: value the access points; 132 SD card: value the status; 133 counter: i32
+// status, i32 in, i32 out, i32 and i32 two further values.
+AuxiliaryShape AuxiliaryData(std::uint16_t code) noexcept;
 
 // Data port: one compressed picture.
 struct VideoFrame {
@@ -291,6 +337,8 @@ Bytes Encode(const Reply& m);
 Bytes Encode(const Event& m);
 Bytes Encode(const VideoFrame& m);
 Bytes Encode(const AudioFrame& m);
+Bytes Encode(const IOStatus& m);
+Bytes Encode(const Auxiliary& m);
 
 // The peak magnitude of 16-bit little-endian samples (0 to 32768).
 std::int32_t PeakLevel(ByteView samples) noexcept;
@@ -308,6 +356,8 @@ std::optional<Reply> DecodeReply(ByteView payload);
 std::optional<Event> DecodeEvent(ByteView payload);
 std::optional<VideoFrame> DecodeVideoFrame(ByteView payload);
 std::optional<AudioFrame> DecodeAudioFrame(ByteView payload);
+std::optional<IOStatus> DecodeIOStatus(ByteView payload);
+std::optional<Auxiliary> DecodeAuxiliary(ByteView payload);
 
 // A message as a whole frame of its kind.
 template <typename Message>

@@ -79,7 +79,11 @@ enum class InfoCode : std::int32_t {
     AutoSetCamera = 72,
     AudioMode = 73,
     StopKeepingLastFrame = 76,
-    SetPanelBlock = 78,
+    PanelStoreBlock = 77,   // PanelStoreBlock (platform/io_records.h)
+    SetPanelBlock = 78,     // PanelStoreBlock
+    MaskRegionRecord = 79,  // MaskRegionRecord
+    SetMaskRegionRecord = 80,
+    ConfigBlockSizes = 81,  // ConfigBlockSizes
 
     StreamOptions = 82,  // param: the option word
     ServerIndex = 83,    // reply word: the server index of a device
@@ -98,6 +102,7 @@ enum class InfoCode : std::int32_t {
     SpeakerVolume = 99,
     SetMicrophoneVolume = 100,
     MicrophoneVolume = 101,
+    VisualIOConfig = 102,  // VisualIOConfig, or LegacyVisualIOConfig from servers below 8300
     VisualIOOn = 103,
     VisualIOOff = 104,
     PTZPanel = 105,
@@ -169,7 +174,8 @@ enum class InfoCode : std::int32_t {
     ITBoxInfo = 183,
     StoredZigbeeData = 184,
     RS485Transaction = 185,  // RS485Request: bytes for a port and its reply
-    ExtraData = 186,
+    ExtraData = 186,         // ExtraDataHeader and its data
+    SceneChangeData = 187,   // SceneChangeRequest
     VideoLostQuery = 188,
     InputPinQuery = 189,
     CameraRecordQuery = 190,

@@ -160,8 +160,9 @@ static_assert(offsetof(ViewerInfoEvent, block) == 12);
 // The `type` of OnServerData.
 enum class ServerDataKind : std::int32_t { IOStatus = 0, RemoteConfigReply = 1, LogQueryReply = 2 };
 
-// OnServerData's record of kind IOStatus: a 32-bit type, the report's SYSTEMTIME and a payload by
-// type, of which the largest is two nine-word pin masks of 16 bits.
+// OnServerData's record of kind IOStatus (IOStatusRecord of platform/io_records.h): a 32-bit type,
+// the report's SYSTEMTIME and a payload by type, of which the largest is two nine-word pin masks of
+// 16 bits. `source` is the index of the link it came over. Checked against its type's table.
 inline constexpr std::size_t kIOStatusRecordBytes = 56;
 
 // OnServerData's record of kind RemoteConfigReply, and the payloads of the reply kinds the control
@@ -302,7 +303,10 @@ class WebCamClient {
     /* 28 */ virtual BOOL ChangeCamera(int camera) noexcept = 0;
     /* 29 */ virtual std::uint16_t GetMaxUsers() noexcept = 0;
 
-    // I/O links to further servers, and the I/O queries of any link.
+    // I/O links to further servers, and the I/O queries of any control or I/O link: they answer
+    // from the server description of the link's login (0, FALSE or "" for an index that names no
+    // logged-in link, and for a camera, module, pin or preset the server has not). An I/O link
+    // carries the generic commands, the output hold and SetMonitor as the control link does.
     /* 30 */ virtual int IOConnect(const wchar_t* host, int commandPort, int dataPort, const wchar_t* userName,
                                    const wchar_t* password) noexcept = 0;  // the new link's index, or -1
     /* 31 */ virtual int IODisconnect(int index) noexcept = 0;             // -1: the link is closed
@@ -318,6 +322,8 @@ class WebCamClient {
                                         int capacity) noexcept = 0;
     /* 41 */ virtual int IOGetOutPinName(int index, int module, int pin, wchar_t* text, int capacity) noexcept = 0;
     /* 42 */ virtual int IOGetOutPinCount(int index, int module) noexcept = 0;
+    // Switches on an output of the link's server (OutputDown): 1 when done. Refused unsent for an
+    // output the server has not; refused by a server whose outputs another client holds.
     /* 43 */ virtual int IOSetOutPin(int index, int module, int pin) noexcept = 0;
     /* 44 */ virtual int IOGetServerVersion(int index) noexcept = 0;
     /* 45 */ virtual void ReservedSlot45() noexcept {}
@@ -365,9 +371,15 @@ class WebCamClient {
     // kRemotePTZWaiting follows). Blocks the calling thread until the answer; safe from any thread.
     /* 66 */ virtual std::uint8_t PTZ(int index, int camera, int command, int speed, int param, int reserved1,
                                       int reserved2) noexcept = 0;
+    // The output hold over the link `index`: a to e all 0 ask for or keep it (1 when this client
+    // holds it, 0 while another does), a = b = kOutputRelease and the rest 0 give it back; anything
+    // else fails. The server reports kRemoteOutputHeld, kRemoteOutputWaiting, kRemoteOutputTakenBack
+    // (platform/io_records.h). Blocks until the answer, at most 5 s.
     /* 67 */ virtual std::uint8_t OutputControl(int index, int camera, int a, int b, int c, int d, int e,
                                                 int reserved) noexcept = 0;
     /* 68 */ virtual void ReservedSlot68() noexcept {}
+    // Subscribes the link `index` to the server's notices of `flags` (monitor_flag of
+    // platform/io_records.h) with `on`, or ends them without; 1 when the server took it.
     /* 69 */ virtual std::uint8_t SetMonitor(int index, int reserved1, std::uint32_t flags, BOOL on, int reserved2,
                                              int reserved3) noexcept = 0;
     /* 70 */ virtual BOOL ChangeCodec(int deviceType, int camera, int codec, int version, int reserved1,

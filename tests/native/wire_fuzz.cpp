@@ -29,6 +29,8 @@ void DecodeAll(wire::ByteView payload) {
     RoundTrip<wire::Event>(payload, wire::DecodeEvent);
     RoundTrip<wire::VideoFrame>(payload, wire::DecodeVideoFrame);
     RoundTrip<wire::AudioFrame>(payload, wire::DecodeAudioFrame);
+    RoundTrip<wire::IOStatus>(payload, wire::DecodeIOStatus);
+    RoundTrip<wire::Auxiliary>(payload, wire::DecodeAuxiliary);
     if (std::optional<wire::Description> d = wire::DecodeDescription(payload)) {
         if (wire::DecodeDescription(wire::Encode(*d)) != d) std::abort();
     }

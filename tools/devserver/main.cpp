@@ -1,5 +1,6 @@
 // ombrix-devserver.exe: the development server on the command line. It prints `ready` once it
-// listens and a line for each generic command; lines on standard input cause incidents.
+// listens and a line for each generic command, output change and record kept; lines on standard
+// input cause incidents.
 #include <windows.h>
 #include <shellapi.h>
 

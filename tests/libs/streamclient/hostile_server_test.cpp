@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <tuple>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/info_code.h"
+#include "platform/io_records.h"
 #include "win/socket.h"
 #include "wire/frame.h"
 #include "wire/messages.h"
@@ -297,6 +302,108 @@ class LateAnswers {
   private:
     win::UniqueHandle answer_;
 };
+
+// Answers each request as `answer` gives (status and data), by the request.
+void AnswerRequests(win::Connection& c, HANDLE stop,
+                    const std::function<std::pair<wire::ReplyStatus, wire::Bytes>(const wire::Request&)>& answer) {
+    wire::FrameAssembler frames;
+    for (;;) {
+        wire::FrameView frame;
+        while (frames.Next(frame) != wire::FrameAssembler::Result::Frame) {
+            std::size_t n = 0;
+            if (c.Receive(frames.Space(), n, 300, stop) == Io::TimedOut) {
+                if (c.Send(wire::EncodeFrame(wire::Kind::KeepAlive, {}), 2000, stop) != Io::Done) return;
+                continue;
+            }
+            if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0 || n == 0) return;
+            frames.Commit(n);
+        }
+        if (frame.kind != wire::Kind::Request) continue;
+        const std::optional<wire::Request> request = wire::DecodeRequest(frame.payload);
+        if (!request) return;
+        wire::Reply reply;
+        reply.sequence = request->sequence;
+        std::tie(reply.status, reply.data) = answer(*request);
+        if (c.Send(wire::Frame(reply), 2000, stop) != Io::Done) return;
+    }
+}
+
+template <typename Record>
+wire::Bytes BytesOf(const Record& record) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+    return wire::Bytes(p, p + sizeof record);
+}
+
+TEST_F(Hostile, RecordsReadAreCutToTheirTables) {
+    using namespace streamclient;
+    ScriptedServer server(
+        [](win::Connection& c, HANDLE stop) {
+            AnswerRequests(c, stop, [](const wire::Request& r) -> std::pair<wire::ReplyStatus, wire::Bytes> {
+                if (r.op != wire::Op::Command) return {wire::ReplyStatus::Ok, {}};
+                switch (static_cast<InfoCode>(r.args[0])) {
+                    case InfoCode::VisualIOConfig: {
+                        auto config = std::make_unique<VisualIOConfig>();
+                        config->cameraMask = 0xFFFFFFFF;
+                        config->count[5] = 1000;
+                        config->count[6] = -3;
+                        config->count[7] = 12;
+                        return {wire::ReplyStatus::Ok, BytesOf(*config)};
+                    }
+                    case InfoCode::PanelStoreBlock: {
+                        auto block = std::make_unique<PanelStoreBlock>();
+                        block->cameraMask = 0xFF;
+                        block->count[1] = 500;
+                        block->count[2] = 15;
+                        return {wire::ReplyStatus::Ok, BytesOf(*block)};
+                    }
+                    case InfoCode::MaskRegionRecord: {
+                        auto record = std::make_unique<MaskRegionRecord>();
+                        record->magic = kRecordMagic;
+                        record->cameraMask = 0xFFFFFFFF;
+                        record->regionBytes[3] = 400;  // its header says nothing of the kind
+                        record->regionBytes[9] = 48;   // camera 9 has no slot
+                        const std::uint32_t header[4] = {32, 1, 1, 16};
+                        std::memcpy(record->slots[1], header, sizeof header);
+                        record->regionBytes[1] = 48;
+                        return {wire::ReplyStatus::Ok, BytesOf(*record)};
+                    }
+                    case InfoCode::MotionRegions: {
+                        MotionRegionPacket packet{};
+                        packet.blockBits = 0xFFFFFFFF;
+                        return {wire::ReplyStatus::Ok, BytesOf(packet)};
+                    }
+                    default:
+                        return {wire::ReplyStatus::Ok, {}};
+                }
+            });
+        },
+        ScriptedServer::KeepAlive);
+    Connect(server);
+    ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::CameraReady));
+
+    auto config = std::make_unique<VisualIOConfig>();
+    ASSERT_EQ(client_->SendCommand(-1, 0, ToCommand(InfoCode::VisualIOConfig), 0, config.get()), 1);
+    EXPECT_EQ(config->count[5], kVisualIORegions);
+    EXPECT_EQ(config->count[6], 0);
+    EXPECT_EQ(config->count[7], 12);
+
+    auto block = std::make_unique<PanelStoreBlock>();
+    ASSERT_EQ(client_->SendCommand(-1, 0, ToCommand(InfoCode::PanelStoreBlock), 0, block.get()), 1);
+    EXPECT_EQ(block->cameraMask, 0xFu);
+    EXPECT_EQ(block->count[1], kPanelRegions);
+    EXPECT_EQ(block->count[2], 15);
+
+    auto record = std::make_unique<MaskRegionRecord>();
+    ASSERT_EQ(client_->SendCommand(-1, 0, ToCommand(InfoCode::MaskRegionRecord), 0, record.get()), 1);
+    EXPECT_EQ(record->regionBytes[3], 0);
+    EXPECT_EQ(record->regionBytes[9], 0);
+    EXPECT_EQ(record->regionBytes[1], 48);  // whole and as its header says: kept
+    EXPECT_EQ(record->cameraMask, 0xFFFFu & ~((1u << 3) | (1u << 9)));
+
+    MotionRegionPacket packet{};
+    ASSERT_EQ(client_->SendCommand(-1, 0, ToCommand(InfoCode::MotionRegions), 0, &packet), 1);
+    EXPECT_EQ(packet.blockBits, kMotionPacketHasBlocks | 0xFFu);
+}
 
 TEST_F(Hostile, AServerThatStopsAnsweringHoldsUpOneCommandNotEveryOne) {
     constexpr int kCommand = 43;  // a command that carries only its parameter

@@ -158,6 +158,21 @@ TEST(DevServerProcess, ServesPrintsTakesIncidentsAndRestartsOnTheSamePorts) {
         server.Type("video-lost 1 off");
         EXPECT_TRUE(sink.WaitForFrames(1, 2));
 
+        // The I/O lines, to a link that subscribed; an output change is printed.
+        ASSERT_EQ(client->SetMonitor(-1, 0, 0x21, TRUE, 0, 0), 1);
+        server.Type("input 0 1 on");
+        server.Type("gps 2 $GPRMC,1");
+        EXPECT_TRUE(sink.WaitFor([&] {
+            const auto remotes = sink.Remotes();
+            const auto extended = sink.ExtendedEvents();
+            return std::any_of(remotes.begin(), remotes.end(),
+                               [](const RecordingSink::Remote& r) { return r.code == 59 && r.pin == 1; }) &&
+                   std::find(extended.begin(), extended.end(), std::make_pair(114, -1)) != extended.end();
+        }));
+        std::int32_t pinCommand[4] = {0, 1, 1, 0};  // module 0, pin 1, pressed
+        EXPECT_EQ(client->SendCommand(-1, 0, 53, 0, pinCommand), 1);
+        EXPECT_TRUE(server.WaitForLine("output 0 1 on"));
+
         server.Kill();  // while it streams
         ASSERT_TRUE(sink.WaitForStatus(ClientStatus::StreamStopped));
         EXPECT_EQ(sink.StatusCount(ClientStatus::ServerClosed), 1);

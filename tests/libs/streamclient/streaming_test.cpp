@@ -73,9 +73,11 @@ TEST_F(Streaming, LogsInPlaysAndShowsTheCamerasOwnColours) {
     ASSERT_NE(info->cameras[0].ptz->presets, nullptr);
     EXPECT_STREQ(info->cameras[0].ptz->presets->names + streamclient::kPresetNameBytes, "Door");
     ASSERT_NE(info->io, nullptr);
-    ASSERT_EQ(info->io->moduleCount, 1);
+    ASSERT_EQ(info->io->moduleCount, 2);
     EXPECT_EQ(info->io->modules[0].outputCount, 4);
     EXPECT_STREQ(info->io->modules[0].inputs[3].name, "Input 4");
+    EXPECT_EQ(info->io->modules[1].inputCount, 2);
+    EXPECT_STREQ(info->io->modules[1].outputs[1].name, "Output 6");
 
     RecordingSink::Frame frame = sink_.LastFrame();
     EXPECT_EQ(frame.width, 320);

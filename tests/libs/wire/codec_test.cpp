@@ -166,6 +166,65 @@ std::vector<Bytes> SampleFrames() {
     return {Frame(SampleDescription()), EncodeFrame(Kind::KeepAlive, {}), Frame(video), Frame(Event{})};
 }
 
+TEST(WireMessages, NoticesRoundTripAndTheirEnvelopesAreStrict) {
+    IOStatus status;
+    status.type = 16;
+    status.time = {2026, 12, 2, 29, 23, 59, 58, 7};
+    status.payload = {1, 0, 2, 0};
+    const std::optional<IOStatus> s = DecodeIOStatus(Encode(status));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->type, 16);
+    EXPECT_EQ(s->time, status.time);
+    EXPECT_EQ(s->payload, status.payload);
+
+    Auxiliary aux;
+    aux.code = 114;
+    aux.camera = 3;
+    aux.value = -2;
+    aux.time = status.time;
+    aux.data = {'$', 'G'};
+    const std::optional<Auxiliary> a = DecodeAuxiliary(Encode(aux));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->code, 114);
+    EXPECT_EQ(a->camera, 3);
+    EXPECT_EQ(a->value, -2);
+    EXPECT_EQ(a->data, aux.data);
+
+    // The envelope is checked like any payload: short, long, or a block beyond its bound.
+    const Bytes s1 = Encode(status), a1 = Encode(aux);
+    for (std::size_t n = 0; n < s1.size(); ++n)
+        EXPECT_FALSE(DecodeIOStatus(ByteView(s1.data(), n))) << n;
+    for (std::size_t n = 0; n < a1.size(); ++n)
+        EXPECT_FALSE(DecodeAuxiliary(ByteView(a1.data(), n))) << n;
+    Bytes longer = Encode(status);
+    longer.push_back(0);
+    EXPECT_FALSE(DecodeIOStatus(longer));
+    status.payload.assign(kMaxIOStatusBytes + 1, 0);
+    EXPECT_FALSE(DecodeIOStatus(Encode(status)));
+    aux.data.assign(kMaxAuxiliaryBytes + 1, 0);
+    EXPECT_FALSE(DecodeAuxiliary(Encode(aux)));
+    aux.data.assign(kMaxAuxiliaryBytes, 0);
+    EXPECT_LE(Encode(aux).size(), MaxPayload(static_cast<std::uint16_t>(Kind::Auxiliary)));
+}
+
+TEST(WireMessages, EachAuxiliaryCodeHasItsTable) {
+    struct Case {
+        std::uint16_t code;
+        std::size_t minBytes, maxBytes;
+    };
+    for (const Case& c :
+         {Case{114, 1, 256}, Case{122, 1, 256}, Case{121, 1, 2060}, Case{126, 1, 2060}, Case{124, 8, 8},
+          Case{127, 1, 65536}, Case{130, 144, 144}, Case{131, 0, 0}, Case{132, 0, 0}, Case{133, 20, 20}}) {
+        const AuxiliaryShape shape = AuxiliaryData(c.code);
+        EXPECT_TRUE(shape.known) << c.code;
+        EXPECT_EQ(shape.minBytes, c.minBytes) << c.code;
+        EXPECT_EQ(shape.maxBytes, c.maxBytes) << c.code;
+        EXPECT_LE(shape.maxBytes, kMaxAuxiliaryBytes);
+    }
+    for (std::uint16_t none : {0, 113, 123, 125, 134, 65535})
+        EXPECT_FALSE(AuxiliaryData(none).known) << none;
+}
+
 TEST(FrameAssembler, TakesFramesHoweverTheyAreSplit) {
     Bytes stream;
     for (const Bytes& f : SampleFrames())

@@ -2,6 +2,7 @@
 // written back into it, within the block's bounds whatever either side holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -109,12 +110,53 @@ TEST(WireCommands, TheServerTakesOnlyTheSizesACommandAllows) {
         EXPECT_EQ(FitsRequest(Block(c.id), c.bytes), c.fits) << static_cast<int>(c.id) << " " << c.bytes;
 
     // The largest block of any command fits a request and a reply frame.
+    std::size_t largest = 0;
+    for (const CommandBlock& b : kCommandBlocks)
+        largest = std::max({largest, std::size_t{b.requestBytes}, std::size_t{b.replyBytes}});
+    EXPECT_GE(largest, 123404u);  // the visual-I/O regions
     Request request;
-    request.data.assign(kMaxSizedBlockBytes, 1);
+    request.data.assign(largest, 1);
     EXPECT_LE(Encode(request).size(), MaxPayload(static_cast<std::uint16_t>(Kind::Request)));
+    EXPECT_TRUE(DecodeRequest(Encode(request)));
     Reply reply;
-    reply.data.assign(kMaxSizedBlockBytes, 1);
+    reply.data.assign(largest, 1);
+    EXPECT_LE(Encode(reply).size(), MaxPayload(static_cast<std::uint16_t>(Kind::Reply)));
     EXPECT_TRUE(DecodeReply(Encode(reply)));
+}
+
+TEST(WireCommands, AHeadedBlockCarriesTheLengthItsHeaderGives) {
+    const CommandBlock& extra = Block(CommandId::ExtraData);
+    std::vector<std::uint8_t> block(kHeadBytes + 10, 3);
+    const auto setLength = [&](std::uint32_t length) { std::memcpy(block.data() + 4, &length, 4); };
+    setLength(kHeadBytes + 10);
+    EXPECT_EQ(RequestBlock(extra, block.data())->size(), kHeadBytes + 10);
+    setLength(kHeadBytes + 4);
+    EXPECT_EQ(RequestBlock(extra, block.data())->size(), kHeadBytes + 4);  // the rest is not the block's
+    for (std::uint32_t bad : {0u, kHeadBytes - 1, kHeadBytes + kMaxSceneDataBytes + 1, 0xFFFFFFFFu}) {
+        setLength(bad);
+        EXPECT_FALSE(RequestBlock(extra, block.data())) << bad;
+    }
+    EXPECT_FALSE(RequestBlock(extra, nullptr));
+    EXPECT_TRUE(FitsRequest(extra, kHeadBytes));
+    EXPECT_FALSE(FitsRequest(extra, kHeadBytes - 1));
+    EXPECT_FALSE(FitsRequest(extra, kHeadBytes + kMaxSceneDataBytes + 1));
+}
+
+TEST(WireCommands, WholeRecordsCountOnlyAtTheirSizes) {
+    struct Case {
+        CommandId id;
+        std::size_t bytes;
+        bool fits;
+    };
+    for (const Case& c : {Case{CommandId::MaskRegionRecord, 3564, true}, Case{CommandId::MaskRegionRecord, 3563, false},
+                          Case{CommandId::MaskRegionRecord, 3565, false}, Case{CommandId::PanelStoreBlock, 3708, true},
+                          Case{CommandId::PanelStoreBlock, 0, false}, Case{CommandId::ConfigBlockSizes, 68, true},
+                          Case{CommandId::ConfigBlockSizes, 64, false}, Case{CommandId::MotionRegions, 100, true},
+                          Case{CommandId::MotionRegions, 99, false}, Case{CommandId::IOActiveMask, 220, true},
+                          Case{CommandId::IOActiveMask, 219, false}, Case{CommandId::VisualIOConfig, 123404, true},
+                          Case{CommandId::VisualIOConfig, 30860, true},  // an older server's layout
+                          Case{CommandId::VisualIOConfig, 30861, false}, Case{CommandId::VisualIOConfig, 0, false}})
+        EXPECT_EQ(FitsReply(Block(c.id), c.bytes), c.fits) << static_cast<int>(c.id) << " " << c.bytes;
 }
 
 }  // namespace

@@ -113,4 +113,47 @@ TEST(DevServerIncidents, LinesOfStandardInput) {
         EXPECT_FALSE(ParseIncident(bad)) << bad;
 }
 
+TEST(DevServerIncidents, TheIOAndAuxiliaryLines) {
+    using devserver::ParseIncident;
+    const auto motion = ParseIncident("motion 2 on");
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(std::get<devserver::MotionIncident>(*motion).camera, 2);
+    EXPECT_TRUE(std::get<devserver::MotionIncident>(*motion).on);
+    const auto input = ParseIncident("input 1 3 off");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(std::get<devserver::InputIncident>(*input).module, 1);
+    EXPECT_EQ(std::get<devserver::InputIncident>(*input).pin, 3);
+    EXPECT_FALSE(std::get<devserver::InputIncident>(*input).on);
+
+    // The GPS text is the rest of the line, its blanks included.
+    const auto gps = ParseIncident("gps 1 $GPGGA,1 2\r");
+    ASSERT_TRUE(gps);
+    const auto& g = std::get<devserver::AuxiliaryIncident>(*gps);
+    EXPECT_EQ(g.code, 114);
+    EXPECT_EQ(g.camera, 1);
+    EXPECT_EQ(std::string(g.bytes.begin(), g.bytes.end()), "$GPGGA,1 2");
+
+    const auto aux = ParseIncident("aux 133 0 -5 0aFF");
+    ASSERT_TRUE(aux);
+    const auto& a = std::get<devserver::AuxiliaryIncident>(*aux);
+    EXPECT_EQ(a.code, 133);
+    EXPECT_EQ(a.value, -5);
+    EXPECT_EQ(a.bytes, (std::vector<std::uint8_t>{0x0A, 0xFF}));
+    const auto bare = ParseIncident("aux 132 0 3");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(std::get<devserver::AuxiliaryIncident>(*bare).bytes.empty());
+
+    const auto status = ParseIncident("status 16 0100");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(std::get<devserver::StatusIncident>(*status).type, 16);
+    EXPECT_EQ(std::get<devserver::StatusIncident>(*status).payload, (std::vector<std::uint8_t>{1, 0}));
+    const auto burst = ParseIncident("burst 10000");
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(std::get<devserver::BurstIncident>(*burst).count, 10000);
+
+    for (const char* bad : {"motion 1", "motion x on", "input 1 on", "input 1 2 3", "gps", "gps x text", "aux 114 0",
+                            "aux 114 0 0 123", "aux 114 0 0 zz", "status", "status 3 0g", "burst 0", "burst -1"})
+        EXPECT_FALSE(ParseIncident(bad)) << bad;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace devserver {
 
@@ -9,6 +10,7 @@ const char kUsage[] =
     "usage: ombrix-devserver [--command-port N] [--data-port N] [--audio-port N] [--user U --password P]\n"
     "                        [--device server|device|ID] [--version N] [--size WxH] [--fps N] [--rights MASK]\n"
     "                        [--guest-limit S] [--max-users N] [--listen ADDRESS] [--ptz-hold S]\n"
+    "                        [--output-hold S]\n"
     "                        [--encrypt] [--verify] [--hint TEXT] [--must-change]\n"
     "The command port also serves the login side channel (connection type 1), by --version:\n"
     "  every version: logout 0x03, verification query 0x13 (yes with --verify), login 0x07;\n"
@@ -22,7 +24,13 @@ const char kUsage[] =
     "PTZ: one client controls a camera at a time and keeps it while heard from within --ptz-hold\n"
     "  seconds (10); the others wait. Each PTZ command prints `ptz CODE camera N speed S param P`,\n"
     "  each RS-485 write `serial HEX` (upper-case byte pairs, one space between).\n"
-    "Lines on standard input: size WxH, stall on|off, video-lost CAM on|off, quit.\n";
+    "Outputs: one client holds them at a time and keeps them while it asks within --output-hold\n"
+    "  seconds (10); while one holds them, the others' pin commands are refused. Each output change\n"
+    "  prints `output MODULE PIN on|off`, each record kept `saved WHAT ...`.\n"
+    "Lines on standard input (numbers from 0): size WxH, stall on|off, video-lost CAM on|off,\n"
+    "  motion CAM on|off, input MODULE PIN on|off, gps CAM TEXT, aux CODE CAM VALUE [HEX],\n"
+    "  status TYPE [HEX], burst COUNT, quit. aux sends auxiliary data of an extended-event code\n"
+    "  and status an I/O status record, each as given (HEX: the bytes, pairs of digits).\n";
 
 namespace {
 
@@ -59,6 +67,36 @@ std::optional<bool> ParseSwitch(std::string_view word) {
     if (word == "on") return true;
     if (word == "off") return false;
     return std::nullopt;
+}
+
+// Bytes as pairs of hexadecimal digits; nothing for an odd count or another character.
+std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
+    constexpr std::size_t kMaxBytes = 72 * 1024;
+    if (text.size() % 2 || text.size() / 2 > kMaxBytes) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto byte = ParseNumber<std::uint8_t>("0x" + std::string(text.substr(i, 2)), 0, 255);
+        if (!byte || text[i] == '-' || text[i] == '+') return std::nullopt;
+        bytes.push_back(*byte);
+    }
+    return bytes;
+}
+
+// What follows the first `words` words of a line, without the blanks before it.
+std::string_view RestAfter(std::string_view line, std::size_t words) {
+    std::size_t i = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    std::string_view rest = line.substr(i);
+    while (!rest.empty() && rest.back() == '\r')
+        rest.remove_suffix(1);
+    return rest;
 }
 
 }  // namespace
@@ -157,6 +195,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             const auto n = ParseNumber<std::uint32_t>(value, 1, 3600);
             ok = n.has_value();
             if (ok) o.ptzHoldMs = *n * 1000;
+        } else if (name == "--output-hold") {
+            const auto n = ParseNumber<std::uint32_t>(value, 1, 3600);
+            ok = n.has_value();
+            if (ok) o.outputHoldMs = *n * 1000;
         } else if (name == "--listen") {
             ok = !value.empty() && value.size() < 64;
             o.listen = value;
@@ -189,6 +231,31 @@ std::optional<Incident> ParseIncident(std::string_view line) {
         if (camera && on) return VideoLostIncident{*camera, *on};
     } else if (w.size() == 1 && w[0] == "quit") {
         return QuitIncident{};
+    } else if (w.size() == 3 && w[0] == "motion") {
+        const auto camera = ParseNumber<int>(w[1], 0, 255);
+        const auto on = ParseSwitch(w[2]);
+        if (camera && on) return MotionIncident{*camera, *on};
+    } else if (w.size() == 4 && w[0] == "input") {
+        const auto module = ParseNumber<int>(w[1], 0, 255);
+        const auto pin = ParseNumber<int>(w[2], 0, 255);
+        const auto on = ParseSwitch(w[3]);
+        if (module && pin && on) return InputIncident{*module, *pin, *on};
+    } else if (w.size() >= 3 && w[0] == "gps") {
+        const auto camera = ParseNumber<int>(w[1], 0, 255);
+        const std::string_view text = RestAfter(line, 2);
+        if (camera) return AuxiliaryIncident{114, *camera, 0, std::vector<std::uint8_t>(text.begin(), text.end())};
+    } else if ((w.size() == 4 || w.size() == 5) && w[0] == "aux") {
+        const auto code = ParseNumber<int>(w[1], 0, 65535);
+        const auto camera = ParseNumber<int>(w[2], 0, 255);
+        const auto value = ParseNumber<std::int32_t>(w[3], -0x7FFFFFFF - 1, 0x7FFFFFFF);
+        const auto bytes = w.size() == 5 ? ParseHex(w[4]) : std::optional<std::vector<std::uint8_t>>(std::in_place);
+        if (code && camera && value && bytes) return AuxiliaryIncident{*code, *camera, *value, *bytes};
+    } else if ((w.size() == 2 || w.size() == 3) && w[0] == "status") {
+        const auto type = ParseNumber<std::int32_t>(w[1], -0x7FFFFFFF - 1, 0x7FFFFFFF);
+        const auto bytes = w.size() == 3 ? ParseHex(w[2]) : std::optional<std::vector<std::uint8_t>>(std::in_place);
+        if (type && bytes) return StatusIncident{*type, *bytes};
+    } else if (w.size() == 2 && w[0] == "burst") {
+        if (const auto count = ParseNumber<int>(w[1], 1, 1000000)) return BurstIncident{*count};
     }
     return std::nullopt;
 }

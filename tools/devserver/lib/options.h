@@ -43,6 +43,8 @@ struct Options {
     // How long a client keeps PTZ control of a camera without a word (activation, keep-alive or any
     // PTZ command) before the server takes it back.
     std::uint32_t ptzHoldMs = 10000;
+    // Likewise for the outputs: how long a client holds them without a further request.
+    std::uint32_t outputHoldMs = 10000;
 };
 
 // The options, or the reason they are not understood.
@@ -68,7 +70,36 @@ struct VideoLostIncident {
     bool on = false;
 };
 struct QuitIncident {};
-using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident>;
+// Motion starts or ends on a camera.
+struct MotionIncident {
+    int camera = 0;
+    bool on = false;
+};
+// An input of a module becomes active or returns to normal.
+struct InputIncident {
+    int module = 0;
+    int pin = 0;
+    bool on = false;
+};
+// Auxiliary data of a camera: the client's extended-event code, a value and the bytes, as they
+// are (a test may send what breaks the code's table). `gps CAM TEXT` is code 114 with the text.
+struct AuxiliaryIncident {
+    int code = 0;
+    int camera = 0;
+    std::int32_t value = 0;
+    std::vector<std::uint8_t> bytes;
+};
+// An I/O status record of any type with any payload, as it is.
+struct StatusIncident {
+    std::int32_t type = 0;
+    std::vector<std::uint8_t> payload;
+};
+// `count` GPS reports of camera 0 at once, their texts the numbers 1 to `count`.
+struct BurstIncident {
+    int count = 0;
+};
+using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
+                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

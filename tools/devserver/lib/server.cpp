@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "platform/info_code.h"
 #include "platform/streamclient.h"
+#include "records.h"
 #include "server_key.h"
 #include "side_channel.h"
 #include "win/random.h"
@@ -73,12 +76,18 @@ wire::Description Describe(const Options& o) {
         camera.presets = {"Home", "Door", "Yard"};
         d.cameras.push_back(std::move(camera));
     }
-    wire::IOModule module;
-    for (int p = 0; p < 4; ++p) {
-        module.inputs.push_back("Input " + std::to_string(p + 1));
-        module.outputs.push_back("Output " + std::to_string(p + 1));
+    for (int m = 0; m < kModules; ++m) {
+        // Pins are named by their place among all of the server's: module 1's first is "Input 5".
+        int first = 1;
+        for (int before = 0; before < m; ++before)
+            first += kModulePins[before];
+        wire::IOModule module;
+        for (int p = 0; p < kModulePins[m]; ++p) {
+            module.inputs.push_back("Input " + std::to_string(first + p));
+            module.outputs.push_back("Output " + std::to_string(first + p));
+        }
+        d.modules.push_back(std::move(module));
     }
-    d.modules.push_back(std::move(module));
     d.inputDevice = d.outputDevice = true;
     return d;
 }
@@ -109,6 +118,39 @@ bool Offers(const wire::Camera& camera, std::int32_t codec) {
     for (const wire::VideoCodec& c : camera.codecs)
         if (c.id == codec) return true;
     return false;
+}
+
+template <typename Record>
+wire::Bytes BytesOf(const Record& record) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+    return wire::Bytes(p, p + sizeof record);
+}
+
+// A record of the request's block, which the command table has sized.
+template <typename Record>
+Record RecordOf(const wire::Request& r) {
+    Record record{};
+    std::memcpy(&record, r.data.data(), std::min(sizeof record, r.data.size()));
+    return record;
+}
+
+std::uint16_t AllPins(int module) noexcept {
+    return static_cast<std::uint16_t>((1u << kModulePins[module]) - 1);
+}
+
+wire::Bytes IOStatusFrame(streamclient::IOStatusType type, wire::Bytes payload) {
+    wire::IOStatus status;
+    status.type = static_cast<std::int32_t>(type);
+    status.time = Now();
+    status.payload = std::move(payload);
+    return wire::Frame(status);
+}
+
+// Nine 16-bit words, one per module, from the server's.
+wire::Bytes ModuleWords(const std::uint16_t (&words)[kModules]) {
+    std::uint16_t all[streamclient::kMaxIOModules] = {};
+    std::copy(std::begin(words), std::end(words), all);
+    return BytesOf(all);
 }
 
 bool Offers(const wire::Camera& camera, int width, int height) {
@@ -159,6 +201,23 @@ class DevServer::Peer {
     bool Owns(const wire::Token& token) {
         std::lock_guard lock(mutex_);
         return loggedIn_ && type_ == wire::LinkType::Stream && wire::SameDigest(Pad(token), Pad(token_));
+    }
+
+    // A notice for the links subscribed to `flag` (a device's go to every link: it has no
+    // subscriptions); false when it could not be written.
+    bool Send(const wire::Bytes& frame, std::uint32_t flag) noexcept {
+        if (!(monitor_ & flag) && !server_.options_.deviceMode) return true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!loggedIn_) return true;
+        }
+        if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0)
+            return true;  // a stalled server is silent
+        if (Write(frame) == Io::Done) return true;
+        // A client that takes nothing for the send time-out, or a frame cut short, ends the link:
+        // what followed could not be read as frames.
+        ::SetEvent(stop_.Get());
+        return false;
     }
 
     void Notify(const wire::Event& event) noexcept {
@@ -285,10 +344,15 @@ class DevServer::Peer {
             if (!request) return;
             if (!server_.WaitRunning(stop_.Get())) return;
             if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
-            // What the arbitration has to tell, this link and others, follows the reply.
-            Notices notices;
+            // What the arbitration and the I/O have to tell, this link and others, follows the reply.
+            Notices notices, outputs;
+            Broadcasts broadcasts;
             notices.swap(notices_);
+            outputs.swap(outputNotices_);
+            broadcasts.swap(broadcasts_);
             server_.Deliver(notices);
+            server_.Deliver(outputs, true);
+            server_.Send(broadcasts);
         }
     }
 
@@ -423,14 +487,21 @@ class DevServer::Peer {
             }
             case wire::Op::KeyFrame:
                 return stream ? wire::ReplyStatus::Ok : wire::ReplyStatus::Unsupported;
-            case wire::Op::Monitor:
+            case wire::Op::Monitor: {
+                const auto flags = static_cast<std::uint32_t>(r.args[0]);
+                if (r.args[1])
+                    monitor_ |= flags;
+                else
+                    monitor_ &= ~flags;
                 return wire::ReplyStatus::Ok;
+            }
             case wire::Op::PTZ:
                 return server_.PTZ(id_, r, notices_);
             case wire::Op::Serial:
                 return server_.Serial(r, out);
             case wire::Op::Output:
-                return HasRight(wire::right::kIOControl) ? wire::ReplyStatus::Ok : wire::ReplyStatus::Denied;
+                if (!HasRight(wire::right::kIOControl)) return wire::ReplyStatus::Denied;
+                return server_.OutputHold(id_, r, outputNotices_);
             case wire::Op::Audio:
                 return wire::ReplyStatus::Unsupported;
         }
@@ -499,24 +570,25 @@ class DevServer::Peer {
                 (monitor ? state->monitoring : state->schedule) = start ? 1 : 0;
                 return wire::ReplyStatus::Ok;
             }
-            case wire::CommandId::IOActiveMask:
-                out.assign(state->ioMask, state->ioMask + 220);
-                return wire::ReplyStatus::Ok;
-            case wire::CommandId::SetIOActiveMask:
-                std::memcpy(state->ioMask, in, 220);
-                return wire::ReplyStatus::Ok;
             case wire::CommandId::OutputDown:
             case wire::CommandId::OutputUp:
             case wire::CommandId::OutputReset:
-            case wire::CommandId::OutputTrigger: {
-                const std::uint32_t module = ReadU32(in), pin = ReadU32(in + 4);
-                if (module != 0 || pin >= 4) return wire::ReplyStatus::Failed;
-                if (id == static_cast<std::int32_t>(wire::CommandId::OutputDown))
-                    state->outputs |= 1u << pin;
-                else
-                    state->outputs &= ~(1u << pin);
-                return wire::ReplyStatus::Ok;
-            }
+            case wire::CommandId::OutputTrigger:
+                return server_.PinCommand(id_, static_cast<wire::CommandId>(id), r, *state, broadcasts_);
+            case wire::CommandId::IOActiveMask:
+            case wire::CommandId::SetIOActiveMask:
+            case wire::CommandId::SetMotionRegions:
+            case wire::CommandId::MotionRegions:
+            case wire::CommandId::MotionStatus:
+            case wire::CommandId::ConfigBlockSizes:
+            case wire::CommandId::MaskRegionRecord:
+            case wire::CommandId::SetMaskRegionRecord:
+            case wire::CommandId::PanelStoreBlock:
+            case wire::CommandId::SetPanelBlock:
+            case wire::CommandId::VisualIOConfig:
+            case wire::CommandId::ExtraData:
+            case wire::CommandId::SceneChangeData:
+                return server_.IORecord(static_cast<wire::CommandId>(id), r, *state, out, broadcasts_);
             case wire::CommandId::SetDeviceMode:
                 state->deviceType = param;
                 return wire::ReplyStatus::Ok;
@@ -597,7 +669,10 @@ class DevServer::Peer {
 
     DevServer& server_;
     const std::uint64_t id_;
-    Notices notices_;  // of the request being handled
+    Notices notices_;                        // of the request being handled
+    Notices outputNotices_;                  // likewise, of the output hold
+    Broadcasts broadcasts_;                  // likewise, for the subscribed links
+    std::atomic<std::uint32_t> monitor_{0};  // the notices this link subscribed to
     win::Connection command_;
     win::Connection data_;
     wire::FrameAssembler frames_;
@@ -630,6 +705,12 @@ DevServer::DevServer(Options options, Output output)
         std::memcpy(image, kDefaultImage, sizeof kDefaultImage);
 
     state->arbiter = ptz::Arbiter(options_.ptzHoldMs);
+    state->outputArbiter = ptz::Arbiter(options_.outputHoldMs);
+    for (int m = 0; m < kModules; ++m)
+        state->inputsEnabled[m] = state->outputsEnabled[m] = AllPins(m);
+    state->mask = std::make_unique<streamclient::MaskRegionRecord>();
+    state->panel = std::make_unique<streamclient::PanelStoreBlock>();
+    state->visualIO = FirstVisualIOConfig(kModulePins[0]);
     for (CameraPTZ& camera : state->ptz)
         for (const FirstPreset& p : kFirstPresets)
             camera.presets[p.index] = Preset{p.view, p.name};
@@ -959,6 +1040,269 @@ void DevServer::Apply(const Incident& incident) {
         const wire::Event event{wire::EventCode::VideoLost, lost->camera, lost->on ? 1 : 0, {}};
         for (const std::shared_ptr<Peer>& s : Peers())
             s->Notify(event);
+    } else if (const auto* motion = std::get_if<MotionIncident>(&incident)) {
+        if (motion->camera >= kCameras) return;
+        const wire::Event event{
+            motion->on ? wire::EventCode::Motion : wire::EventCode::MotionEnded, motion->camera, 0, {}};
+        Send({{streamclient::monitor_flag::kMotion, wire::Frame(event)}});
+    } else if (const auto* input = std::get_if<InputIncident>(&incident)) {
+        if (input->module >= kModules || input->pin >= kModulePins[input->module]) return;
+        Broadcasts broadcasts;
+        {
+            auto state = state_.Lock();
+            // A disabled input raises no alarm.
+            if (!(state->inputsEnabled[input->module] & (1u << input->pin))) return;
+            auto& word = state->inputs[input->module];
+            word = static_cast<std::uint16_t>(input->on ? word | (1u << input->pin) : word & ~(1u << input->pin));
+            const wire::Event event{input->on ? wire::EventCode::InputAlarm : wire::EventCode::InputNormal,
+                                    input->module, input->pin,
+                                    description_.modules[static_cast<std::size_t>(input->module)]
+                                        .inputs[static_cast<std::size_t>(input->pin)]};
+            broadcasts.push_back({streamclient::monitor_flag::kInputAlarms, wire::Frame(event)});
+            broadcasts.push_back({streamclient::monitor_flag::kIOStatus,
+                                  IOStatusFrame(streamclient::IOStatusType::InputStates, InputStates(*state))});
+        }
+        Send(broadcasts);
+    } else if (const auto* aux = std::get_if<AuxiliaryIncident>(&incident)) {
+        wire::Auxiliary message;
+        message.code = static_cast<std::uint16_t>(aux->code);
+        message.camera = aux->camera;
+        message.value = aux->value;
+        message.time = Now();
+        message.data.assign(aux->bytes.begin(),
+                            aux->bytes.begin() + std::min(aux->bytes.size(), wire::kMaxAuxiliaryBytes));
+        Send({{streamclient::monitor_flag::kAuxiliary, wire::Frame(message)}});
+    } else if (const auto* status = std::get_if<StatusIncident>(&incident)) {
+        wire::IOStatus message;
+        message.type = status->type;
+        message.time = Now();
+        message.payload.assign(status->payload.begin(),
+                               status->payload.begin() + std::min(status->payload.size(), wire::kMaxIOStatusBytes));
+        Send({{streamclient::monitor_flag::kIOStatus, wire::Frame(message)}});
+    } else if (const auto* burst = std::get_if<BurstIncident>(&incident)) {
+        // One at a time, so that a burst costs the memory of one report.
+        for (int i = 1; i <= burst->count; ++i) {
+            const std::string text = std::to_string(i);
+            wire::Auxiliary message;
+            message.code = static_cast<std::uint16_t>(streamclient::kExtendedGPS);
+            message.time = Now();
+            message.data.assign(text.begin(), text.end());
+            Send({{streamclient::monitor_flag::kAuxiliary, wire::Frame(message)}});
+        }
+    }
+}
+
+void DevServer::Send(const Broadcasts& broadcasts) {
+    if (broadcasts.empty()) return;
+    const std::vector<std::shared_ptr<Peer>> peers = Peers();
+    for (const Broadcast& b : broadcasts)
+        for (const std::shared_ptr<Peer>& peer : peers)
+            peer->Send(b.frame, b.flag);
+}
+
+std::optional<std::uint64_t> DevServer::OutputHolder() const {
+    return state_.Lock()->outputArbiter.Holder(0);
+}
+
+bool DevServer::OutputOn(int module, int pin) const {
+    if (module < 0 || module >= kModules || pin < 0 || pin >= kModulePins[module]) return false;
+    return (state_.Lock()->outputs[module] >> pin) & 1;
+}
+
+bool DevServer::InputActive(int module, int pin) const {
+    if (module < 0 || module >= kModules || pin < 0 || pin >= kModulePins[module]) return false;
+    return (state_.Lock()->inputs[module] >> pin) & 1;
+}
+
+streamclient::MotionRegionPacket DevServer::MotionRegions(int camera) const {
+    if (camera < 0 || camera >= kCameras) return {};
+    return state_.Lock()->motion[camera];
+}
+
+streamclient::MaskRegionRecord DevServer::MaskRecord() const {
+    return *state_.Lock()->mask;
+}
+
+streamclient::PanelStoreBlock DevServer::PanelStore() const {
+    return *state_.Lock()->panel;
+}
+
+wire::Bytes DevServer::OutputStates(const State& state) {
+    return ModuleWords(state.outputs);
+}
+
+wire::Bytes DevServer::InputStates(const State& state) {
+    return ModuleWords(state.inputs);
+}
+
+wire::Bytes DevServer::EnableMasks(const State& state) {
+    wire::Bytes bytes = ModuleWords(state.inputsEnabled);
+    const wire::Bytes outputs = ModuleWords(state.outputsEnabled);
+    bytes.insert(bytes.end(), outputs.begin(), outputs.end());
+    return bytes;
+}
+
+void DevServer::SetOutput(State& state, int module, int pin, bool on, Broadcasts& broadcasts) {
+    std::uint16_t& word = state.outputs[module];
+    const auto changed = static_cast<std::uint16_t>(on ? word | (1u << pin) : word & ~(1u << pin));
+    if (changed == word) return;
+    word = changed;
+    Print("output " + std::to_string(module) + " " + std::to_string(pin) + (on ? " on" : " off"));
+    broadcasts.push_back({streamclient::monitor_flag::kIOStatus,
+                          IOStatusFrame(streamclient::IOStatusType::OutputStates, OutputStates(state))});
+}
+
+wire::ReplyStatus DevServer::OutputHold(std::uint64_t client, const wire::Request& r, Notices& notices) {
+    const bool request = std::all_of(r.args.begin(), r.args.begin() + 5, [](std::int32_t a) { return a == 0; });
+    const bool release = r.args[0] == streamclient::kOutputRelease && r.args[1] == streamclient::kOutputRelease &&
+                         std::all_of(r.args.begin() + 2, r.args.begin() + 5, [](std::int32_t a) { return a == 0; });
+    if (!request && !release) return wire::ReplyStatus::Failed;
+    auto state = state_.Lock();
+    const ptz::Ms now = Now64();
+    if (release) {
+        state->outputArbiter.Release(client, 0, now, notices);
+        state->outputArbiter.TakeChanged();
+        return wire::ReplyStatus::Ok;
+    }
+    const bool held = state->outputArbiter.Ask(client, 0, now, true, notices);
+    state->outputArbiter.TakeChanged();
+    return held ? wire::ReplyStatus::Ok : wire::ReplyStatus::Busy;
+}
+
+wire::ReplyStatus DevServer::PinCommand(std::uint64_t client, wire::CommandId id, const wire::Request& r, State& state,
+                                        Broadcasts& broadcasts) {
+    const auto command = RecordOf<streamclient::OutputPinCommand>(r);
+    if (command.module < 0 || command.module >= kModules || command.pin < 0 ||
+        command.pin >= kModulePins[command.module])
+        return wire::ReplyStatus::Failed;
+    // While a client holds the outputs, they are its alone.
+    const std::optional<std::uint64_t> holder = state.outputArbiter.Holder(0);
+    if (holder && *holder != client) return wire::ReplyStatus::Busy;
+    if (!(state.outputsEnabled[command.module] & (1u << command.pin))) return wire::ReplyStatus::Failed;
+    const int key = command.module * 16 + command.pin;
+    state.pulses.erase(key);
+    switch (id) {
+        case wire::CommandId::OutputDown:
+            SetOutput(state, command.module, command.pin, true, broadcasts);
+            break;
+        case wire::CommandId::OutputTrigger:
+            SetOutput(state, command.module, command.pin, true, broadcasts);
+            state.pulses[key] = Now64() + kTriggerPulseMs;
+            break;
+        default:  // up and reset
+            SetOutput(state, command.module, command.pin, false, broadcasts);
+            break;
+    }
+    return wire::ReplyStatus::Ok;
+}
+
+wire::ReplyStatus DevServer::IORecord(wire::CommandId id, const wire::Request& r, State& state, wire::Bytes& out,
+                                      Broadcasts& broadcasts) {
+    using namespace streamclient;
+    const bool cameraKnown = r.camera >= 0 && r.camera < kCameras;
+    switch (id) {
+        case wire::CommandId::IOActiveMask: {
+            IOActiveMaskBlock block = state.ioMask;
+            for (int m = 0; m < kMaxIOModules; ++m) {
+                const std::uint16_t all = m < kModules ? AllPins(m) : 0;
+                block.inputsEnabled[m] = m < kModules ? state.inputsEnabled[m] : 0;
+                block.inputsDisabled[m] = all & ~block.inputsEnabled[m];
+                block.outputsEnabled[m] = m < kModules ? state.outputsEnabled[m] : 0;
+                block.outputsDisabled[m] = all & ~block.outputsEnabled[m];
+            }
+            out = BytesOf(block);
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::SetIOActiveMask: {
+            const auto block = RecordOf<IOActiveMaskBlock>(r);
+            // Only pins the server has; a pin in neither word stays as it was, a disabled bit wins.
+            for (int m = 0; m < kModules; ++m) {
+                const std::uint16_t all = AllPins(m);
+                const auto apply = [all](std::uint16_t& word, std::uint32_t on, std::uint32_t off) {
+                    word = static_cast<std::uint16_t>(((word | on) & ~off) & all);
+                };
+                apply(state.inputsEnabled[m], block.inputsEnabled[m], block.inputsDisabled[m]);
+                apply(state.outputsEnabled[m], block.outputsEnabled[m], block.outputsDisabled[m]);
+            }
+            state.ioMask = block;
+            Print("saved io-mask");
+            broadcasts.push_back(
+                {monitor_flag::kIOStatus, IOStatusFrame(IOStatusType::PinEnableMasks, EnableMasks(state))});
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::SetMotionRegions: {
+            if (!cameraKnown) return wire::ReplyStatus::Failed;
+            const auto packet = RecordOf<MotionRegionPacket>(r);
+            const Size size = state.size;
+            if (!ValidMotionPacket(packet, (size.width + 15) / 16, (size.height + 15) / 16))
+                return wire::ReplyStatus::Failed;
+            state.motion[r.camera] = packet;
+            Print("saved motion-regions camera " + std::to_string(r.camera) + " blocks " +
+                  std::to_string(std::popcount(packet.blockBits & 0xFFu)));
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::MotionRegions:
+            if (!cameraKnown) return wire::ReplyStatus::Failed;
+            out = BytesOf(state.motion[r.camera]);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::MotionStatus: {
+            MotionStatusBlock status{};
+            status.editable = (1u << kCameras) - 1;  // every camera's blocks may be saved
+            out = BytesOf(status);
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::ConfigBlockSizes: {
+            ConfigBlockSizes sizes{};
+            sizes.hasPanelStore = 1;
+            sizes.maskRecordBytes = sizeof(MaskRegionRecord);
+            sizes.panelStoreBytes = sizeof(PanelStoreBlock);
+            out = BytesOf(sizes);
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::MaskRegionRecord:
+            out = BytesOf(*state.mask);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::SetMaskRegionRecord: {
+            const auto record = RecordOf<MaskRegionRecord>(r);
+            if (!ValidMaskRecord(record)) return wire::ReplyStatus::Failed;
+            *state.mask = record;
+            Print("saved mask-record cameras " + std::to_string(record.cameraMask));
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::PanelStoreBlock:
+            out = BytesOf(*state.panel);
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::SetPanelBlock: {
+            const auto block = RecordOf<PanelStoreBlock>(r);
+            if (!ValidPanelStore(block)) return wire::ReplyStatus::Failed;
+            *state.panel = block;
+            Print("saved panel-store cameras " + std::to_string(block.cameraMask));
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::VisualIOConfig:
+            if (options_.version >= static_cast<std::uint32_t>(kVisualIOVersion))
+                out = BytesOf(*state.visualIO);
+            else
+                out = BytesOf(*ToLegacy(*state.visualIO));
+            return wire::ReplyStatus::Ok;
+        case wire::CommandId::ExtraData: {
+            const auto header = RecordOf<ExtraDataHeader>(r);
+            if (header.totalLength != r.data.size() || header.dataLength != r.data.size() - kExtraDataHeaderBytes ||
+                header.camera < 0 || header.camera >= kCameras)
+                return wire::ReplyStatus::Failed;
+            if (header.command == 1) {  // the scene-change detector's output: kept for its camera
+                state.sceneData[header.camera].assign(r.data.begin() + kExtraDataHeaderBytes, r.data.end());
+                Print("saved scene-change camera " + std::to_string(header.camera) + " " +
+                      std::to_string(header.dataLength) + " bytes");
+            }
+            return wire::ReplyStatus::Ok;
+        }
+        case wire::CommandId::SceneChangeData:
+            if (!cameraKnown) return wire::ReplyStatus::Failed;
+            out = state.sceneData[r.camera];
+            return wire::ReplyStatus::Ok;
+        default:
+            return wire::ReplyStatus::Unsupported;
     }
 }
 
@@ -1173,31 +1517,34 @@ wire::ReplyStatus DevServer::PTZRecord(wire::CommandId id, const wire::Request& 
 }
 
 void DevServer::LeavePTZ(std::uint64_t client) {
-    Notices notices;
+    Notices notices, outputs;
     {
         auto state = state_.Lock();
         state->arbiter.Leave(client, Now64(), notices);
         StopChanged(*state, Now64());
+        state->outputArbiter.Leave(client, Now64(), outputs);
+        state->outputArbiter.TakeChanged();
     }
     Deliver(notices);
+    Deliver(outputs, true);
 }
 
-void DevServer::Deliver(const Notices& notices) {
+void DevServer::Deliver(const Notices& notices, bool outputs) {
     if (notices.empty()) return;
     const std::vector<std::shared_ptr<Peer>> peers = Peers();
     for (const ptz::Arbiter::Notice& n : notices) {
         wire::Event event;
-        event.camera = n.camera;
+        event.camera = outputs ? 0 : n.camera;
         event.value = n.seconds;
         switch (n.kind) {
             case ptz::Arbiter::NoticeKind::Held:
-                event.code = wire::EventCode::PTZHeld;
+                event.code = outputs ? wire::EventCode::OutputHeld : wire::EventCode::PTZHeld;
                 break;
             case ptz::Arbiter::NoticeKind::Waiting:
-                event.code = wire::EventCode::PTZWaiting;
+                event.code = outputs ? wire::EventCode::OutputWaiting : wire::EventCode::PTZWaiting;
                 break;
             case ptz::Arbiter::NoticeKind::TakenBack:
-                event.code = wire::EventCode::PTZTakenBack;
+                event.code = outputs ? wire::EventCode::OutputTakenBack : wire::EventCode::PTZTakenBack;
                 break;
         }
         for (const std::shared_ptr<Peer>& peer : peers)
@@ -1209,14 +1556,28 @@ void DevServer::TickPTZ() noexcept {
     constexpr DWORD kTickMs = 200;
     while (::WaitForSingleObject(stop_.Get(), kTickMs) == WAIT_TIMEOUT) {
         try {
-            Notices notices;
+            Notices notices, outputs;
+            Broadcasts broadcasts;
             {
                 auto state = state_.Lock();
                 const ptz::Ms now = Now64();
                 state->arbiter.Tick(now, notices);
                 StopChanged(*state, now);
+                state->outputArbiter.Tick(now, outputs);
+                state->outputArbiter.TakeChanged();
+                // Triggered outputs go off after their pulse.
+                for (auto it = state->pulses.begin(); it != state->pulses.end();) {
+                    if (it->second > now) {
+                        ++it;
+                        continue;
+                    }
+                    SetOutput(*state, it->first / 16, it->first % 16, false, broadcasts);
+                    it = state->pulses.erase(it);
+                }
             }
             Deliver(notices);
+            Deliver(outputs, true);
+            Send(broadcasts);
         } catch (...) {
             // out of memory: the next tick tries again
         }

@@ -17,6 +17,7 @@
 
 #include "options.h"
 #include "pictures.h"
+#include "platform/io_records.h"
 #include "platform/ptz_records.h"
 #include "ptz.h"
 #include "win/guarded.h"
@@ -28,7 +29,7 @@
 namespace devserver {
 
 // What the server reports, one line at a time (`ready`, `command ...`, `ptz ...`, `serial ...`,
-// `talk-back N bytes`); never a secret.
+// `talk-back N bytes`, `output M P on|off`, `saved ...`); never a secret.
 using Output = std::function<void(const std::string& line)>;
 
 inline constexpr int kCameras = 4;
@@ -54,6 +55,11 @@ inline constexpr char kDomeName[] = "Pelco-D";
 inline constexpr int kDomeBaudRate = 2400;  // Pelco-D's usual port: 2400 baud, 8 data bits, no parity, 1 stop bit
 // The server-route presets: indices 0 to 255; a login's description names the first kMaxPresets.
 inline constexpr int kMaxPresetIndex = 255;
+// The I/O modules and the inputs and outputs of each.
+inline constexpr int kModules = 2;
+inline constexpr int kModulePins[kModules] = {4, 2};
+// How long a triggered output stays on.
+inline constexpr std::uint64_t kTriggerPulseMs = 1000;
 
 class DevServer {
   public:
@@ -79,6 +85,15 @@ class DevServer {
     ptz::View View(int camera) const;
     // The link that controls a camera's PTZ, if any (as a number of the server's own).
     std::optional<std::uint64_t> PTZHolder(int camera) const;
+    // The link that holds the outputs, if any.
+    std::optional<std::uint64_t> OutputHolder() const;
+    // Whether an output is on; whether an input is active.
+    bool OutputOn(int module, int pin) const;
+    bool InputActive(int module, int pin) const;
+    // The motion blocks kept for a camera, and the mask record and panel store block (zeros when none was stored).
+    streamclient::MotionRegionPacket MotionRegions(int camera) const;
+    streamclient::MaskRegionRecord MaskRecord() const;
+    streamclient::PanelStoreBlock PanelStore() const;
 
   private:
     class Peer;
@@ -115,8 +130,21 @@ class DevServer {
         std::uint8_t record[8] = {};
         std::uint32_t monitoring = 0;
         std::uint32_t schedule = 0;
-        std::uint8_t ioMask[220] = {};
-        std::uint32_t outputs = 0;
+        // The I/O pins: bit p of word m is pin p of module m.
+        std::uint16_t inputs[kModules] = {};
+        std::uint16_t outputs[kModules] = {};
+        std::uint16_t inputsEnabled[kModules] = {};
+        std::uint16_t outputsEnabled[kModules] = {};
+        // The pin enable block as last stored: what the server does not interpret is given back.
+        streamclient::IOActiveMaskBlock ioMask{};
+        std::map<int, std::uint64_t> pulses;  // triggered outputs (module * 16 + pin) and when they go off
+        ptz::Arbiter outputArbiter{10000};
+        // The detection and visual-I/O records.
+        streamclient::MotionRegionPacket motion[kCameras] = {};
+        std::unique_ptr<streamclient::MaskRegionRecord> mask;  // zeros until one is stored
+        std::unique_ptr<streamclient::PanelStoreBlock> panel;  // likewise
+        std::unique_ptr<streamclient::VisualIOConfig> visualIO;
+        std::vector<std::uint8_t> sceneData[kCameras];  // the detector's output, per camera
         std::uint32_t deviceType = 0;
         std::uint32_t streamOptions = 0;
         int users = 0;  // stream links logged in
@@ -131,6 +159,12 @@ class DevServer {
         std::optional<ptz::PelcoDDome> dome;                       // a device's, on camera 0's port
     };
     using Notices = std::vector<ptz::Arbiter::Notice>;
+    // A notice for the links subscribed to `flag` (monitor_flag bits).
+    struct Broadcast {
+        std::uint32_t flag = 0;
+        wire::Bytes frame;
+    };
+    using Broadcasts = std::vector<Broadcast>;
 
     void Print(const std::string& line);
     // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
@@ -143,8 +177,23 @@ class DevServer {
     void LeavePTZ(std::uint64_t client);
     // Stops the cameras whose control changed hands.
     static void StopChanged(State& state, ptz::Ms now);
-    // Tells the links what the arbiter has for them.
-    void Deliver(const Notices& notices);
+    // Tells the links what the arbiter has for them: of the PTZ, or of the outputs.
+    void Deliver(const Notices& notices, bool outputs = false);
+    // Sends the notices to the links subscribed to them.
+    void Send(const Broadcasts& broadcasts);
+    // The output hold requests of the link `client` (OutputControl).
+    wire::ReplyStatus OutputHold(std::uint64_t client, const wire::Request& request, Notices& notices);
+    // A pin command of the link `client`: OutputDown, OutputUp, OutputReset or OutputTrigger.
+    wire::ReplyStatus PinCommand(std::uint64_t client, wire::CommandId id, const wire::Request& request, State& state,
+                                 Broadcasts& broadcasts);
+    // The I/O, detection and visual-I/O records.
+    wire::ReplyStatus IORecord(wire::CommandId id, const wire::Request& request, State& state, wire::Bytes& out,
+                               Broadcasts& broadcasts);
+    // Switches an output, printing and telling the change.
+    void SetOutput(State& state, int module, int pin, bool on, Broadcasts& broadcasts);
+    static wire::Bytes OutputStates(const State& state);
+    static wire::Bytes InputStates(const State& state);
+    static wire::Bytes EnableMasks(const State& state);
     // Takes back the control of silent holders, every fifth of a second.
     void TickPTZ() noexcept;
     void Accept() noexcept;
