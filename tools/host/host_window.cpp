@@ -268,7 +268,9 @@ void HostWindow::Layout() {
 
     HDWP defer = ::BeginDeferWindowPos(static_cast<int>(buttons_.size() + labels_.size() + edits_.size() + 2));
     auto place = [&](HWND h, int x, int y, int w, int hgt) {
-        if (h && defer) defer = ::DeferWindowPos(defer, h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Not the old bits: a field that moves is drawn afresh, not with what lay there before.
+        if (h && defer)
+            defer = ::DeferWindowPos(defer, h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
     const int buttonsLeft = kMargin + controlSize_.cx + kMargin;
     for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -293,7 +295,7 @@ void HostWindow::Layout() {
     place(list_, kMargin, listTop, std::max<int>(0, client.right - 2 * kMargin),
           std::max<int>(0, client.bottom - listTop - kMargin));
     if (defer) ::EndDeferWindowPos(defer);
-    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+    ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Makes the window large enough for its minimum layout, keeping a larger size.
