@@ -787,6 +787,10 @@ bool Pane::HostWindow(HWND window) noexcept {
     if (closed_ || !IsWindow() || !window || !::IsWindow(window) || window == Hwnd()) return false;
     if (::GetWindowThreadProcessId(window, nullptr) != thread_) return false;  // a window of our thread only
     hosted_ = window;
+    // The window's own width, as it came: the host area keeps it, so that its controls are not cut.
+    RECT own{};
+    ::GetClientRect(window, &own);
+    hostedWidth_ = Width(own);
     LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
     style = (style & ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION | WS_THICKFRAME)) | WS_CHILD;
     ::SetWindowLongPtrW(window, GWL_STYLE, style);
@@ -841,7 +845,9 @@ Pane::Layout Pane::ComputeLayout(const RECT& client) const {
         rest.bottom = std::max(rest.top, l.edit.top - 4);
     }
     if (kind_ == PaneKind::OsdConfig || kind_ == PaneKind::PaintDetect) {
-        const int hostWidth = Width(rest) * 2 / 5;
+        // Two fifths of the pane, or the hosted window's own width if it needs more, while the
+        // picture keeps a fifth.
+        const int hostWidth = std::min(std::max(Width(rest) * 2 / 5, hostedWidth_ + 8), Width(rest) - Width(rest) / 5);
         l.host = {rest.right - hostWidth, rest.top, rest.right, rest.bottom};
         rest.right = l.host.left;
     }

@@ -221,6 +221,7 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     HWND tooltip_ = nullptr;
     HWND edit_ = nullptr;
     HWND hosted_ = nullptr;
+    int hostedWidth_ = 0;  // the hosted window's client width when it came
     std::vector<Button> buttons_;
     int pressed_ = -1;
     std::atomic<int> ptzHeld_{-1};  // the PTZ button held, by its index in PtzPad

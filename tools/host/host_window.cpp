@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
 
 #include "value_text.h"
 #include "win/com.h"
@@ -81,16 +82,46 @@ BOOL CALLBACK StopAtCaption(HWND window, LPARAM search) {
     auto& s = *reinterpret_cast<WindowSearch*>(search);
     wchar_t title[256] = {};
     ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
-    if (!::IsWindowVisible(window) || s.caption != title) return TRUE;
+    const bool prefix = s.caption.ends_with(L'*');
+    const std::wstring_view wanted =
+        prefix ? std::wstring_view(s.caption).substr(0, s.caption.size() - 1) : std::wstring_view(s.caption);
+    if (!::IsWindowVisible(window) || (prefix ? !std::wstring_view(title).starts_with(wanted) : wanted != title))
+        return TRUE;
     s.found = window;
     return FALSE;
 }
 
-// This thread's visible window titled `caption`.
+// This thread's visible window titled `caption` ("PTZ - *" matches any title that starts so).
 HWND FindThreadWindow(const std::wstring& caption) {
     WindowSearch search{caption};
     ::EnumThreadWindows(::GetCurrentThreadId(), &StopAtCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+struct ChildSearch {
+    int id;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK StopAtId(HWND window, LPARAM search) {
+    auto& s = *reinterpret_cast<ChildSearch*>(search);
+    if (::GetDlgCtrlID(window) != s.id) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+// The window `id` among the children of `parent`, or else among their descendants.
+HWND FindDescendant(HWND parent, int id) {
+    if (HWND child = ::GetDlgItem(parent, id)) return child;
+    ChildSearch search{id};
+    ::EnumChildWindows(parent, &StopAtId, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool IsPushButton(HWND window) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return ::lstrcmpiW(name, L"Button") == 0;
 }
 
 std::wstring Now() {
@@ -237,7 +268,9 @@ void HostWindow::Layout() {
 
     HDWP defer = ::BeginDeferWindowPos(static_cast<int>(buttons_.size() + labels_.size() + edits_.size() + 2));
     auto place = [&](HWND h, int x, int y, int w, int hgt) {
-        if (h && defer) defer = ::DeferWindowPos(defer, h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
+        // Not the old bits: a field that moves is drawn afresh, not with what lay there before.
+        if (h && defer)
+            defer = ::DeferWindowPos(defer, h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     };
     const int buttonsLeft = kMargin + controlSize_.cx + kMargin;
     for (size_t i = 0; i < buttons_.size(); ++i) {
@@ -262,7 +295,7 @@ void HostWindow::Layout() {
     place(list_, kMargin, listTop, std::max<int>(0, client.right - 2 * kMargin),
           std::max<int>(0, client.bottom - listTop - kMargin));
     if (defer) ::EndDeferWindowPos(defer);
-    ::InvalidateRect(Hwnd(), nullptr, TRUE);
+    ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // Makes the window large enough for its minimum layout, keeping a larger size.
@@ -509,6 +542,27 @@ void HostWindow::ClickAfter(double seconds, std::wstring caption, int id) {
     ::SetTimer(Hwnd(), kClickTimer, static_cast<UINT>(seconds * 1000), nullptr);
 }
 
+void HostWindow::Click() {
+    HWND window = clickCaption_.empty() ? container_.ControlWindow() : FindThreadWindow(clickCaption_);
+    HWND button = window ? FindDescendant(window, clickId_) : nullptr;
+    const std::wstring which = L"click " + std::to_wstring(clickId_) + L" of " +
+                               (clickCaption_.empty() ? L"the control" : L"\"" + clickCaption_ + L"\"");
+    if (!button) return Log(which + L": no such button");
+    // Posted: the click may open a dialog of its own, whose loop must not run in here. A hidden
+    // push button is pressed as its click ends, by its command; a window of another class (a
+    // picture button) gets the mouse's press and release inside it.
+    if (!IsPushButton(button)) {
+        ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+        ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+    } else if (!::IsWindowVisible(button)) {
+        ::PostMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(clickId_, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+    } else {
+        ::PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    Log(which + L": \"" + WindowText(button) + L"\"");
+}
+
 // The window as it shows on the screen, children included, as a 24-bit BMP file.
 void HostWindow::SaveWindowPicture(const std::wstring& file) {
     RECT r;
@@ -602,12 +656,7 @@ bool HostWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
             }
             if (wp == kClickTimer) {
                 ::KillTimer(Hwnd(), kClickTimer);
-                HWND window = FindThreadWindow(clickCaption_);
-                HWND button = window ? ::GetDlgItem(window, clickId_) : nullptr;
-                // Posted: the click may open a dialog of its own, whose loop must not run in here.
-                if (button) ::PostMessageW(button, BM_CLICK, 0, 0);
-                Log(L"click " + std::to_wstring(clickId_) + L" of \"" + clickCaption_ + L"\"" +
-                    (button ? L"" : L": no such button"));
+                Click();
                 return result = 0, true;
             }
             if (wp != kCloseTimer) return false;

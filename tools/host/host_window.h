@@ -58,8 +58,10 @@ class HostWindow final : public win::Window, private ContainerListener {
     void CloseAfter(double seconds, std::wstring file);
     // Calls a method of the control after `seconds`, as the command line asks; each call adds one.
     void CallAfter(double seconds, std::wstring method);
-    // Presses the button `id` of this thread's window titled `caption` after `seconds` (a dialog
-    // of the control, say), as a user's click does.
+    // Presses the button `id` after `seconds`, as a user's click does: a button of this thread's
+    // window titled `caption` (a dialog of the control, say; a caption ending in '*' is matched as
+    // a prefix), or of the control's own window when `caption` is empty, found among the window's
+    // descendants when it is none of its children.
     void ClickAfter(double seconds, std::wstring caption, int id);
     // Every event is also handed here (the self-test listens).
     void SetEventObserver(std::function<void(const EventCall&)> observer) { observer_ = std::move(observer); }
@@ -125,6 +127,8 @@ class HostWindow final : public win::Window, private ContainerListener {
     std::vector<std::wstring> laterMethods_;
     std::wstring clickCaption_;
     int clickId_ = 0;
+
+    void Click();
     std::function<void(const EventCall&)> observer_;
 };
 

@@ -2,7 +2,8 @@
 //   ombrix-host.exe [--progid PROGID] [--set NAME=VALUE]... [--then METHOD] [--later SECONDS METHOD]...
 //                   [--click SECONDS CAPTION ID] [--screenshot-after SECONDS [FILE.bmp]]
 //                   [--self-test [--call METHOD]]
-// A METHOD may carry its arguments, "SetGUIMode 1 0 0".
+// A METHOD may carry its arguments, "SetGUIMode 1 0 0". An empty CAPTION clicks a button of the
+// control's own window; "PTZ - *" clicks one of the window whose title starts with "PTZ - ".
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -32,7 +33,7 @@ struct Options {
     // Methods called that many seconds after embedding (a menu, full screen), in the order given.
     std::vector<std::pair<double, std::wstring>> later;
     double clickAfter = 0;      // seconds after embedding
-    std::wstring clickCaption;  // a window of the control's (a dialog)
+    std::wstring clickCaption;  // a window of the control's (a dialog), or empty for the control's own
     int clickId = 0;            // and the button of it pressed then
 };
 
@@ -114,8 +115,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
                 if (!options.then.empty()) window.CallFromCommandLine(options.then);
                 for (const auto& [seconds, method] : options.later)
                     window.CallAfter(seconds, method);
-                if (!options.clickCaption.empty())
-                    window.ClickAfter(options.clickAfter, options.clickCaption, options.clickId);
+                if (options.clickId > 0) window.ClickAfter(options.clickAfter, options.clickCaption, options.clickId);
             }
             if (options.closeAfter > 0) window.CloseAfter(options.closeAfter, options.picture);
             status = host::RunMessageLoop(window);

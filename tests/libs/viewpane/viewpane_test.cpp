@@ -652,6 +652,26 @@ TEST(HostingPaneTest, HostsTheWindowItIsHanded) {
     Lib().CKrTextOverlay_Destroy(overlay);
 }
 
+// A hosted window wider than the host area's two fifths keeps its own width, so that its
+// controls are not cut.
+TEST(HostingPaneTest, AWideHostedWindowKeepsItsWidth) {
+    Parent parent;
+    OsdConfigObject* osd = Lib().CKrOSDConfig_Create();
+    HWND window = Lib().CKrOSDConfig_ShowDlg(osd, parent.Hwnd());
+    ASSERT_TRUE(window);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const int wanted = client.right * 3 / 5;
+    ASSERT_GT(wanted, 0);
+    HWND dialog =
+        ::CreateWindowExW(0, L"STATIC", L"dome OSD", WS_POPUP, 0, 0, wanted, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Lib().CKrOSDConfig_ShowOSDDlg(osd, dialog));
+    RECT hosted{};
+    ::GetClientRect(dialog, &hosted);
+    EXPECT_EQ(hosted.right, wanted);
+    Lib().CKrOSDConfig_Destroy(osd);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Multicast
 
