@@ -168,14 +168,22 @@ void DrawArrowButton(const DRAWITEMSTRUCT& item, int dx, int dy) {
     const int cx = static_cast<int>((r.left + r.right) / 2) + (pushed ? 1 : 0);
     const int cy = static_cast<int>((r.top + r.bottom) / 2) + (pushed ? 1 : 0);
     const int size = static_cast<int>(std::max<LONG>(3, std::min(r.right - r.left, r.bottom - r.top) / 3));
-    // An arrow along (dx, dy): a triangle whose tip points that way.
-    const double len = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    const double ux = dx / len, uy = dy / len;
-    const POINT tip{cx + static_cast<int>(ux * size), cy + static_cast<int>(uy * size)};
-    const POINT back{cx - static_cast<int>(ux * size * 0.6), cy - static_cast<int>(uy * size * 0.6)};
-    const POINT a{back.x + static_cast<int>(-uy * size * 0.8), back.y + static_cast<int>(ux * size * 0.8)};
-    const POINT b{back.x - static_cast<int>(-uy * size * 0.8), back.y - static_cast<int>(ux * size * 0.8)};
-    const POINT points[] = {tip, a, b};
+    // An arrow along (dx, dy): a triangle whose tip points that way; a diagonal one is the corner
+    // triangle with its right angle at the tip, which reads as pointing into that corner.
+    POINT points[3];
+    if (dx != 0 && dy != 0) {
+        const int leg = size * 3 / 5;
+        points[0] = {cx + dx * size, cy + dy * size};
+        points[1] = {cx - dx * leg, cy + dy * size};
+        points[2] = {cx + dx * size, cy - dy * leg};
+    } else {
+        const double len = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+        const double ux = dx / len, uy = dy / len;
+        const POINT back{cx - static_cast<int>(ux * size * 0.6), cy - static_cast<int>(uy * size * 0.6)};
+        points[0] = {cx + static_cast<int>(ux * size), cy + static_cast<int>(uy * size)};
+        points[1] = {back.x + static_cast<int>(-uy * size * 0.8), back.y + static_cast<int>(ux * size * 0.8)};
+        points[2] = {back.x - static_cast<int>(-uy * size * 0.8), back.y - static_cast<int>(ux * size * 0.8)};
+    }
     const COLORREF colour = ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
     win::UniqueBrush brush(::CreateSolidBrush(colour));
     win::UniquePen pen(::CreatePen(PS_SOLID, 1, colour));
