@@ -68,9 +68,17 @@ int32_t PTZDriver::MappedSpeed() {
 }
 
 uint8_t PTZDriver::SendServer(PTZCommand command, int32_t speed, int32_t param) {
+    return SendServer(p_.currentCamera(), command, speed, param);
+}
+
+uint8_t PTZDriver::SendServer(int32_t camera, PTZCommand command, int32_t speed, int32_t param) {
     streamclient::WebCamClient* client = p_.client.get();
     if (!client) return 0;
-    return client->PTZ(p_.serverIndex, p_.currentCamera(), static_cast<int>(command), speed, param, 0, 0);
+    return client->PTZ(p_.serverIndex, camera, static_cast<int>(command), speed, param, 0, 0);
+}
+
+void PTZDriver::EndMove(int32_t speed) {
+    if (p_.serverVersion >= kSpeedOffsetVersion) SendServer(camera_, PTZCommand::EndMove, speed, 0);
 }
 
 void PTZDriver::SendLocal(LocalCode code, int32_t param, int32_t speed) noexcept {
@@ -95,8 +103,13 @@ bool PTZDriver::ActivePTZ() {
     });
     if (!hasPTZ || !*hasPTZ) return false;
     if (route == Route::Protocol) return p_.local && p_.local->CheckLocalPTZ();
-    // Nothing goes to the server here: the next keep-alive asks for control.
+    // Nothing goes to the server here but the end of a move that the new activation drops: the
+    // next keep-alive asks for control.
+    const int32_t speed = MappedSpeed();
+    std::lock_guard lock(sends_);
+    const int32_t dropped = repeatCount_.exchange(0);
     ResetPTZQueue();
+    if (dropped > 0) EndMove(speed);
     active_ = 1;
     return true;
 }
@@ -108,10 +121,17 @@ bool PTZDriver::InActivePTZ() {
 
 int32_t PTZDriver::ReleasePTZ() {
     if (!p_.client) return 0;
-    int32_t answer = 0;
-    if (active_ && CurrentRoute() == Route::Server) answer = SendServer(PTZCommand::Release, MappedSpeed(), 0);
-    active_ = 0;
-    return answer;
+    const bool server = CurrentRoute() == Route::Server;
+    const int32_t camera = p_.currentCamera();
+    const int32_t speed = MappedSpeed();
+    // The server takes control back from any later command, so nothing may follow the release:
+    // the flag and the queue go before it, and a move still repeated is ended first.
+    std::lock_guard lock(sends_);
+    const bool wasActive = active_.exchange(0) != 0;
+    const int32_t repeating = repeatCount_.exchange(0);
+    if (!wasActive || !server) return 0;
+    if (repeating > 0) EndMove(speed);
+    return SendServer(camera, PTZCommand::Release, speed, 0);
 }
 
 int32_t PTZDriver::PTZKeepAlive() {
@@ -661,25 +681,30 @@ void PTZDriver::RepeatLoop() noexcept {
 }
 
 void PTZDriver::RepeatPass() {
-    if (active_ && repeatCount_ > 0) {
-        streamclient::WebCamClient* client = p_.client.get();
-        const int32_t index = p_.serverIndex;
-        const int32_t camera = camera_;
-        const int32_t command = queued_;
-        if (client && command == static_cast<int32_t>(PTZCommand::MoveTo)) {
-            client->PTZ(index, camera, static_cast<int>(PTZCommand::MoveTo), MoveToByte(moveToSecond_),
-                        MoveToByte(moveToFirst_), 0, 0);
-            --repeatCount_;
-        } else if (client) {
-            client->PTZ(index, camera, command, IoSpeed(p_.serverVersion, Speed()), 0, 0, 0);
+    const int32_t moveSpeed = IoSpeed(p_.serverVersion, Speed());
+    bool sent = false;
+    {
+        // The test of the flag and the send are one step, so that no move follows a release.
+        std::lock_guard lock(sends_);
+        if (active_ && repeatCount_ > 0) {
+            const int32_t command = queued_;
+            if (command == static_cast<int32_t>(PTZCommand::MoveTo)) {
+                SendServer(camera_, PTZCommand::MoveTo, MoveToByte(moveToSecond_), MoveToByte(moveToFirst_));
+                --repeatCount_;
+            } else {
+                SendServer(camera_, static_cast<PTZCommand>(command), moveSpeed, 0);
+            }
+            sent = true;
         }
+    }
+    if (sent) {
         ::Sleep(kRepeatPauseMs);
-        if (stopRequest_) {
-            repeatCount_ = 0;
-            if (client && p_.serverVersion >= kSpeedOffsetVersion)
-                client->PTZ(index, camera, static_cast<int>(PTZCommand::EndMove),
-                            MapSpeed(Route::Server, p_.serverVersion, source_, Speed()), 0, 0, 0);
-        }
+        const int32_t endSpeed = MapSpeed(Route::Server, p_.serverVersion, source_, Speed());
+        std::lock_guard lock(sends_);
+        // The count is read before the stop: a move queued after the stop clears the stop or
+        // raises the count, and then it is not ended with the one before.
+        int32_t count = repeatCount_;
+        if (active_ && stopRequest_ && repeatCount_.compare_exchange_strong(count, 0)) EndMove(endSpeed);
     }
     if (p_.disconnected && ::WaitForSingleObject(p_.disconnected.Get(), 0) == WAIT_OBJECT_0) {
         if (p_.outputHoldCleared) p_.outputHoldCleared();

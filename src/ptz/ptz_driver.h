@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -189,6 +190,9 @@ class PTZDriver {
     int32_t MappedSpeed();
     // One server-route command for the current camera; the library's answer, 0 without a client.
     uint8_t SendServer(PTZCommand command, int32_t speed, int32_t param);
+    uint8_t SendServer(int32_t camera, PTZCommand command, int32_t speed, int32_t param);
+    // Command 100 for the camera of the queued move, on servers that know it. Under sends_.
+    void EndMove(int32_t speed);
     void SendLocal(LocalCode code, int32_t param, int32_t speed) noexcept;
     void Queue(PTZCommand command);
     bool StartThread();
@@ -208,6 +212,10 @@ class PTZDriver {
     std::atomic<Source> source_{Source::Panel};
     std::atomic<int32_t> powerOnOption_{0};
     win::Guarded<int32_t> speed_{std::in_place, kDefaultSpeed};
+    // One server-route send of the request state at a time: a repeat pass tests the flag and sends
+    // in one step, and the release and a new activation clear the queue and end its move in one.
+    // Never held while waiting for anything but the client library's answer.
+    std::mutex sends_;
 
     std::array<std::atomic<bool>, 3> holds_{};
     win::Guarded<HoldTime> holdTime_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -26,9 +27,19 @@ struct Sent {
 class RecordingClient final : public test::NullClient {
   public:
     std::uint8_t PTZ(int, int camera, int command, int speed, int param, int, int) noexcept override {
-        std::lock_guard lock(mutex_);
-        sent_.push_back({camera, command, speed, param});
+        {
+            std::lock_guard lock(mutex_);
+            sent_.push_back({camera, command, speed, param});
+        }
+        if (command == slowCommand) std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return 1;
+    }
+    std::vector<int> Commands() {
+        std::lock_guard lock(mutex_);
+        std::vector<int> commands;
+        for (const Sent& s : sent_)
+            commands.push_back(s.command);
+        return commands;
     }
     std::vector<Sent> Calls() {
         std::lock_guard lock(mutex_);
@@ -38,6 +49,9 @@ class RecordingClient final : public test::NullClient {
         std::lock_guard lock(mutex_);
         sent_.clear();
     }
+
+    // A command whose answer takes a long round trip.
+    std::atomic<int> slowCommand{-1};
 
   private:
     std::mutex mutex_;
@@ -167,6 +181,42 @@ TEST_F(PTZDriverTest, TheLatestOfTwoMovesRepeatsUntilOneStopEndsBoth) {
     driver.PTZStop();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(recording.Calls().empty());
+    driver.Shutdown();
+}
+
+// The server takes control back from any command after the release, so nothing may follow it,
+// even while its answer is slow to come; a move that a release or a new activation drops is ended.
+TEST_F(PTZDriverTest, NothingFollowsTheReleaseAndADroppedMoveIsEnded) {
+    enum class Then { Release, ReleaseAndStop, Activate };
+    struct Row {
+        Then then;
+        int32_t version;
+        std::vector<int> after;  // the commands after the repeated lefts
+    };
+    const Row kRows[] = {
+        {Then::Release, 8300, {100, 255}}, {Then::ReleaseAndStop, 8300, {100, 255}},
+        {Then::Release, 8000, {255}},      {Then::Activate, 8300, {100}},
+        {Then::Activate, 8000, {}},
+    };
+    recording.slowCommand = 255;
+    for (const Row& row : kRows) {
+        serverVersion = row.version;
+        ASSERT_TRUE(driver.ActivePTZ());
+        recording.Clear();
+        ASSERT_TRUE(driver.PTZLeft());
+        ASSERT_FALSE(WaitForSends(1).empty());
+        if (row.then == Then::Activate) {
+            EXPECT_TRUE(driver.ActivePTZ());
+        } else {
+            EXPECT_TRUE(driver.InActivePTZ());
+            if (row.then == Then::ReleaseAndStop) driver.PTZStop();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::vector<int> commands = recording.Commands();
+        commands.erase(commands.begin(), std::find_if(commands.begin(), commands.end(), [](int c) { return c != 1; }));
+        EXPECT_EQ(commands, row.after) << static_cast<int>(row.then) << " on " << row.version;
+        EXPECT_EQ(driver.RepeatCount(), 0);
+    }
     driver.Shutdown();
 }
 

@@ -103,6 +103,8 @@ TEST_F(PTZTest, ADisconnectDuringAHeldMoveReleasesTheControlAndTheMoveEnds) {
     const std::vector<std::string> seen = Lines();
     const auto release = std::find(seen.begin(), seen.end(), "ptz 255 camera 0 speed 12 param 0");
     ASSERT_NE(release, seen.end()) << "the control was not given back";
+    ASSERT_NE(release, seen.begin());
+    EXPECT_EQ(*(release - 1), "ptz 100 camera 0 speed 12 param 0") << "the move was not ended before the release";
     EXPECT_EQ(std::count(release, seen.end(), "ptz 2 camera 0 speed 12 param 0"), 0) << "the move went on";
     EXPECT_EQ(Call(*container, L"PTZRight"), 0);
     EXPECT_EQ(container->Close(), 0u);
