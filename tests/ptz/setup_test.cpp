@@ -186,6 +186,7 @@ class SetupPageTest : public ::testing::Test, private ptz::SetupPageOwner {
         win::CopyAnsi(win::FromAnsi(std::string_view(dome)), setup.domeName);
         return setup;
     }
+    static bool Same(const PTZCameraSetup& a, const PTZCameraSetup& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     bool Enabled(int id) { return ::IsWindowEnabled(Item(id)) != FALSE; }
     bool Visible(int id) { return (::GetWindowLongW(Item(id), GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -274,12 +275,51 @@ TEST_F(SetupPageTest, ARecordWithoutADomeShowsTheThirdDome) {
     EXPECT_FALSE(Enabled(IDC_PTZ_DOME));
 }
 
-TEST_F(SetupPageTest, ADomeTheListLacksKeepsItsName) {
+TEST_F(SetupPageTest, ADomeTheListLacksKeepsTheRecordButItsEnableFlag) {
     Connect(0);
-    page.SetCameraSetup(2, Record("Gone dome"));
-    page.ShowCameraSetup(2);
-    EXPECT_EQ(Selected(IDC_PTZ_DOME), L"");
-    EXPECT_STREQ(page.GetCameraSetup(2).domeName, "Gone dome");
+    page.SetCameraSetup(0, Record("Pelco-D"));
+    page.ShowCameraSetup(0);  // the lists show Pelco-D's settings
+    // Names are compared whole and with their letter case.
+    for (const char* name : {"Gone dome", "pelco-d"}) {
+        PTZCameraSetup record = Record(name);
+        record.addressIndex = 7;
+        record.speedIndex = 3;
+        record.camera = 42;
+        record.serial = {5, 19200, 7, 3, 2, 9};
+        page.SetCameraSetup(2, record);
+        page.ShowCameraSetup(2);
+        EXPECT_EQ(Selected(IDC_PTZ_DOME), L"") << name;
+        EXPECT_EQ(Selected(IDC_PTZ_BAUD), L"") << name;
+        EXPECT_TRUE(Same(page.GetCameraSetup(2), record)) << name;
+
+        ::SendMessageW(Item(IDC_PTZ_ENABLE), BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SendMessageW(page.Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PTZ_ENABLE, BN_CLICKED), 0);
+        Choose(IDC_PTZ_BAUD, L"4800");
+        record.enabled = 0;
+        EXPECT_TRUE(Same(page.GetCameraSetup(2), record)) << name;
+    }
+}
+
+TEST_F(SetupPageTest, IndexesOutsideTheListsLeaveTheDomesFirstEntries) {
+    Connect(0);
+    struct Case {
+        int32_t address;
+        uint8_t parity;
+        int32_t speed;
+    };
+    // Pelco-D lists two addresses, four parities and three speeds.
+    for (const Case c : {Case{2, 4, 3}, Case{-1, 255, -2}, Case{INT32_MIN, 200, INT32_MAX}}) {
+        PTZCameraSetup record = Record("Pelco-D");
+        record.addressIndex = c.address;
+        record.serial.parity = c.parity;
+        record.speedIndex = c.speed;
+        page.SetCameraSetup(1, record);
+        page.ShowCameraSetup(1);
+        const PTZCameraSetup stored = page.GetCameraSetup(1);
+        EXPECT_EQ(stored.addressIndex, 0) << c.address;
+        EXPECT_EQ(stored.serial.parity, static_cast<uint8_t>(ptz::ParityPosition::Odd)) << int{c.parity};
+        EXPECT_EQ(stored.speedIndex, 0) << c.speed;
+    }
 }
 
 TEST_F(SetupPageTest, TheCameraServerTypeLeavesOnlyTheSpeed) {
