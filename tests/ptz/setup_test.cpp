@@ -385,6 +385,7 @@ class PresetDialogTest : public ::testing::Test, private ptz::PresetNamesOwner {
     PTZSettingsBlock block{};
     int camera = 0;
     bool read = true;
+    bool taken = true;  // what the server answers a block
     int sent = 0;
     ptz::CVSPresetDlg dialog;
 
@@ -394,7 +395,7 @@ class PresetDialogTest : public ::testing::Test, private ptz::PresetNamesOwner {
     bool PresetBlockRead() override { return read; }
     bool SendPresetBlock() override {
         ++sent;
-        return true;
+        return taken;
     }
     HWND parent_ = nullptr;
 };
@@ -415,6 +416,8 @@ TEST_F(PresetDialogTest, PresetCountEightEnablesPresetsOneToNine) {
 
 TEST_F(PresetDialogTest, SavingWritesCountFourAndSixteenPresetsWhateverWasRead) {
     camera = 2;
+    block.singleCamera = 1;  // as a save for camera 12 left it
+    block.singleCameraNumber = 12;
     std::strcpy(block.sections[2].presetNames[9], "Old");
     Open(16);
     Click(IDC_PRESET_PAGE);
@@ -430,6 +433,24 @@ TEST_F(PresetDialogTest, SavingWritesCountFourAndSixteenPresetsWhateverWasRead) 
     EXPECT_EQ(block.sections[4].presetCount, 200);
     EXPECT_STREQ(block.sections[2].presetNames[9], "Gate");
     EXPECT_EQ(block.singleCamera, 0);
+    EXPECT_EQ(block.singleCameraNumber, 0);
+}
+
+TEST_F(PresetDialogTest, ARefusedSaveKeepsTheDialogOpenAndSaysSo) {
+    taken = false;
+    Open(16);
+    EXPECT_FALSE(::GetWindowLongW(Item(IDC_PRESET_STATUS), GWL_STYLE) & WS_VISIBLE);
+    ::SetWindowTextW(Item(IDC_PRESET_NAME_FIRST), L"Gate");
+    Click(IDC_PRESET_SAVE);
+    EXPECT_EQ(sent, 1);
+    ASSERT_TRUE(dialog.IsWindow());
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_PRESET_SAVE)));
+    EXPECT_TRUE(::GetWindowLongW(Item(IDC_PRESET_STATUS), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(TextOf(IDC_PRESET_STATUS), L"IDS_CANTCNTSERVER");
+    EXPECT_EQ(TextOf(IDC_PRESET_NAME_FIRST), L"Gate");
+    taken = true;
+    Click(IDC_PRESET_SAVE);
+    EXPECT_FALSE(dialog.IsWindow());
 }
 
 TEST_F(PresetDialogTest, CamerasEightAndAboveUseSectionZero) {
