@@ -134,6 +134,13 @@ void CSetupPTZ::SetConfigBlock(const streamclient::PTZSettingsBlock& block, bool
     if (HasNoPresetNames(block_)) FillDefaultPresetNames(block_, Text(L"IDS_PTZ_PRESET"));
 }
 
+void CSetupPTZ::ForgetServerRecords() {
+    records_.fill({});
+    block_ = {};
+    blockRead_ = false;
+    FillDefaultPresetNames(block_, Text(L"IDS_PTZ_PRESET"));
+}
+
 void CSetupPTZ::ResetDomeList() {
     if (!IsWindow()) return;
     Combo domes(Item(IDC_PTZ_DOME));
