@@ -35,5 +35,6 @@
 #define IDC_PRESET_NUMBER_FIRST 950 /* 950 .. 957 */
 #define IDC_PRESET_PAGE 300
 #define IDC_PRESET_SAVE 470
+#define IDC_PRESET_STATUS 471 /* why a save did not close the dialog */
 
 #endif

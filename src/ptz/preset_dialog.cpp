@@ -55,10 +55,10 @@ void PrepareBlockForSave(PTZSettingsBlock& block, int camera) noexcept {
     block.cameraCount = kPresetCameraCount;
     for (int s = 0; s < kDefaultNamedSections; ++s)
         block.sections[static_cast<size_t>(s)].presetCount = kPresetWrittenCount;
-    if (camera >= static_cast<int>(streamclient::kPTZSections)) {
-        block.singleCamera = 1;
-        block.singleCameraNumber = camera;
-    }
+    // A flag read from the server would otherwise claim section 0 for a camera this save is not about.
+    const bool single = camera >= static_cast<int>(streamclient::kPTZSections);
+    block.singleCamera = single ? 1 : 0;
+    block.singleCameraNumber = single ? camera : 0;
 }
 
 CVSPresetDlg::CVSPresetDlg() : win::Dialog(IDD_VS_PRESET, kTexts) {}
@@ -113,8 +113,15 @@ void CVSPresetDlg::OnSave() {
     HWND save = Item(IDC_PRESET_SAVE);
     ::EnableWindow(save, FALSE);
     PrepareBlockForSave(owner_->PresetBlock(), owner_->PresetCamera());
-    owner_->SendPresetBlock();
+    const bool taken = owner_->SendPresetBlock();
     ::EnableWindow(save, TRUE);
+    if (!taken) {
+        // The names stay in the dialog for another try; the user is told why it stays.
+        const std::wstring text = Look().text ? Look().text(L"IDS_CANTCNTSERVER") : std::wstring();
+        ::SetDlgItemTextW(Hwnd(), IDC_PRESET_STATUS, text.c_str());
+        ::ShowWindow(Item(IDC_PRESET_STATUS), SW_SHOW);
+        return;
+    }
     End(IDOK);
 }
 

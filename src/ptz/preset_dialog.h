@@ -24,7 +24,7 @@ void FillDefaultPresetNames(streamclient::PTZSettingsBlock& block, std::wstring_
 bool HasNoPresetNames(const streamclient::PTZSettingsBlock& block) noexcept;
 // What the dialog writes into the block before it is sent: the magic, camera count 4 and preset
 // count 16 in sections 0 to 3, whatever was read; a camera numbered 8 or above is marked as the
-// block's single camera in section 0.
+// block's single camera in section 0, and for cameras 0 to 7 that mark is cleared.
 void PrepareBlockForSave(streamclient::PTZSettingsBlock& block, int camera) noexcept;
 // Whether the edit of the preset with 0-based index `preset` takes a name, for a dome of `presetCount`.
 constexpr bool PresetEditEnabled(int preset, int presetCount) noexcept {

@@ -138,6 +138,14 @@ void CVSPtzDlg::OnServerConnected() {
     if (IsWindow()) ::PostMessageW(Hwnd(), WM_VSPTZ_CONNECT_STATE, 1, 0);
 }
 
+void CVSPtzDlg::OnFillFailed() {
+    cameras_ = {};
+    page_->ForgetServerRecords();
+    if (!IsWindow()) return;
+    ::SendMessageW(Item(IDC_VSPTZ_TAB), TCM_DELETEALLITEMS, 0, 0);
+    ::PostMessageW(Hwnd(), WM_VSPTZ_CONNECT_STATE, 0, 0);
+}
+
 void CVSPtzDlg::OnConnectState(bool connected) {
     const std::wstring text =
         Look().text ? Look().text(connected ? L"IDS_VS_CONNECTED" : L"IDS_CANTCNTSERVER") : std::wstring();

@@ -70,6 +70,9 @@ class CVSPtzDlg final : public win::Dialog, private SetupPageOwner {
     void SelectCameraTab();
     // At each login, after the records: the dome list read again and the connection marked.
     void OnServerConnected();
+    // At a login whose records could not all be read: no tabs, no records, nothing to save, and
+    // the dialog shows the server as not reached.
+    void OnFillFailed();
     void RefreshPanel();
 
     // The dialog's Save (its own button and the page's): every valid camera's record.

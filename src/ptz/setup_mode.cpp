@@ -77,8 +77,12 @@ LRESULT ServerPTZSetup::OnFillVSPtzDlg(WPARAM, LPARAM) {
     if (!cameras) return 0;
     for (int camera : cameras->valid) {
         streamclient::PTZCameraSetup setup{};
-        // A record that can't be read leaves the dialog as it is: no tabs, nothing to save.
-        if (!Read(InfoCode::PTZSetup, camera, &setup)) return 0;
+        // A record that can't be read ends the fill: no tabs, and nothing an earlier login read
+        // left to be saved over this server's records.
+        if (!Read(InfoCode::PTZSetup, camera, &setup)) {
+            if (dialog_) dialog_->OnFillFailed();
+            return 0;
+        }
         if (dialog_) dialog_->SetCameraSetup(camera, setup);
     }
     auto block = std::make_unique<streamclient::PTZSettingsBlock>();

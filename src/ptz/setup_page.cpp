@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cwchar>
 #include <span>
 
@@ -35,6 +36,10 @@ constexpr int kTemplateAddresses = 16;
 constexpr int kSerialControls[] = {IDC_PTZ_DOME,   IDC_PTZ_BAUD,      IDC_PTZ_DATA_BITS,
                                    IDC_PTZ_PARITY, IDC_PTZ_STOP_BITS, IDC_PTZ_ADDRESS};
 
+// The lists of the port and the speed, whose selections a record's values choose.
+constexpr int kPortLists[] = {IDC_PTZ_BAUD,      IDC_PTZ_ADDRESS, IDC_PTZ_SPEED,
+                              IDC_PTZ_DATA_BITS, IDC_PTZ_PARITY,  IDC_PTZ_STOP_BITS};
+
 constexpr int kDataBitsEight = 1;  // position of "8"
 constexpr int kStopBitsOne = 0;    // position of "1"
 // The entry of the dome list that a camera without a dome shows.
@@ -47,19 +52,34 @@ class Combo {
     void Add(const std::wstring& text) const noexcept {
         ::SendMessageW(h_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
+    int Count() const noexcept { return static_cast<int>(::SendMessageW(h_, CB_GETCOUNT, 0, 0)); }
     void Select(int index) const noexcept { ::SendMessageW(h_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    // Selects entry `index` when the list has it; the selection stays otherwise (a record's index
+    // comes from the server and may lie outside the list).
+    void SelectListed(int64_t index) const noexcept {
+        if (index >= 0 && index < Count()) Select(static_cast<int>(index));
+    }
+    void ClearSelection() const noexcept { Select(-1); }
     int Selected() const noexcept { return static_cast<int>(::SendMessageW(h_, CB_GETCURSEL, 0, 0)); }
-    // The entry whose whole text is `text`; -1 when none.
-    int Find(const std::wstring& text) const noexcept {
-        return static_cast<int>(
-            ::SendMessageW(h_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())));
+    // The entry whose whole text is `text`, letter case included; -1 when none.
+    int Find(const std::wstring& text) const {
+        for (int i = 0, n = Count(); i < n; ++i)
+            if (TextAt(i) == text) return i;
+        return -1;
     }
     // Selects the entry of this text; the selection stays when there is none.
-    void SelectText(const std::wstring& text) const noexcept {
+    void SelectText(const std::wstring& text) const {
         if (const int i = Find(text); i >= 0) Select(i);
     }
-    std::wstring SelectedText() const {
-        const int i = Selected();
+    std::wstring SelectedText() const { return TextAt(Selected()); }
+    // The selected text as a number, as the records take it: its leading digits, 0 without any.
+    int SelectedNumber() const {
+        const std::wstring text = SelectedText();
+        return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
+    }
+
+  private:
+    std::wstring TextAt(int i) const {
         if (i < 0) return {};
         const auto length = ::SendMessageW(h_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
         if (length <= 0 || length > kMaxIniValueChars) return {};
@@ -68,13 +88,7 @@ class Combo {
         text.resize(std::wcslen(text.c_str()));
         return text;
     }
-    // The selected text as a number, as the records take it: its leading digits, 0 without any.
-    int SelectedNumber() const {
-        const std::wstring text = SelectedText();
-        return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-    }
 
-  private:
     HWND h_;
 };
 
@@ -118,6 +132,13 @@ void CSetupPTZ::SetConfigBlock(const streamclient::PTZSettingsBlock& block, bool
     block_ = block;
     blockRead_ = read;
     if (HasNoPresetNames(block_)) FillDefaultPresetNames(block_, Text(L"IDS_PTZ_PRESET"));
+}
+
+void CSetupPTZ::ForgetServerRecords() {
+    records_.fill({});
+    block_ = {};
+    blockRead_ = false;
+    FillDefaultPresetNames(block_, Text(L"IDS_PTZ_PRESET"));
 }
 
 void CSetupPTZ::ResetDomeList() {
@@ -176,16 +197,21 @@ void CSetupPTZ::ShowCameraSetup(int camera) {
     if (domeName.empty()) {
         domes.Select(kDefaultDomeEntry);
         LoadDomeIni(camera);
+    } else if (const int listed = domes.Find(domeName); listed < 0) {
+        // A dome the list does not have is shown as none, and the lists show no other dome's
+        // settings: the record stays as the server gave it (StoreCameraSetup).
+        domes.ClearSelection();
+        for (int id : kPortLists)
+            Combo(Item(id)).ClearSelection();
     } else {
-        // A dome the list does not have is shown as none, and its name kept in the record.
-        domes.Select(domes.Find(domeName));
+        domes.Select(listed);
         LoadDomeIni(camera);
         const PTZCameraSetup shown = record;
-        Combo(Item(IDC_PTZ_ADDRESS)).Select(shown.addressIndex);
+        Combo(Item(IDC_PTZ_ADDRESS)).SelectListed(shown.addressIndex);
         Combo(Item(IDC_PTZ_BAUD)).SelectText(std::to_wstring(shown.serial.baudRate));
         Combo(Item(IDC_PTZ_DATA_BITS)).SelectText(std::to_wstring(shown.serial.dataBits));
-        Combo(Item(IDC_PTZ_PARITY)).Select(shown.serial.parity);
-        Combo(Item(IDC_PTZ_SPEED)).SelectText(std::to_wstring(shown.speedIndex + 1));
+        Combo(Item(IDC_PTZ_PARITY)).SelectListed(shown.serial.parity);
+        Combo(Item(IDC_PTZ_SPEED)).SelectText(std::to_wstring(int64_t{shown.speedIndex} + 1));
         Combo(Item(IDC_PTZ_STOP_BITS)).SelectText(std::to_wstring(shown.serial.stopBits));
     }
     StoreCameraSetup(camera);
@@ -195,11 +221,11 @@ void CSetupPTZ::StoreCameraSetup(int camera) {
     if (!IsWindow() || camera < 0 || camera >= kSetupCameras) return;
     PTZCameraSetup& record = records_[static_cast<size_t>(camera)];
     record.enabled = ::SendMessageW(Item(IDC_PTZ_ENABLE), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    // Without a dome chosen the lists describe none: the rest of the record stays as it was.
     const Combo domes(Item(IDC_PTZ_DOME));
-    if (domes.Selected() >= 0) {
-        std::fill(std::begin(record.domeName), std::end(record.domeName), '\0');
-        win::CopyAnsi(domes.SelectedText(), record.domeName);
-    }
+    if (domes.Selected() < 0) return;
+    std::fill(std::begin(record.domeName), std::end(record.domeName), '\0');
+    win::CopyAnsi(domes.SelectedText(), record.domeName);
     record.speedIndex = std::max(Combo(Item(IDC_PTZ_SPEED)).SelectedNumber() - 1, 0);
     record.addressIndex = Combo(Item(IDC_PTZ_ADDRESS)).Selected();
     record.camera = camera;

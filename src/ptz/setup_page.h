@@ -54,6 +54,9 @@ class CSetupPTZ final : public win::Dialog, private PresetNamesOwner {
     const streamclient::PTZSettingsBlock& GetConfigBlock() const noexcept { return block_; }
     bool IsConfigBlockRead() const noexcept { return blockRead_; }
 
+    // Every camera's record zeroed and the block marked unread: what an earlier login read is
+    // never offered for saving to this server.
+    void ForgetServerRecords();
     // At every connection: the dome list read again for the server's type.
     void ResetDomeList();
     // Camera `camera`'s record shown in the controls, and stored back as they show it.

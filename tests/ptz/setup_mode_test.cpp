@@ -1,5 +1,5 @@
 // The server PTZ setup mode with a recording client: the fill at a login (tabs that follow the
-// valid cameras, a failed read that leaves the dialog unfilled or its block unoffered), the saves,
+// valid cameras, a failed read that leaves nothing to save or its block unoffered), the saves,
 // and the missing library's notice.
 #include "ptz/setup_mode.h"
 
@@ -218,13 +218,25 @@ TEST_F(SetupModeTest, AFailedSaveStopsAndLeavesSaveDisabledUntilTheNextConnectio
     EXPECT_FALSE(::GetWindowLongW(dialog.Item(IDC_VSPTZ_STATUS), GWL_STYLE) & WS_VISIBLE);
 }
 
-TEST_F(SetupModeTest, AFailedReadLeavesTheDialogUnfilled) {
+TEST_F(SetupModeTest, AFailedReadLeavesNothingOfTheLastLoginToSave) {
     Make(InstallPTZFolder());
     setup->SetVSPtzMode(1, {});
     ASSERT_TRUE(setup->Dialog());
-    client.failSetupOf = 3;
+    LogIn();
+    ASSERT_EQ(Tabs().size(), 2u);
+    client.failSetupOf = 3;  // camera 2 read again, camera 3 not
     LogIn();
     EXPECT_TRUE(Tabs().empty());
+    ptz::CVSPtzDlg& dialog = *setup->Dialog();
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_FALSE(::IsWindowEnabled(dialog.Item(IDC_VSPTZ_SAVE)));
+    EXPECT_FALSE(::IsWindowEnabled(dialog.Page().Item(IDC_PTZ_SAVE)));
+    sent.clear();
+    dialog.OnSave();
+    EXPECT_FALSE(dialog.SendConfigBlock());
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(SetupModeTest, ABlockWhoseReadFailedIsNeverWrittenBack) {

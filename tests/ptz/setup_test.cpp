@@ -186,6 +186,7 @@ class SetupPageTest : public ::testing::Test, private ptz::SetupPageOwner {
         win::CopyAnsi(win::FromAnsi(std::string_view(dome)), setup.domeName);
         return setup;
     }
+    static bool Same(const PTZCameraSetup& a, const PTZCameraSetup& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     bool Enabled(int id) { return ::IsWindowEnabled(Item(id)) != FALSE; }
     bool Visible(int id) { return (::GetWindowLongW(Item(id), GWL_STYLE) & WS_VISIBLE) != 0; }
 
@@ -274,12 +275,51 @@ TEST_F(SetupPageTest, ARecordWithoutADomeShowsTheThirdDome) {
     EXPECT_FALSE(Enabled(IDC_PTZ_DOME));
 }
 
-TEST_F(SetupPageTest, ADomeTheListLacksKeepsItsName) {
+TEST_F(SetupPageTest, ADomeTheListLacksKeepsTheRecordButItsEnableFlag) {
     Connect(0);
-    page.SetCameraSetup(2, Record("Gone dome"));
-    page.ShowCameraSetup(2);
-    EXPECT_EQ(Selected(IDC_PTZ_DOME), L"");
-    EXPECT_STREQ(page.GetCameraSetup(2).domeName, "Gone dome");
+    page.SetCameraSetup(0, Record("Pelco-D"));
+    page.ShowCameraSetup(0);  // the lists show Pelco-D's settings
+    // Names are compared whole and with their letter case.
+    for (const char* name : {"Gone dome", "pelco-d"}) {
+        PTZCameraSetup record = Record(name);
+        record.addressIndex = 7;
+        record.speedIndex = 3;
+        record.camera = 42;
+        record.serial = {5, 19200, 7, 3, 2, 9};
+        page.SetCameraSetup(2, record);
+        page.ShowCameraSetup(2);
+        EXPECT_EQ(Selected(IDC_PTZ_DOME), L"") << name;
+        EXPECT_EQ(Selected(IDC_PTZ_BAUD), L"") << name;
+        EXPECT_TRUE(Same(page.GetCameraSetup(2), record)) << name;
+
+        ::SendMessageW(Item(IDC_PTZ_ENABLE), BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SendMessageW(page.Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_PTZ_ENABLE, BN_CLICKED), 0);
+        Choose(IDC_PTZ_BAUD, L"4800");
+        record.enabled = 0;
+        EXPECT_TRUE(Same(page.GetCameraSetup(2), record)) << name;
+    }
+}
+
+TEST_F(SetupPageTest, IndexesOutsideTheListsLeaveTheDomesFirstEntries) {
+    Connect(0);
+    struct Case {
+        int32_t address;
+        uint8_t parity;
+        int32_t speed;
+    };
+    // Pelco-D lists two addresses, four parities and three speeds.
+    for (const Case c : {Case{2, 4, 3}, Case{-1, 255, -2}, Case{INT32_MIN, 200, INT32_MAX}}) {
+        PTZCameraSetup record = Record("Pelco-D");
+        record.addressIndex = c.address;
+        record.serial.parity = c.parity;
+        record.speedIndex = c.speed;
+        page.SetCameraSetup(1, record);
+        page.ShowCameraSetup(1);
+        const PTZCameraSetup stored = page.GetCameraSetup(1);
+        EXPECT_EQ(stored.addressIndex, 0) << c.address;
+        EXPECT_EQ(stored.serial.parity, static_cast<uint8_t>(ptz::ParityPosition::Odd)) << int{c.parity};
+        EXPECT_EQ(stored.speedIndex, 0) << c.speed;
+    }
 }
 
 TEST_F(SetupPageTest, TheCameraServerTypeLeavesOnlyTheSpeed) {
@@ -345,6 +385,7 @@ class PresetDialogTest : public ::testing::Test, private ptz::PresetNamesOwner {
     PTZSettingsBlock block{};
     int camera = 0;
     bool read = true;
+    bool taken = true;  // what the server answers a block
     int sent = 0;
     ptz::CVSPresetDlg dialog;
 
@@ -354,7 +395,7 @@ class PresetDialogTest : public ::testing::Test, private ptz::PresetNamesOwner {
     bool PresetBlockRead() override { return read; }
     bool SendPresetBlock() override {
         ++sent;
-        return true;
+        return taken;
     }
     HWND parent_ = nullptr;
 };
@@ -375,6 +416,8 @@ TEST_F(PresetDialogTest, PresetCountEightEnablesPresetsOneToNine) {
 
 TEST_F(PresetDialogTest, SavingWritesCountFourAndSixteenPresetsWhateverWasRead) {
     camera = 2;
+    block.singleCamera = 1;  // as a save for camera 12 left it
+    block.singleCameraNumber = 12;
     std::strcpy(block.sections[2].presetNames[9], "Old");
     Open(16);
     Click(IDC_PRESET_PAGE);
@@ -390,6 +433,24 @@ TEST_F(PresetDialogTest, SavingWritesCountFourAndSixteenPresetsWhateverWasRead) 
     EXPECT_EQ(block.sections[4].presetCount, 200);
     EXPECT_STREQ(block.sections[2].presetNames[9], "Gate");
     EXPECT_EQ(block.singleCamera, 0);
+    EXPECT_EQ(block.singleCameraNumber, 0);
+}
+
+TEST_F(PresetDialogTest, ARefusedSaveKeepsTheDialogOpenAndSaysSo) {
+    taken = false;
+    Open(16);
+    EXPECT_FALSE(::GetWindowLongW(Item(IDC_PRESET_STATUS), GWL_STYLE) & WS_VISIBLE);
+    ::SetWindowTextW(Item(IDC_PRESET_NAME_FIRST), L"Gate");
+    Click(IDC_PRESET_SAVE);
+    EXPECT_EQ(sent, 1);
+    ASSERT_TRUE(dialog.IsWindow());
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_PRESET_SAVE)));
+    EXPECT_TRUE(::GetWindowLongW(Item(IDC_PRESET_STATUS), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(TextOf(IDC_PRESET_STATUS), L"IDS_CANTCNTSERVER");
+    EXPECT_EQ(TextOf(IDC_PRESET_NAME_FIRST), L"Gate");
+    taken = true;
+    Click(IDC_PRESET_SAVE);
+    EXPECT_FALSE(dialog.IsWindow());
 }
 
 TEST_F(PresetDialogTest, CamerasEightAndAboveUseSectionZero) {
