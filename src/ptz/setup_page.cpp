@@ -227,7 +227,8 @@ void CSetupPTZ::StoreCameraSetup(int camera) {
     std::fill(std::begin(record.domeName), std::end(record.domeName), '\0');
     win::CopyAnsi(domes.SelectedText(), record.domeName);
     record.speedIndex = std::max(Combo(Item(IDC_PTZ_SPEED)).SelectedNumber() - 1, 0);
-    record.addressIndex = Combo(Item(IDC_PTZ_ADDRESS)).Selected();
+    // A dome file without addresses leaves the list empty: the index stays as it was.
+    if (const int address = Combo(Item(IDC_PTZ_ADDRESS)).Selected(); address >= 0) record.addressIndex = address;
     record.camera = camera;
     record.serial.baudRate = Combo(Item(IDC_PTZ_BAUD)).SelectedNumber();
     record.serial.dataBits = static_cast<uint8_t>(Combo(Item(IDC_PTZ_DATA_BITS)).SelectedNumber());
