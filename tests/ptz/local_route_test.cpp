@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -39,6 +40,9 @@ class DeviceClient final : public test::NullClient {
                 if (!portReadable) return 0;
                 std::memcpy(data, &port, sizeof port);
                 return 1;
+            case InfoCode::PTZSettingsBlock:
+                std::memcpy(data, block.get(), sizeof *block);
+                return 1;
             case InfoCode::RS485Transaction: {
                 auto* request = static_cast<streamclient::RS485Request*>(data);
                 transacted.emplace_back(request->bytes, request->bytes + request->length);
@@ -51,6 +55,7 @@ class DeviceClient final : public test::NullClient {
     std::mutex mutex;
     streamclient::PTZCameraSetup setup{};
     streamclient::PTZSerialSettings port{};
+    std::unique_ptr<streamclient::PTZSettingsBlock> block = std::make_unique<streamclient::PTZSettingsBlock>();
     bool portReadable = true;
     std::vector<Bytes> transacted;
 };
@@ -190,15 +195,33 @@ TEST_F(LocalRouteTest, TheQueueIsBoundedAndClearedAtTheTeardown) {
     EXPECT_EQ(route.QueuedFrames(), 0u);
 }
 
-// The library's stand-in for a user's hand on its control dialog's Left button.
-void HoldLeftInTheDialog() {
-    constexpr int kLeftButton = 1004;
+// The library's control dialog for its first dome (Pelco-D).
+HWND ControlDialog() {
     auto dialogOf = reinterpret_cast<HWND(__cdecl*)(int)>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"DomeSetup.dll"), "DomeSetup_GetCtrlDlgHandle")));
-    ASSERT_NE(dialogOf, nullptr);
-    HWND left = ::GetDlgItem(dialogOf(0), kLeftButton);
+    return dialogOf ? dialogOf(0) : nullptr;
+}
+
+// A user's hand on the dialog's Left button.
+void HoldLeftInTheDialog() {
+    constexpr int kLeftButton = 1004;
+    HWND left = ::GetDlgItem(ControlDialog(), kLeftButton);
     ASSERT_NE(left, nullptr);
     ::SendMessageW(left, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+}
+
+TEST_F(LocalRouteTest, TheControlDialogOpensWithTheServersPresetNames) {
+    std::strcpy(device.block->sections[0].presetNames[0], "Gate");
+    ASSERT_TRUE(route.OpenLocalPTZPanel(nullptr));
+    constexpr int kPresetList = 1023;
+    HWND presets = ::GetDlgItem(ControlDialog(), kPresetList);
+    ASSERT_NE(presets, nullptr);
+    wchar_t first[64] = {}, second[64] = {};
+    ::SendMessageW(presets, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    ::SendMessageW(presets, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+    EXPECT_STREQ(first, L"Gate");
+    EXPECT_STREQ(second, L"Preset2");
+    route.Release();
 }
 
 // A disconnect (the release) and a camera change: the dome's stops, and the stop of the button
