@@ -213,6 +213,8 @@ COmbrixCtrl::COmbrixCtrl()
                  [this] {
                      ptz_.OnDisconnect();
                      ptzFront_.OnDisconnect();
+                     // Last, while the link is still up: the protocol route's dome stops, with
+                     // the stops the front ends' releases made, and they are sent at once.
                      ptzLocal_.Release();
                  },
              .everySecond = [this] { ptz_.PTZKeepAlive(); },

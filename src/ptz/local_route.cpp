@@ -87,6 +87,7 @@ std::optional<PTZCameraSetup> LocalRoute::CheckedSetup() {
     }
     {
         auto expected = expected_.Lock();
+        expected->camera = p_.currentCamera();
         expected->domeName = DomeName(setup);
         expected->serial = setup.serial;
     }
@@ -153,16 +154,18 @@ bool LocalRoute::OpenPanel(const POINT* at) {
     if (!LoadHost()) return false;
     const int32_t camera = p_.currentCamera();
     auto block = std::make_unique<PTZSettingsBlock>();
-    // A block that could not be read is never the host's: its Save can't write zeros over the
-    // server's settings, and the speeds stay the host's own.
-    const bool read = ReadSettingsBlock(*block);
-    if (read) {
+    // A block that could not be read is never the host's, nor is an earlier one: its Save can't
+    // write zeros or an old session's settings over the server's, and the speeds stay the host's
+    // own.
+    if (ReadSettingsBlock(*block)) {
         host_.SetConfigBlock(*block);
         host_.LoadCameraSpeeds(camera, *block);
+    } else {
+        host_.ForgetConfigBlock();
     }
-    if (!host_.OpenControlDlg(setup->serial, *setup, at)) return false;
-    host_.SetPresetNames(camera, *block);
-    return true;
+    // The names are the library's before its dialog shows them.
+    if (host_.SelectDome(setup->serial, *setup)) host_.SetPresetNames(camera, *block);
+    return host_.OpenControlDlg(setup->serial, *setup, at);
 }
 
 LRESULT LocalRoute::OnOpenPTZAndOSD(WPARAM, LPARAM) {
@@ -183,15 +186,17 @@ bool LocalRoute::OpenWithOSD() {
     if (!LoadHost()) return false;
     const int32_t camera = p_.currentCamera();
     auto block = std::make_unique<PTZSettingsBlock>();
-    const bool read = ReadSettingsBlock(*block);
-    if (read) host_.SetConfigBlock(*block);
+    if (ReadSettingsBlock(*block))
+        host_.SetConfigBlock(*block);
+    else
+        host_.ForgetConfigBlock();
     if (!p_.showOSDConfig || !p_.takeOSDDialog) return false;
     HWND pane = p_.showOSDConfig();
     if (!pane) return false;
+    if (host_.SelectDome(setup->serial, *setup)) host_.SetPresetNames(camera, *block);
     HWND dialog = host_.OpenOSDDlg(setup->serial, *setup, pane);
     if (!dialog) return false;
     p_.takeOSDDialog(dialog);
-    host_.SetPresetNames(camera, *block);
     return true;
 }
 
@@ -228,17 +233,23 @@ void LocalRoute::LoadLocalPTZCaps() noexcept {
                     ptz->capabilities->words[w] = words[w];
             }
             if (!ptz->tours) return;
-            // The library's record has no room of its own for the names: they live here, as
-            // long as the record.
-            if (!ptz->tours->names) ptz->tours->names = tourNames_.data();
-            if (ptz->tours->names != tourNames_.data()) return;
-            tourNames_.fill(0);
-            for (int i = 0; i < tours; ++i) {
-                const std::string& name = names[static_cast<size_t>(i)];
-                std::memcpy(&tourNames_[static_cast<size_t>(i) * streamclient::kTourNameBytes], name.data(),
-                            std::min(name.size(), streamclient::kTourNameBytes - 1));
+            // A record with room of its own for the names gets as many as it holds; one without
+            // gets the camera's own names here, which live as long as the route.
+            TourNames& own = tourNames_[camera];
+            size_t room = ptz->tours->count;
+            if (!ptz->tours->names || ptz->tours->names == own.data()) {
+                ptz->tours->names = own.data();
+                own.fill(0);
+                room = kMaxTours;
             }
-            ptz->tours->count = static_cast<uint32_t>(tours);
+            const size_t count = std::min(static_cast<size_t>(tours), room);
+            for (size_t i = 0; i < count; ++i) {
+                char* entry = ptz->tours->names + i * streamclient::kTourNameBytes;
+                const size_t n = std::min(names[i].size(), streamclient::kTourNameBytes - 1);
+                std::memcpy(entry, names[i].data(), n);
+                std::memset(entry + n, 0, streamclient::kTourNameBytes - n);
+            }
+            ptz->tours->count = static_cast<uint32_t>(count);
         });
     } catch (...) {
     }
@@ -259,11 +270,20 @@ bool LocalRoute::SendPTZSettingsBlock(const PTZSettingsBlock& block) noexcept {
 
 bool LocalRoute::QueueSerialData(std::span<const std::span<const uint8_t>> frames) noexcept {
     try {
+        Frame frame;
+        {
+            // Each frame is for the camera whose dome made it, and for the port set as that
+            // camera's setup has it.
+            auto expected = expected_.Lock();
+            frame.camera = expected->camera;
+            frame.serial = expected->serial;
+        }
         {
             auto queue = queue_.Lock();
-            for (std::span<const uint8_t> frame : frames) {
+            for (std::span<const uint8_t> bytes : frames) {
                 if (queue->size() == kMaxQueuedFrames) queue->pop_front();
-                queue->emplace_back(frame.begin(), frame.end());
+                frame.bytes.assign(bytes.begin(), bytes.end());
+                queue->push_back(frame);
             }
         }
         p_.poster.Post(ombrix::WM_OCX_SERIAL_DATA_QUEUED);
@@ -282,23 +302,46 @@ LRESULT LocalRoute::OnSendSerialData(WPARAM, LPARAM) {
     return 0;
 }
 
-void LocalRoute::SendQueued() {
-    const std::optional<PTZSerialSettings> expected = expected_.Lock()->serial;
+bool LocalRoute::PortSetAs(const std::optional<PTZSerialSettings>& wanted) {
     PTZSerialSettings server{};
-    if (!Read(InfoCode::PTZSerialSettings, server)) return;
-    if (expected && !Same(server, *expected)) {
-        PTZSerialSettings push = *expected;
-        if (!p_.sendBlock(InfoCode::SetPTZSerialSettings, &push)) return;
-    }
+    if (!Read(InfoCode::PTZSerialSettings, server)) return false;
+    if (!wanted || Same(server, *wanted)) return true;
+    PTZSerialSettings push = *wanted;
+    return p_.sendBlock(InfoCode::SetPTZSerialSettings, &push);
+}
+
+void LocalRoute::SendQueued() {
+    const int32_t camera = p_.currentCamera();
+    // The port's settings checked (and pushed) once for the frames that want the same.
+    std::optional<std::optional<PTZSerialSettings>> checked;
     for (;;) {
-        std::vector<uint8_t> frame;
+        std::optional<Frame> frame;
+        std::optional<PTZSerialSettings> wanted;
         {
             auto queue = queue_.Lock();
-            if (queue->empty()) break;
-            frame = std::move(queue->front());
-            queue->pop_front();
+            // Bytes for a camera that is not the current one any more would reach another
+            // camera's port, framed for a dome it may not have: they go.
+            while (!queue->empty() && queue->front().camera != camera)
+                queue->pop_front();
+            if (queue->empty()) return;
+            Frame& front = queue->front();
+            const bool same = checked && checked->has_value() == front.serial.has_value() &&
+                              (!front.serial || Same(**checked, *front.serial));
+            if (same) {
+                frame = std::move(front);
+                queue->pop_front();
+            } else {
+                wanted = front.serial;
+            }
         }
-        streamclient::RS485DataBlock data{static_cast<int32_t>(frame.size()), frame.empty() ? nullptr : frame.data()};
+        if (!frame) {
+            // Bytes that can't go yet stay queued.
+            if (!PortSetAs(wanted)) return;
+            checked = wanted;
+            continue;
+        }
+        streamclient::RS485DataBlock data{static_cast<int32_t>(frame->bytes.size()),
+                                          frame->bytes.empty() ? nullptr : frame->bytes.data()};
         p_.sendBlock(InfoCode::RS485Data, &data);
     }
 }
@@ -321,10 +364,33 @@ bool LocalRoute::SerialRepliesExpected() noexcept {
 
 // Disconnect and teardown
 
-void LocalRoute::Release() noexcept {
+void LocalRoute::LetGoOfDome() noexcept {
+    // The dome stops whatever it was doing: the stops of every move for the selected dome, then
+    // the stop of a button still held in the library's dialogs, which go as the host closes.
+    for (LocalCode code : kStopAll)
+        host_.SendCommand(static_cast<int32_t>(code), 0, 0);
     host_.Release();
-    // The release closed the OSD dialog too: the next login in display mode 13 opens it again.
+    // The link is still up here: the stops go now. Whatever can't go is stale for the next
+    // session (another server's or another camera's port) and is dropped.
+    try {
+        SendQueued();
+    } catch (...) {
+    }
+    ClearQueue();
+    auto expected = expected_.Lock();
+    *expected = Expected{};
+    // The OSD dialog closed with the host: it opens again when the camera plays.
     osdDone_ = false;
+}
+
+void LocalRoute::Release() noexcept {
+    LetGoOfDome();
+}
+
+void LocalRoute::OnCameraChanging() noexcept {
+    // Before the camera changes: the stops reach the dome of the camera being left, and the host
+    // forgets that dome and its setup until the route is checked for the new camera.
+    LetGoOfDome();
 }
 
 void LocalRoute::ClearQueue() noexcept {

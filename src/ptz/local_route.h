@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     // cursor (menu 7251, PTZControlX).
     bool OpenLocalPTZPanel(const POINT* at) noexcept override;
     void HideControlDlg() noexcept override { host_.HideControlDlg(); }
+    // The dome of the camera being left stops and is forgotten, with its dialogs, and the bytes for
+    // it are sent at once.
+    void OnCameraChanging() noexcept override;
     void LoadLocalPTZCaps() noexcept override;
 
     // The library loaded (again) for the camera and its dome selected; false, with
@@ -83,7 +87,8 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     bool OpenLocalPTZPanelAt(POINT at) noexcept { return OpenLocalPTZPanel(&at); }
     // The server PTZ settings of all cameras replaced (SetInfo 192).
     bool SendPTZSettingsBlock(const streamclient::PTZSettingsBlock& block) noexcept override;
-    // Every disconnect: the library lets go of the dome and closes its dialogs.
+    // Every disconnect, before the link goes: the dome stops, the library lets go of it and closes
+    // its dialogs, the stops are sent at once and nothing is left queued for the next session.
     void Release() noexcept;
     // The teardown: bytes still queued are dropped.
     void ClearQueue() noexcept;
@@ -117,6 +122,11 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     bool ReadSettingsBlock(streamclient::PTZSettingsBlock& block);
     bool OpenPanel(const POINT* at);
     void SendQueued();
+    // The camera's port set as `wanted` has it (none: as it is); false when it can't be read or
+    // set.
+    bool PortSetAs(const std::optional<streamclient::PTZSerialSettings>& wanted);
+    // The disconnect's and the camera change's end of the dome.
+    void LetGoOfDome() noexcept;
     bool OpenWithOSD();
     template <typename Block>
     bool Read(streamclient::InfoCode code, Block& block);
@@ -127,14 +137,22 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     Parts p_;
     // Written on the user-interface thread; the transactions read the dome name.
     struct Expected {
+        int32_t camera = -1;  // the camera whose setup was checked last, -1 when none
         std::optional<streamclient::PTZSerialSettings> serial;
         std::string domeName;
     };
     win::Guarded<Expected> expected_;
-    win::Guarded<std::deque<std::vector<uint8_t>>> queue_;
+    // One write to the camera's port, with the camera and the port's settings it was made for.
+    struct Frame {
+        int32_t camera = -1;
+        std::optional<streamclient::PTZSerialSettings> serial;
+        std::vector<uint8_t> bytes;
+    };
+    win::Guarded<std::deque<Frame>> queue_;
     bool osdDone_ = false;
-    // Tour names for a camera record that came without room for them.
-    std::array<char, kMaxTours * streamclient::kTourNameBytes> tourNames_{};
+    // Tour names for the camera records that came without room for them, one list per camera.
+    using TourNames = std::array<char, kMaxTours * streamclient::kTourNameBytes>;
+    std::map<int32_t, TourNames> tourNames_;
     // After the queue: the dialogs' last bytes are queued while the host goes.
     CPTZControl host_;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "win/text.h"
 
@@ -48,6 +49,13 @@ struct Hosts {
 win::Guarded<Hosts>& Registry() {
     static win::Guarded<Hosts> hosts;
     return hosts;
+}
+
+// The process's loads of the library, one at a time: the look for a name that no module has and
+// the load under that name are one step, so two hosts on two threads never share one copy.
+std::mutex& LoaderLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 // Text handed to the library: ANSI in a 256-byte buffer, as it reads them.
@@ -352,6 +360,7 @@ bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
     const std::wstring path = folder + L"\\" + domesetup::kLibraryFile;
     if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
 
+    std::lock_guard loading(LoaderLock());
     win::UniqueModule module;
     if (!::GetModuleHandleW(domesetup::kLibraryFile)) {
         module.Reset(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
@@ -370,14 +379,27 @@ bool CPTZControl::LoadProtocolLibrary(const std::wstring& folder) {
             break;
         }
     }
-    if (!module || !Resolve(module.Get())) {
+    bool taken = false;
+    if (module && Resolve(module.Get())) {
+        auto hosts = Registry().Lock();
+        // A module that another live host already has would mix the two hosts' domes and
+        // callbacks: it is not this host's.
+        const bool shared = std::any_of(hosts->live.begin(), hosts->live.end(), [&](const Hosts::Entry& e) {
+            return e.host != this && e.module == module.Get();
+        });
+        Hosts::Entry* entry = hosts->Find(this);
+        if (!shared && entry) {
+            entry->module = module.Get();
+            taken = true;
+        }
+    }
+    if (!taken) {
         module.Reset();
         if (!copyPath_.empty()) ::DeleteFileW(copyPath_.c_str());
         copyPath_.clear();
         return false;
     }
     library_.module = std::move(module);
-    if (auto* entry = Registry().Lock()->Find(this)) entry->module = library_.module.Get();
     loaded_ = true;
     return true;
 }
@@ -412,8 +434,10 @@ bool CPTZControl::Init() {
     lib.SetIPCamData(&Callbacks::SendData, &Callbacks::SetValue, &Callbacks::GetValue, folder.bytes);
     if (lib.SetIPCamData2) lib.SetIPCamData2(&Callbacks::SerialTransact);
     if (lib.SetIPCamData3) lib.SetIPCamData3(&Callbacks::PresetName);
-    lib.New(&Ignore2, &Ignore1, &Ignore2, &Ignore2, &Callbacks::CapabilityBit, &Ignore3, &Ignore1, 2, 1, &AnswerNone,
-            &AnswerNone, &Ignore2);
+    // A library that refuses New has no domes to list: this host stays uninitialised.
+    if (!lib.New(&Ignore2, &Ignore1, &Ignore2, &Ignore2, &Callbacks::CapabilityBit, &Ignore3, &Ignore1, 2, 1,
+                 &AnswerNone, &AnswerNone, &Ignore2))
+        return false;
     lib.KrUI_SetCallBack(&Callbacks::UiRelay);
     lib.KrData_SetCallBack(&Callbacks::DataRelay);
 
@@ -542,6 +566,12 @@ void CPTZControl::SetConfigBlock(const PTZSettingsBlock& block) {
     s->blockIsServers = true;
 }
 
+void CPTZControl::ForgetConfigBlock() noexcept {
+    auto s = state_.Lock();
+    std::memset(s->block.get(), 0, sizeof *s->block);
+    s->blockIsServers = false;
+}
+
 std::unique_ptr<PTZSettingsBlock> CPTZControl::ConfigBlock() {
     return std::make_unique<PTZSettingsBlock>(*state_.Lock()->block);
 }
@@ -591,19 +621,24 @@ bool CPTZControl::Close() noexcept {
     if (!IsLoaded()) return false;
     if (initialized_) {
         HideControlDlg();
-        // The dialogs' last bytes (the stop of a button still held) are taken during Delete.
+        // The dialogs' last bytes (the stop of a button still held) are taken during Delete, while
+        // the dome's context still names this host.
         library_.Delete();
         initialized_ = false;
         controlDialog_ = nullptr;
         dome_ = -1;
     }
+    // The server's block of this session is not the next one's: a Save after a read that failed
+    // must not write it back.
+    ForgetConfigBlock();
     return true;
 }
 
 void CPTZControl::Release() noexcept {
-    if (IsLoaded() && dome_ >= 0) library_.SetIPCAMParent(dome_, nullptr);
-    Registry().Lock()->Unset(this);
+    const int dome = dome_;
     Close();
+    if (IsLoaded() && dome >= 0) library_.SetIPCAMParent(dome, nullptr);
+    Registry().Lock()->Unset(this);
 }
 
 }  // namespace ptz

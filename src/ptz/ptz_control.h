@@ -103,10 +103,12 @@ class CPTZControl {
     void MakeCurrent() noexcept;
 
     // Loads DomeSetup.dll from `folder` (the PTZ folder), or a numbered copy of it there when
-    // another host in the process holds it, and finds its entry points. False when there is no
-    // library, no free copy name, or the library lacks an entry point it must have.
+    // another host in the process holds it, and finds its entry points; loads are one at a time in
+    // the process. False when there is no library, no free copy name, the library lacks an entry
+    // point it must have, or the module is another live host's.
     bool LoadProtocolLibrary(const std::wstring& folder);
-    // Once per load: the callbacks registered, New, the dome list read.
+    // Once per load: the callbacks registered, New, the dome list read. False when the library
+    // refuses New.
     bool Init();
     bool IsLoaded() const noexcept { return loaded_; }
     bool IsInitialized() const noexcept { return initialized_; }
@@ -133,6 +135,8 @@ class CPTZControl {
 
     // The server's settings of all cameras, and what the library's values are read from.
     void SetConfigBlock(const streamclient::PTZSettingsBlock& block);
+    // No server's block any more (a read that failed, a close): the library's Save sends nothing.
+    void ForgetConfigBlock() noexcept;
     std::unique_ptr<streamclient::PTZSettingsBlock> ConfigBlock();
     // The settings block sent to the server through the owner; false (and nothing sent) when no
     // server's block was given.
@@ -141,11 +145,12 @@ class CPTZControl {
     void SetPresetNames(int32_t camera, const streamclient::PTZSettingsBlock& block);
 
     void HideControlDlg() noexcept;
-    // Not initialised any more (the library stays loaded): the dialogs go, the domes are
-    // forgotten. False when the library is not loaded.
+    // Not initialised any more (the library stays loaded): the dialogs go (the last bytes they
+    // make still reach the owner), the domes and the server's block are forgotten. False when the
+    // library is not loaded.
     bool Close() noexcept;
-    // Every disconnect: no dome's bytes reach this host any more, it is no longer current, and it
-    // closes.
+    // Every disconnect: the host closes, then no dome's bytes reach it any more and it is no
+    // longer current.
     void Release() noexcept;
 
     // The callbacks' target, for the library's static callbacks (ptz_control.cpp).

@@ -38,8 +38,10 @@ class LocalPTZ {
     // Menu 7251, PTZControlX and SetInfo 105: the library's control dialog, at the point given or
     // at the cursor.
     virtual bool OpenLocalPTZPanel(const POINT* at) noexcept = 0;
-    // SetInfo 116 and camera changes: the library's control dialog hidden.
+    // SetInfo 116: the library's control dialog hidden.
     virtual void HideControlDlg() noexcept = 0;
+    // Before the current camera changes: its dome stops and is let go of, at once.
+    virtual void OnCameraChanging() noexcept { HideControlDlg(); }
     // Visual PTZ switched on: the library's answers copied into the current camera's capability
     // words and tour list.
     virtual void LoadLocalPTZCaps() noexcept = 0;

@@ -288,7 +288,7 @@ void PTZFrontEnds::OnViewerPTZ(int32_t code, int32_t value) {
 
 void PTZFrontEnds::OnCameraChange() {
     if (p_.driver.CurrentRoute() == Route::Protocol) {
-        if (LocalPTZ* local = p_.driver.Local()) local->HideControlDlg();
+        if (LocalPTZ* local = p_.driver.Local()) local->OnCameraChanging();
     }
     // The control of the camera left is given back; the panel and visual PTZ go by the messages.
     p_.driver.ReleaseAllPTZHolds();

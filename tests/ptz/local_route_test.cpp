@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ class DeviceClient final : public test::NullClient {
                 if (!portReadable) return 0;
                 std::memcpy(data, &port, sizeof port);
                 return 1;
+            case InfoCode::PTZSettingsBlock:
+                std::memcpy(data, block.get(), sizeof *block);
+                return 1;
             case InfoCode::RS485Transaction: {
                 auto* request = static_cast<streamclient::RS485Request*>(data);
                 transacted.emplace_back(request->bytes, request->bytes + request->length);
@@ -50,6 +55,7 @@ class DeviceClient final : public test::NullClient {
     std::mutex mutex;
     streamclient::PTZCameraSetup setup{};
     streamclient::PTZSerialSettings port{};
+    std::unique_ptr<streamclient::PTZSettingsBlock> block = std::make_unique<streamclient::PTZSettingsBlock>();
     bool portReadable = true;
     std::vector<Bytes> transacted;
 };
@@ -69,6 +75,12 @@ struct Sent {
     Bytes bytes;
     bool operator==(const Sent&) const = default;
 };
+
+void PrintTo(const Sent& sent, std::ostream* out) {
+    *out << static_cast<int>(sent.code) << ':';
+    for (uint8_t b : sent.bytes)
+        *out << ' ' << std::hex << static_cast<int>(b) << std::dec;
+}
 
 class LocalRouteTest : public testing::Test {
   protected:
@@ -118,12 +130,13 @@ class LocalRouteTest : public testing::Test {
     std::vector<Sent> sent;
     bool acceptSettings = true;
     int32_t deviceType = 4000;
+    int16_t currentCamera = 0;
     ptz::LocalRoute route{{.client = client,
                            .serverInfo = serverInfo,
                            .serverIndex = serverIndex,
                            .poster = poster,
                            .folders = folders,
-                           .currentCamera = [] { return int16_t{0}; },
+                           .currentCamera = [this] { return currentCamera; },
                            .deviceType = [this] { return deviceType; },
                            .sessionReady = [] { return true; },
                            .osdDisplayMode = [] { return false; },
@@ -182,14 +195,80 @@ TEST_F(LocalRouteTest, TheQueueIsBoundedAndClearedAtTheTeardown) {
     EXPECT_EQ(route.QueuedFrames(), 0u);
 }
 
-TEST_F(LocalRouteTest, AReleasedRouteSendsNothingUntilItIsCheckedAgain) {
-    ASSERT_TRUE(route.CheckLocalPTZ());
+// The library's control dialog for its first dome (Pelco-D).
+HWND ControlDialog() {
+    auto dialogOf = reinterpret_cast<HWND(__cdecl*)(int)>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"DomeSetup.dll"), "DomeSetup_GetCtrlDlgHandle")));
+    return dialogOf ? dialogOf(0) : nullptr;
+}
+
+// A user's hand on the dialog's Left button.
+void HoldLeftInTheDialog() {
+    constexpr int kLeftButton = 1004;
+    HWND left = ::GetDlgItem(ControlDialog(), kLeftButton);
+    ASSERT_NE(left, nullptr);
+    ::SendMessageW(left, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+}
+
+TEST_F(LocalRouteTest, TheControlDialogOpensWithTheServersPresetNames) {
+    std::strcpy(device.block->sections[0].presetNames[0], "Gate");
+    ASSERT_TRUE(route.OpenLocalPTZPanel(nullptr));
+    constexpr int kPresetList = 1023;
+    HWND presets = ::GetDlgItem(ControlDialog(), kPresetList);
+    ASSERT_NE(presets, nullptr);
+    wchar_t first[64] = {}, second[64] = {};
+    ::SendMessageW(presets, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    ::SendMessageW(presets, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+    EXPECT_STREQ(first, L"Gate");
+    EXPECT_STREQ(second, L"Preset2");
     route.Release();
-    route.SendCommand(ptz::LocalCode::Left, 0, 13);
-    EXPECT_EQ(route.QueuedFrames(), 0u);
+}
+
+// A disconnect (the release) and a camera change: the dome's stops, and the stop of the button
+// still held in the library's dialog, reach the camera being left at once; nothing is left for the
+// next session, and the route sends nothing until it is checked again.
+TEST_F(LocalRouteTest, LettingGoOfTheDomeStopsItAtOnceAndLeavesNothingQueued) {
+    const auto stops = [](size_t n) { return std::vector<Sent>(n, {InfoCode::RS485Data, kStop}); };
+    for (bool cameraChange : {false, true}) {
+        for (bool portReadable : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "camera change " << cameraChange << ", port readable " << portReadable);
+            sent.clear();
+            ASSERT_TRUE(route.OpenLocalPTZPanel(nullptr));
+            HoldLeftInTheDialog();
+            ASSERT_EQ(route.QueuedFrames(), 1u);
+            device.portReadable = portReadable;
+            cameraChange ? route.OnCameraChanging() : route.Release();
+            device.portReadable = true;
+            std::vector<Sent> expected;
+            if (portReadable) {
+                // Left at the dialog's speed, the host's default 16.
+                expected = {{InfoCode::RS485Data, Bytes{0xFF, 0x01, 0x00, 0x04, 0x10, 0x00, 0x15}}};
+                // Pan, tilt, both, zoom and focus; then the dialog's button.
+                const auto six = stops(6);
+                expected.insert(expected.end(), six.begin(), six.end());
+            }
+            EXPECT_EQ(sent, expected);
+            EXPECT_EQ(route.QueuedFrames(), 0u);
+
+            route.SendCommand(ptz::LocalCode::Left, 0, 13);
+            EXPECT_EQ(route.QueuedFrames(), 0u);
+            ASSERT_TRUE(route.CheckLocalPTZ());
+            route.OnSendSerialData(0, 0);
+            route.SendCommand(ptz::LocalCode::Left, 0, 13);
+            EXPECT_EQ(route.QueuedFrames(), 1u);
+            route.Release();
+        }
+    }
+}
+
+TEST_F(LocalRouteTest, BytesForACameraThatIsNoLongerCurrentAreDropped) {
     ASSERT_TRUE(route.CheckLocalPTZ());
     route.SendCommand(ptz::LocalCode::Left, 0, 13);
-    EXPECT_EQ(route.QueuedFrames(), 1u);
+    // The camera changed before the queue was sent: the new camera's port gets nothing.
+    currentCamera = 1;
+    route.OnSendSerialData(0, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(route.QueuedFrames(), 0u);
 }
 
 TEST_F(LocalRouteTest, TheLibrarysAnswersBecomeTheCamerasCapabilitiesAndTours) {
@@ -206,6 +285,33 @@ TEST_F(LocalRouteTest, TheLibrarysAnswersBecomeTheCamerasCapabilitiesAndTours) {
     ASSERT_EQ(tours.count, static_cast<uint32_t>(count));
     ASSERT_NE(tours.names, nullptr);
     EXPECT_EQ(std::string(tours.names), host.GetAutoFunctionName(0));
+
+    // Each camera's record gets names of its own; a record with room of its own gets no more
+    // names than it holds.
+    ASSERT_GT(count, 1);
+    streamclient::PTZTourList secondTours{}, roomy{};
+    char room[streamclient::kTourNameBytes + 1];
+    std::memset(room, 'x', sizeof room);
+    roomy.count = 1;
+    roomy.names = room;
+    streamclient::CameraPTZInfo secondInfo{&words, &secondTours, nullptr}, roomyInfo{&words, &roomy, nullptr};
+    streamclient::CameraEntry cameras[3] = {camera, camera, camera};
+    cameras[1].ptz = &secondInfo;
+    cameras[2].ptz = &roomyInfo;
+    info.cameras = cameras;
+    info.cameraCount = 3;
+    for (int16_t c : {1, 2}) {
+        currentCamera = c;
+        route.LoadLocalPTZCaps();
+    }
+    ASSERT_NE(secondTours.names, nullptr);
+    EXPECT_NE(secondTours.names, tours.names);
+    EXPECT_EQ(secondTours.count, static_cast<uint32_t>(count));
+    EXPECT_EQ(std::string(secondTours.names), host.GetAutoFunctionName(0));
+    EXPECT_EQ(roomy.names, room);
+    EXPECT_EQ(roomy.count, 1u);
+    EXPECT_EQ(std::string(room), host.GetAutoFunctionName(0));
+    EXPECT_EQ(room[streamclient::kTourNameBytes], 'x');
 }
 
 TEST_F(LocalRouteTest, ThePortCarriesRepliesForTheViscaDeviceAndDome) {

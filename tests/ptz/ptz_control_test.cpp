@@ -273,6 +273,29 @@ TEST_F(FakeLibrary, TheDialogsSaveSendsOnlyABlockThatWasTheServers) {
     EXPECT_EQ(owner.blocksSent, 1);
     // The stand-in's dome has 8 presets: the camera's section keeps that count.
     EXPECT_EQ(host.ConfigBlock()->sections[2].presetCount, 8);
+
+    // A close (every disconnect) and a read that failed leave no server's block behind: the next
+    // session's Save can't write this one's over the server's.
+    const auto setup = SetupFor("Fake");
+    for (bool release : {true, false}) {
+        host.SetConfigBlock(*ServersBlock());
+        release ? host.Release() : host.ForgetConfigBlock();
+        ASSERT_TRUE(host.SelectDome(setup.serial, setup));
+        EXPECT_EQ(setValue(domesetup::kValueSave, 0), 1);
+        EXPECT_EQ(owner.blocksSent, 1) << release;
+        EXPECT_EQ(host.ConfigBlock()->magic, 0u) << release;
+    }
+}
+
+TEST(CPTZControl, ALibraryThatRefusesNewIsNotInitialised) {
+    PtzFolder folder(L"FakeDomeSetupRefusing.dll");
+    ptz::CPTZControl host;
+    ASSERT_TRUE(host.LoadProtocolLibrary(folder.Path()));
+    EXPECT_FALSE(host.Init());
+    EXPECT_FALSE(host.IsInitialized());
+    const auto setup = SetupFor("Fake");
+    EXPECT_FALSE(host.SelectDome(setup.serial, setup));
+    EXPECT_FALSE(host.SendCommand(domesetup::kLeft, 0, 12));
 }
 
 TEST_F(FakeLibrary, ASerialTransactionCarriesTheBytesAndAtMostTheReplyAskedFor) {

@@ -108,8 +108,32 @@ TEST_F(PTZProtocolTest, MovesAndStopsReachTheDomeAsPelcoDFrames) {
 
     // After a disconnect the library lets go of the dome: nothing reaches the port.
     EXPECT_EQ(Call(*container, L"Disconnect"), -1);
+    Take(5, 1000);
     Call(*container, L"PTZLeft");
     EXPECT_TRUE(Take(1, 1000).empty());
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// A move still going when the link goes or the camera changes: the dome of the camera left stops
+// before the link goes (or before the change), and nothing stale follows at the next login.
+TEST_F(PTZProtocolTest, ADisconnectOrACameraChangeStopsAMovingDome) {
+    Recorder recorder;
+    auto container = Play(recorder, {10, 10, 370, 310});
+    EXPECT_EQ(Call(*container, L"ActivePTZ"), -1);
+    EXPECT_EQ(Call(*container, L"PTZLeft"), -1);
+    EXPECT_EQ(Take(1), std::vector<std::string>{kPelcoDLeft});
+    EXPECT_EQ(Call(*container, L"Disconnect"), -1);
+    EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoDStop));
+
+    recorder.heard.clear();
+    EXPECT_EQ(Call(*container, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+    EXPECT_EQ(Call(*container, L"ActivePTZ"), -1);
+    EXPECT_EQ(Call(*container, L"PTZRight"), -1);
+    EXPECT_EQ(Take(1), std::vector<std::string>{kPelcoDRight});
+
+    EXPECT_EQ(Call(*container, L"ChangeCamX", {2}), -1);
+    EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoDStop));
     EXPECT_EQ(container->Close(), 0u);
 }
 
@@ -141,9 +165,10 @@ TEST_F(PTZProtocolTest, TwoControlsInOneProcessDriveTheirOwnDomes) {
     EXPECT_EQ(Call(*second, L"PTZStop"), -1);
     EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoPStop));
 
-    // One control goes; the other drives its dome on.
+    // One control goes, and its dome stops; the other drives its dome on.
     EXPECT_EQ(second->Close(), 0u);
     second.reset();
+    EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoPStop));
     EXPECT_EQ(Call(*first, L"PTZStop"), -1);
     EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoDStop));
     EXPECT_EQ(first->Close(), 0u);
@@ -205,8 +230,9 @@ TEST_F(PTZProtocolTest, TheOSDModeShowsTheDomesMenuKeysInsideTheControl) {
     ::PostMessageW(menu, BM_CLICK, 0, 0);
     EXPECT_EQ(Take(1), std::vector<std::string>{"serial FF 01 00 07 00 5F 67"});
 
-    // A disconnect closes the keys; the next login shows them again.
+    // A disconnect stops the dome and closes the keys; the next login shows them again.
     EXPECT_EQ(Call(*container, L"Disconnect"), -1);
+    EXPECT_EQ(Take(5), std::vector<std::string>(5, kPelcoDStop));
     EXPECT_TRUE(Pump(5000, [&] { return !FindButton(window->Hwnd(), L"Menu"); })) << "the keys stayed";
     EXPECT_EQ(Call(*container, L"Connect"), -1);
     ASSERT_TRUE(Pump(10000, [&] { return (menu = FindButton(window->Hwnd(), L"Menu")) != nullptr; }))

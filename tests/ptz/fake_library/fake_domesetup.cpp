@@ -1,6 +1,6 @@
 // A stand-in for the PTZ protocol library with one dome, "Fake", that lets a test make the
-// library's callbacks as it likes (the FakeDome_ exports). Built twice: whole, and without
-// DomeSetup_SetCommand, as a library that lacks an entry point its host must have.
+// library's callbacks as it likes (the FakeDome_ exports). Built three times: whole, without
+// DomeSetup_SetCommand (a library that lacks an entry point its host must have), and refusing New.
 #include <windows.h>
 
 #include <cstdint>
@@ -45,7 +45,11 @@ FAKE_EXPORT BOOL __cdecl DomeSetup_SetIPCamData3(PresetNameFn presetName) noexce
 }
 FAKE_EXPORT BOOL __cdecl DomeSetup_New(Hook2Fn, Hook1Fn, Hook2Fn, Hook2Fn, CapabilityBitFn, Hook3Fn, Hook1Fn, int, int,
                                        QueryFn, QueryFn, Hook2Fn) noexcept {
+#ifdef FAKE_REFUSE_NEW
+    return FALSE;
+#else
     return TRUE;
+#endif
 }
 FAKE_EXPORT void __cdecl DomeSetup_Delete() noexcept {}
 FAKE_EXPORT BOOL __cdecl DomeSetup_KrUI_SetCallBack(RelayFn) noexcept {
