@@ -426,6 +426,7 @@ bool CPTZControl::Resolve(HMODULE module) {
 
 bool CPTZControl::Init() {
     if (!IsLoaded()) return false;
+    std::unique_lock use(libraryUse_);
     if (initialized_) return true;
     const Library& lib = library_;
     const LibraryText resources(resourceFolder_);
@@ -521,6 +522,7 @@ void CPTZControl::HideControlDlg() noexcept {
 // Commands and queries
 
 bool CPTZControl::SendCommand(int32_t code, int32_t param, int32_t speed) noexcept {
+    std::shared_lock use(libraryUse_);
     const int dome = dome_;
     if (!initialized_ || dome < 0) return false;
     const int32_t address = state_.Lock()->setup.addressIndex;
@@ -621,6 +623,7 @@ bool CPTZControl::Close() noexcept {
     if (!IsLoaded()) return false;
     if (initialized_) {
         HideControlDlg();
+        std::unique_lock use(libraryUse_);
         // The dialogs' last bytes (the stop of a button still held) are taken during Delete, while
         // the dome's context still names this host.
         library_.Delete();

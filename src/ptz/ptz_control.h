@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -199,6 +200,10 @@ class CPTZControl {
     std::vector<std::string> domes_;  // the library's dome names, at most domesetup::kMaxDomes
     HWND controlDialog_ = nullptr;
     win::Guarded<State> state_;
+    // A command from another thread (the joystick's) and the library's New and Delete on the
+    // user-interface thread never overlap: commands share it, Init and Close take it alone. No
+    // callback takes it, and nothing waits for another thread while holding it.
+    std::shared_mutex libraryUse_;
 };
 
 }  // namespace ptz
