@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/server_info.h"
 #include "viewpane/resource_ids.h"
@@ -468,7 +469,12 @@ HWND Pane::Show(HWND parent, bool show) noexcept {
             Relayout();
         }
         ::ShowWindow(Hwnd(), show ? SW_SHOW : SW_HIDE);
-        if (!show) CloseMulticastWindow();  // a hidden pane's settings go with it
+        if (!show) {
+            // A hidden pane's settings go with it, and so does the hold of the control that no
+            // button on screen could let go any more.
+            CloseMulticastWindow();
+            EndPtzHold();
+        }
         if (show) ::SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         return Hwnd();
     } catch (...) {
@@ -802,7 +808,7 @@ bool Pane::HostWindow(HWND window) noexcept {
 
 void Pane::Close() noexcept {
     if (closed_.exchange(true)) return;
-    ReleasePtz();
+    EndPtzHold();
     callback_.Clear();
     if (!IsWindow()) return;
     if (::GetCurrentThreadId() == thread_) {
@@ -1169,10 +1175,7 @@ void Pane::OnButton(int item) {
             break;
         case kItemPtz:
             if (on) {
-                // What the buttons hold ends before the hold of the control is let go.
-                ReleasePtz();
-                state_.Lock()->ptzOn = false;
-                callback_.PtzButton(kPtzHoldOff, 0);
+                EndPtzHold();
             } else {
                 state_.Lock()->ptzOn = true;
                 callback_.PtzButton(kPtzHoldOn, 0);
@@ -1287,6 +1290,14 @@ void Pane::ReleasePtz() noexcept {
     if (HWND w = window_.load(); w && ::GetCapture() == w && ::GetCurrentThreadId() == thread_) ::ReleaseCapture();
     const PtzPadButton button = PtzPad({})[static_cast<std::size_t>(held)];
     callback_.PtzButton(button.stop, kPadValue);
+    Invalidate();
+}
+
+void Pane::EndPtzHold() noexcept {
+    // What the buttons hold ends before the hold of the control is let go.
+    ReleasePtz();
+    if (!std::exchange(state_.Lock()->ptzOn, false)) return;
+    callback_.PtzButton(kPtzHoldOff, 0);
     Invalidate();
 }
 

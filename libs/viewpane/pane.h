@@ -173,6 +173,8 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     bool PtzPadShown() const;
     bool PressPtz(POINT p);
     void ReleasePtz() noexcept;
+    // The PTZ item off: the move held ends, then the hold of the control (once, while it is on).
+    void EndPtzHold() noexcept;
     void DrawPtzPad(HDC dc, const RECT& picture);
     void OnMouse(UINT msg, WPARAM wp, LPARAM lp);
     void ApplyPending();

@@ -146,20 +146,20 @@ COmbrixCtrl::COmbrixCtrl()
                },
            .askPath = [this] { return media::AskRecordingPath(Hwnd()); },
            .ticks = {}}),
-      viewers_(
-          {.api = viewerLibrary_.Api(),
-           .callback = guiCallback_,
-           .poster = poster_,
-           .connection = connection_,
-           .view = view_,
-           .camera = [this](core::CameraList list, int camera) { return Camera(list, camera); },
-           .showCaption =
-               [this](bool shown) {
-                   if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
-               },
-           .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
-           // The stream-settings window takes these once it is built.
-           .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); }}),
+      viewers_({.api = viewerLibrary_.Api(),
+                .callback = guiCallback_,
+                .poster = poster_,
+                .connection = connection_,
+                .view = view_,
+                .camera = [this](core::CameraList list, int camera) { return Camera(list, camera); },
+                .showCaption =
+                    [this](bool shown) {
+                        if (HWND caption = caption_.Hwnd()) ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
+                    },
+                .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
+                // The stream-settings window takes these once it is built.
+                .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
+                .ownDisplay = [this] { ptzFront_.OnOwnDisplay(); }}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,

@@ -225,8 +225,9 @@ bool ViewerObjects::SetGUIMode(int32_t mode, int32_t, int32_t) {
     // Without the library (or the object a mode needs) the viewer modes stay off: the control
     // keeps drawing the picture itself.
     if (!Available(mode)) return false;
-    mode_ = mode;
+    const int32_t before = mode_.exchange(mode);
     ApplyGUIMode(mode);
+    if (before > 0 && mode == 0 && p_.ownDisplay) p_.ownDisplay();
     return true;
 }
 

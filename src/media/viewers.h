@@ -119,6 +119,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         std::function<bool()> directDrawEnabled;
         // The stream-settings window's relays; they post only while it exists and its lock is free.
         std::function<void(UINT, WPARAM, LPARAM)> relayToStreamSettings;
+        // The control's own display took over from a viewer mode: what the viewer showed ends.
+        std::function<void()> ownDisplay = {};
     };
 
     explicit ViewerObjects(Parts parts);

@@ -153,6 +153,8 @@ void PTZFrontEnds::OnPTZControl() {
 }
 
 bool PTZFrontEnds::OpenFromPage(std::wstring_view folder, const POINT* at) {
+    // Neither route's panel opens over a stream that is not playing, whoever calls.
+    if (!p_.playing() || !p_.usable()) return false;
     SelectPTZStick();
     switch (p_.driver.CurrentRoute()) {
         case Route::Protocol: {
@@ -169,11 +171,11 @@ bool PTZFrontEnds::OpenFromPage(std::wstring_view folder, const POINT* at) {
 }
 
 bool PTZFrontEnds::OpenPTZPanel(std::wstring_view folder, std::optional<POINT> at) {
-    // Without the library or one of its entry points there is no panel.
-    if (!panel_.Available()) return false;
     const std::wstring files = folder.empty() ? p_.resourceFolder : std::wstring(folder);
     if (!p_.playing() || !p_.usable()) return false;
-    if (files.empty() || !FileExists(files + L"\\" + domectl::kProbePicture)) {
+    // Without the library or one of its entry points there is no panel: the user is told, as for
+    // its missing pictures.
+    if (!panel_.Available() || files.empty() || !FileExists(files + L"\\" + domectl::kProbePicture)) {
         p_.poster.Post(ombrix::WM_OCX_PTZ_FILES_MISSING);
         return false;
     }
@@ -234,7 +236,8 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
     }
     SelectPTZStick();
     // In the control's own display visual PTZ is drawn by the analytics panel, which the video
-    // window does not have yet: there only the hold and the menu's check change.
+    // window does not have yet: there only the menu's check changes, and the server's control is
+    // not taken with nothing on screen to drive it or let it go.
     switch (p_.driver.CurrentRoute()) {
         case Route::Protocol: {
             LocalPTZ* local = p_.driver.Local();
@@ -259,6 +262,7 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
             if (on) {
                 if (p_.serverVersion() >= kRefreshVisualPTZVersion) p_.poster.Post(ombrix::WM_OCX_REFRESH_VISUAL_PTZ);
                 MarkVisual(true);
+                if (!p_.viewer.IsGUIMode()) return true;
                 p_.driver.ActivePTZ();
                 p_.driver.SetHold(Hold::VisualPTZ, true);
                 p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 1);
@@ -292,6 +296,15 @@ void PTZFrontEnds::OnCameraChange() {
     }
     // The control of the camera left is given back; the panel and visual PTZ go by the messages.
     p_.driver.ReleaseAllPTZHolds();
+}
+
+void PTZFrontEnds::OnOwnDisplay() {
+    if (visualOn_) EnableVisualPTZ(false);
+    // The viewer lets go of its own hold as its pane is hidden; this is for one that did not.
+    if (p_.driver.IsHeld(Hold::Viewer)) {
+        p_.driver.SetHold(Hold::Viewer, false);
+        p_.driver.ReleasePTZIfUnheld();
+    }
 }
 
 // Messages

@@ -97,8 +97,10 @@ PTZPanel::~PTZPanel() {
 bool PTZPanel::Open(int32_t camera, const std::wstring& folder, POINT at, int32_t powerOnOption,
                     const domectl::PTZPanelOptions& options, const domectl::PTZPanelCaps& caps) {
     if (!Available()) return false;
+    // The panel replaced goes as a deletion takes it, with its power hold: the new one starts
+    // powered off and holds nothing until it is powered on.
+    if (Exists()) Delete();
     auto handle = handle_.Lock();
-    if (*handle != domectl::kNoPanel) DeleteLocked(*handle);
     domectl::PTZPanelCreateParams params{};
     params.x = at.x;
     params.y = at.y;
@@ -107,9 +109,13 @@ bool PTZPanel::Open(int32_t camera, const std::wstring& folder, POINT at, int32_
     params.powerOnOption = powerOnOption;
     *handle = p_.api.createDlg2(L"", L"", L"", L"", 0, 0, camera, folder.c_str(), params);
     if (*handle == domectl::kNoPanel) return false;
+    // A panel without its names still moves the camera; one whose clicks never come back does not.
     p_.api.setOption2(*handle, &options, &caps, 0);
     sink_ = std::make_unique<CTaviPTZCallBack>(this);
-    p_.api.regCallBack(*handle, sink_.get());
+    if (!p_.api.regCallBack(*handle, sink_.get())) {
+        DeleteLocked(*handle);
+        return false;
+    }
     ShowTimeLocked(*handle, PanelCountDown({true, 0}));
     // The panel then reports its power on, which activates PTZ.
     if (powerOnOption == 1) p_.api.command(*handle, domectl::kCommandPowerOn, 0);

@@ -90,9 +90,10 @@ class PTZPanel {
     bool Available() const noexcept { return p_.api.Complete(); }
     bool Exists() { return *handle_.Lock() != domectl::kNoPanel; }
 
-    // A new panel (an open one is deleted first) for `camera` at `at`, with its pictures from
-    // `folder`, given the two option blocks, with a sink of its own; powered on at once when the
-    // power-on option is 1. False when the library is missing or the panel can't be made.
+    // A new panel (an open one is deleted first, as Delete takes it) for `camera` at `at`, with
+    // its pictures from `folder`, given the two option blocks, with a sink of its own; powered on
+    // at once when the power-on option is 1. False when the library is missing, the panel can't be
+    // made or it refuses the sink (it is then deleted).
     bool Open(int32_t camera, const std::wstring& folder, POINT at, int32_t powerOnOption,
               const domectl::PTZPanelOptions& options, const domectl::PTZPanelCaps& caps);
     // Deletes the panel and its sink; its power hold goes, and with it the server's control when

@@ -17,12 +17,13 @@ StickLibrary::StickLibrary(std::wstring_view folder)
 }
 
 bool PTZStick::SelectPTZStick() {
-    if (!api_.Complete()) return false;
+    // Without a stick there is nothing to select, and nothing went wrong.
+    if (!api_.Complete()) return true;
     if (handle_ == 0) {
         api_.regCallbackFun(&PTZStick::OnCommand, &PTZStick::OnIdle);
         api_.regCallbackFunEx(&PTZStick::OnCommandEx);
         handle_ = api_.addStick(this, &slot_);
-        if (handle_ == 0) return false;
+        if (handle_ == 0) return true;  // tried again at the next selection
     }
     api_.selectStick(handle_);
     return true;

@@ -46,7 +46,8 @@ class PTZStick {
     PTZStick& operator=(const PTZStick&) = delete;
     ~PTZStick() { RemovePTZStick(); }
 
-    // Registers this control once, then makes it the one the stick drives; false without the library.
+    // Registers this control once, then makes it the one the stick drives; true also without the
+    // library or a registration (see Registered).
     bool SelectPTZStick();
     // Every disconnect and the teardown: the registration goes (what it held is released first).
     void RemovePTZStick() noexcept;

@@ -200,7 +200,9 @@ struct ViewerRig : ::testing::Test {
                                   .camera = [this](core::CameraList, int) { return caps; },
                                   .showCaption = [this](bool shown) { captions.push_back(shown); },
                                   .directDrawEnabled = [] { return true; },
-                                  .relayToStreamSettings = {}}};
+                                  .relayToStreamSettings = {},
+                                  .ownDisplay = [this] { ++ownDisplays; }}};
+    int ownDisplays = 0;
 
     ViewerRig() { g_fake = &fake; }
     void SetUp() override {
@@ -271,6 +273,11 @@ TEST_F(ViewerRig, EachModeRowShowsItsObjectsAndLaysTheControlOut) {
         EXPECT_EQ(captions.empty() ? std::nullopt : std::optional(captions.back()), row.caption);
         EXPECT_EQ(!poster.posted.empty() && poster.posted[0] == ombrix::WM_OCX_RELAYOUT, row.relayout);
     }
+    // The own display took over from mode 3, then from 5; choosing it again is no change.
+    EXPECT_EQ(ownDisplays, 1);
+    EXPECT_TRUE(viewers.SetGUIMode(0, 0, 0));
+    EXPECT_TRUE(viewers.SetGUIMode(0, 0, 0));
+    EXPECT_EQ(ownDisplays, 2);
 }
 
 TEST_F(ViewerRig, AModeThatSelectsNothingStillRoutesFramesToTheViewer) {
@@ -291,7 +298,7 @@ TEST_F(ViewerRig, AModeWhoseObjectTheLibraryLacksStaysOff) {
     EXPECT_EQ(viewers.Mode(), 0);
 
     media::ViewerApi none;
-    media::ViewerObjects bare({none, callback, poster, connection, view, {}, {}, {}, {}});
+    media::ViewerObjects bare({none, callback, poster, connection, view, {}, {}, {}, {}, {}});
     bare.CreateViewer(nullptr, L"C:\\x");
     EXPECT_FALSE(bare.SetGUIMode(1, 0, 0));
     EXPECT_FALSE(bare.IsGUIMode());

@@ -147,6 +147,8 @@ struct Library {
     std::vector<std::string> calls;
     domectl::CPCDCallBack* sink = nullptr;
     int32_t next = 1;
+    bool refuseSink = false;   // pcdRegCallBack answers FALSE
+    bool refuseStick = false;  // Parser_AddPTZStick answers 0
     std::string time;
     COLORREF colour = 0;
     std::vector<std::int32_t> sticks;  // the registrations added and not removed
@@ -168,6 +170,7 @@ BOOL __cdecl SetOption2(int32_t panel, const domectl::PTZPanelOptions* options, 
 }
 BOOL __cdecl RegCallBack(int32_t panel, domectl::CPCDCallBack* sink) noexcept {
     library.calls.push_back("sink " + std::to_string(panel));
+    if (library.refuseSink) return FALSE;
     library.sink = sink;
     return TRUE;
 }
@@ -194,6 +197,7 @@ void __cdecl RegFun(padinput::StickCommandFn command, padinput::StickIdleFn) noe
 }
 void __cdecl RegFunEx(padinput::StickCommandExFn) noexcept {}
 int32_t __cdecl AddStick(void* control, int32_t*) noexcept {
+    if (library.refuseStick) return 0;
     library.control = control;
     library.sticks.push_back(library.next);
     return library.next++;
@@ -204,6 +208,16 @@ void __cdecl SelectStick(int32_t registration) noexcept {
 void __cdecl RemoveStick(int32_t registration) noexcept {
     std::erase(library.sticks, registration);
 }
+
+// The protocol library's host: its panel opens, and every dome is usable.
+struct Local final : ptz::LocalPTZ {
+    int opened = 0;
+    void SendCommand(ptz::LocalCode, int32_t, int32_t) noexcept override {}
+    bool CheckLocalPTZ() noexcept override { return true; }
+    bool OpenLocalPTZPanel(const POINT*) noexcept override { return ++opened, true; }
+    void HideControlDlg() noexcept override {}
+    void LoadLocalPTZCaps() noexcept override {}
+};
 
 class PanelTest : public ::testing::Test {
   protected:
@@ -231,18 +245,21 @@ class PanelTest : public ::testing::Test {
     win::UniqueHandle disconnected{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     Poster poster;
     Events events;
+    core::DeviceMode mode = core::DeviceMode::Server;
+    Local local;
     ptz::PTZDriver driver{{.client = client,
                            .serverInfo = serverInfo,
                            .serverIndex = serverIndex,
                            .serverVersion = serverVersion,
                            .wake = wake,
                            .disconnected = disconnected,
-                           .deviceMode = [] { return core::DeviceMode::Server; },
+                           .deviceMode = [this] { return mode; },
                            .currentCamera = [] { return int16_t{0}; },
                            .text = [](std::wstring_view) { return std::wstring(L"Preset"); },
                            .poster = poster,
                            .events = events,
-                           .outputHoldCleared = {}}};
+                           .outputHoldCleared = {},
+                           .local = &local}};
     ptz::PanelEntries api{&CreateDlg2, &SetOption2, &RegCallBack, &SetTimeColor, &SetTime, &Command, &DeleteDlg};
 };
 
@@ -312,6 +329,27 @@ TEST_F(PanelTest, ThePowerHoldsTheServersControlAndItsEndOrTheDeletionGivesItBac
     EXPECT_FALSE(driver.IsActive());
 }
 
+TEST_F(PanelTest, APanelOpenedOverAPoweredOneGivesBackTheControlTheFirstHeld) {
+    ptz::PTZPanel panel({api, driver, poster});
+    ASSERT_TRUE(panel.Open(0, L"res", {}, 0, {}, {}));
+    library.sink->OnPanelEvent(domectl::kPanelPowerOn, 0, 0);
+    ASSERT_TRUE(driver.ActivePTZ());  // as the posted activation does
+
+    ASSERT_TRUE(panel.Open(0, L"res", {}, 0, {}, {}));
+    EXPECT_FALSE(driver.IsHeld(Hold::PanelPower)) << "the new panel is powered off, yet holds";
+    EXPECT_FALSE(driver.IsActive());
+    ASSERT_FALSE(Sends().empty());
+    EXPECT_EQ(Sends().back().command, 255);
+}
+
+TEST_F(PanelTest, APanelThatRefusesItsSinkIsDeletedAndNotPoweredOn) {
+    library.refuseSink = true;
+    ptz::PTZPanel panel({api, driver, poster});
+    EXPECT_FALSE(panel.Open(0, L"res", {}, 1, {}, {}));
+    EXPECT_FALSE(panel.Exists());
+    EXPECT_EQ(library.calls, (std::vector<std::string>{"create 0 at 0,0 power 1", "options 1 ", "sink 1", "delete 1"}));
+}
+
 TEST_F(PanelTest, WithoutEveryEntryPointThereIsNoPanel) {
     ptz::PanelEntries partial = api;
     partial.setTime = nullptr;
@@ -340,8 +378,123 @@ TEST_F(PanelTest, TheJoystickRegistersOnceDrivesTheDriverAndGoesAtItsRemoval) {
     }
     EXPECT_TRUE(library.sticks.empty()) << "the teardown left the registration";
 
+    // Without the library, or a registration, there is nothing to select: no failure either.
     ptz::PTZStick none(ptz::StickEntries{}, driver);
-    EXPECT_FALSE(none.SelectPTZStick());
+    EXPECT_TRUE(none.SelectPTZStick());
+    library.refuseStick = true;
+    ptz::PTZStick refused(entries, driver);
+    EXPECT_TRUE(refused.SelectPTZStick());
+    EXPECT_FALSE(refused.Registered());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The front ends, without the panel's library
+
+struct Viewer final : media::ViewerLink {
+    bool guiMode = false;
+    bool IsGUIMode() const noexcept override { return guiMode; }
+    bool Tell(viewpane::ViewerInfo, int, const void*) noexcept override { return guiMode; }
+    BOOL Ask(viewpane::ViewerInfo, int, const void*) noexcept override { return FALSE; }
+    bool TellMultiViewer(viewpane::MultiViewerInfo, int, const void*) noexcept override { return false; }
+};
+
+class FrontTest : public PanelTest {
+  protected:
+    FrontTest() {
+        ::CreateDirectoryW(pictures.c_str(), nullptr);
+        win::UniqueFile file(::CreateFileW((pictures + L"\\" + domectl::kProbePicture).c_str(), GENERIC_WRITE, 0,
+                                           nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+    ~FrontTest() override {
+        ::DeleteFileW((pictures + L"\\" + domectl::kProbePicture).c_str());
+        ::RemoveDirectoryW(pictures.c_str());
+    }
+    static std::wstring TempFolder() {
+        wchar_t path[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, path);
+        return std::wstring(path) + L"ombrix-ptz-pictures-" + std::to_wstring(::GetCurrentProcessId());
+    }
+
+    std::wstring pictures = TempFolder();  // the panel's pictures are there; its library is not
+    bool playing = true;
+    Viewer viewer;
+    ptz::PTZFrontEnds front{{.driver = driver,
+                             .serverInfo = serverInfo,
+                             .poster = poster,
+                             .viewer = viewer,
+                             .installFolder = L"",
+                             .resourceFolder = pictures,
+                             .text = [](std::wstring_view key) { return std::wstring(key); },
+                             .loggedIn = [] { return true; },
+                             .playing = [this] { return playing; },
+                             .usable = [] { return true; },
+                             .hasPTZRight = [] { return true; },
+                             .serverVersion = [] { return int32_t{8300}; },
+                             .currentCamera = [] { return int16_t{0}; }}};
+};
+
+TEST_F(FrontTest, NeitherRoutesPanelOpensOverAStreamNotPlayingAndAMissingLibraryIsTold) {
+    const POINT at{10, 20};
+    struct Case {
+        core::DeviceMode mode;
+        bool playing;
+        bool answer;
+        int localOpened;
+        bool filesMissing;
+    };
+    const Case cases[] = {
+        {core::DeviceMode::Device, false, false, 0, false},
+        {core::DeviceMode::Device, true, true, 1, false},
+        {core::DeviceMode::Server, false, false, 0, false},
+        {core::DeviceMode::Server, true, false, 0, true},  // DomeCtlDLL.dll is not there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << (c.mode == core::DeviceMode::Device) << " playing "
+                                        << c.playing);
+        mode = c.mode;
+        playing = c.playing;
+        local.opened = 0;
+        poster.posted.clear();
+        EXPECT_EQ(front.OpenFromPage(L"", &at), c.answer);
+        EXPECT_EQ(local.opened, c.localOpened);
+        EXPECT_EQ(poster.Has(ombrix::WM_OCX_PTZ_FILES_MISSING, 0), c.filesMissing);
+    }
+    // The menu's way to the panel says so as well.
+    poster.posted.clear();
+    front.OnPTZControl();
+    EXPECT_TRUE(poster.Has(ombrix::WM_OCX_PTZ_FILES_MISSING, 0));
+}
+
+TEST_F(FrontTest, VisualPTZHoldsTheServersControlOnlyWhereItsButtonsAreShown) {
+    // The control's own display has nothing to drive it with yet: checked, but nothing held.
+    EXPECT_TRUE(front.EnableVisualPTZ(true));
+    EXPECT_TRUE(front.Facts().visualOn);
+    EXPECT_FALSE(driver.IsHeld(Hold::VisualPTZ));
+    EXPECT_FALSE(driver.IsActive());
+    EXPECT_TRUE(Sends().empty());
+    EXPECT_TRUE(front.EnableVisualPTZ(false));
+    EXPECT_FALSE(front.Facts().visualOn);
+
+    viewer.guiMode = true;
+    EXPECT_TRUE(front.EnableVisualPTZ(true));
+    EXPECT_TRUE(driver.IsHeld(Hold::VisualPTZ));
+    EXPECT_TRUE(driver.IsActive());
+    EXPECT_TRUE(front.EnableVisualPTZ(false));
+    EXPECT_FALSE(driver.IsHeld(Hold::VisualPTZ));
+    EXPECT_FALSE(driver.IsActive());
+    ASSERT_FALSE(Sends().empty());
+    EXPECT_EQ(Sends().back().command, 255);
+
+    // Back to the own display, whatever the viewer held goes with its buttons.
+    EXPECT_TRUE(front.EnableVisualPTZ(true));
+    driver.SetHold(Hold::Viewer, true);
+    ASSERT_TRUE(driver.IsActive());
+    viewer.guiMode = false;
+    front.OnOwnDisplay();
+    EXPECT_FALSE(front.Facts().visualOn);
+    EXPECT_FALSE(driver.IsHeld(Hold::VisualPTZ));
+    EXPECT_FALSE(driver.IsHeld(Hold::Viewer));
+    EXPECT_FALSE(driver.IsActive());
 }
 
 }  // namespace

@@ -310,6 +310,14 @@ TEST_F(PTZFrontTest, ThePTZMenuOpensWithItsItemsEnabledAndTheViewersButtonsMoveT
     ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kPtzX, kButtonY));
     ::SendMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(kPtzX, kButtonY));
     EXPECT_TRUE(Pump(3000, [&] { return Seen(kRelease); })) << "the viewer's hold kept the control";
+
+    // On again, the hold goes with the viewer mode that showed the item.
+    ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kPtzX, kButtonY));
+    ::SendMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(kPtzX, kButtonY));
+    const size_t held = Lines().size();
+    ASSERT_TRUE(Pump(3000, [&] { return Seen("ptz 0 camera 0 ", held); })) << "no hold the second time";
+    ASSERT_EQ(Call(*container, L"SetGUIMode", {0, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen(kRelease, held); })) << "the hold outlived the viewer mode";
     EXPECT_EQ(container->Close(), 0u);
 }
 

@@ -422,6 +422,41 @@ TEST_F(ViewerTest, ThePTZButtonsReportAMoveAtThePressAndItsStopAtTheRelease) {
     EXPECT_EQ(codes, (std::vector<int>{kPtzUp, kPtzStopPanTiltFirst + (kPtzUp - kPtzLeft)}));
 }
 
+// The PTZ item's hold of the control goes with the pane that shows it, hidden or closed: a move
+// held gets its stop first, and the hold ends once.
+TEST_F(ViewerTest, ThePTZItemsHoldEndsWhenThePaneIsHiddenOrClosed) {
+    const int items[] = {kItemPtz};
+    Info(VI_TOOLBAR, 1, items);
+    Pump(60);
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const RECT picture{client.left, client.top + 30, client.right, client.bottom - 22};
+    const RECT left = PtzPad(picture)[3].rect;
+    ASSERT_EQ(PtzPad(picture)[3].code, kPtzLeft);
+    auto ptzCalls = [&] {
+        std::vector<int> codes;
+        for (const Call& c : callback_.calls)
+            if (c.slot == 3) codes.push_back(c.code);
+        callback_.calls.clear();
+        return codes;
+    };
+
+    callback_.calls.clear();
+    Click(window_, Button(0));
+    ::SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON,
+                   MAKELPARAM((left.left + left.right) / 2, (left.top + left.bottom) / 2));
+    Lib().CViewPaneViewer_ShowDlg(viewer_, parent_.Hwnd(), FALSE);
+    Lib().CViewPaneViewer_ShowDlg(viewer_, parent_.Hwnd(), FALSE);
+    EXPECT_EQ(ptzCalls(), (std::vector<int>{kPtzHoldOn, kPtzLeft, kPtzStopPanTiltFirst, kPtzHoldOff}));
+
+    // Shown again, the item is off: its click holds the control anew, and the close lets go.
+    Lib().CViewPaneViewer_ShowDlg(viewer_, parent_.Hwnd(), TRUE);
+    Pump(60);
+    Click(window_, Button(0));
+    Lib().CViewPaneViewer_Close(viewer_);
+    EXPECT_EQ(ptzCalls(), (std::vector<int>{kPtzHoldOn, kPtzHoldOff}));
+}
+
 // Toolbar items are edited one by one as the control configures them for a server.
 TEST_F(ViewerTest, ToolbarItemsAreAddedAndRemoved) {
     Info(VI_TOOLBAR_ITEM, kToolbarClear, nullptr);
