@@ -159,7 +159,7 @@ COmbrixCtrl::COmbrixCtrl()
                 .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
                 // The stream-settings window takes these once it is built.
                 .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
-                .ownDisplay = [this] { ptzFront_.OnOwnDisplay(); }}),
+                .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); }}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,

@@ -227,7 +227,8 @@ bool ViewerObjects::SetGUIMode(int32_t mode, int32_t, int32_t) {
     if (!Available(mode)) return false;
     const int32_t before = mode_.exchange(mode);
     ApplyGUIMode(mode);
-    if (before > 0 && mode == 0 && p_.ownDisplay) p_.ownDisplay();
+    const auto hasPad = [](int32_t m) { return m >= 1 && m <= 3; };
+    if (hasPad(before) && !hasPad(mode) && p_.viewerPadGone) p_.viewerPadGone();
     return true;
 }
 

@@ -119,8 +119,9 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         std::function<bool()> directDrawEnabled;
         // The stream-settings window's relays; they post only while it exists and its lock is free.
         std::function<void(UINT, WPARAM, LPARAM)> relayToStreamSettings;
-        // The control's own display took over from a viewer mode: what the viewer showed ends.
-        std::function<void()> ownDisplay = {};
+        // A mode without the viewer's PTZ buttons (the own display, the grid, the overlay...) took
+        // over from one that had them (1 to 3): what those buttons held ends.
+        std::function<void()> viewerPadGone = {};
     };
 
     explicit ViewerObjects(Parts parts);

@@ -298,7 +298,7 @@ void PTZFrontEnds::OnCameraChange() {
     p_.driver.ReleaseAllPTZHolds();
 }
 
-void PTZFrontEnds::OnOwnDisplay() {
+void PTZFrontEnds::OnViewerPadGone() {
     if (visualOn_) EnableVisualPTZ(false);
     // The viewer lets go of its own hold as its pane is hidden; this is for one that did not.
     if (p_.driver.IsHeld(Hold::Viewer)) {

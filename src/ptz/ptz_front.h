@@ -94,9 +94,9 @@ class PTZFrontEnds {
     void OnViewerPTZ(int32_t code, int32_t value);
     // A camera change: every hold goes, with the panel, visual PTZ and the protocol library's dialog.
     void OnCameraChange();
-    // The viewer modes ended: their buttons are gone from the screen, and so are the holds of the
+    // The viewer's PTZ buttons left the screen (a mode without them): so do the holds of the
     // server's control they kept (visual PTZ is switched off).
-    void OnOwnDisplay();
+    void OnViewerPadGone();
     // Every disconnect: the joystick's registration goes.
     void OnDisconnect() noexcept { stick_.RemovePTZStick(); }
 

@@ -201,8 +201,8 @@ struct ViewerRig : ::testing::Test {
                                   .showCaption = [this](bool shown) { captions.push_back(shown); },
                                   .directDrawEnabled = [] { return true; },
                                   .relayToStreamSettings = {},
-                                  .ownDisplay = [this] { ++ownDisplays; }}};
-    int ownDisplays = 0;
+                                  .viewerPadGone = [this] { ++padsGone; }}};
+    int padsGone = 0;
 
     ViewerRig() { g_fake = &fake; }
     void SetUp() override {
@@ -273,11 +273,16 @@ TEST_F(ViewerRig, EachModeRowShowsItsObjectsAndLaysTheControlOut) {
         EXPECT_EQ(captions.empty() ? std::nullopt : std::optional(captions.back()), row.caption);
         EXPECT_EQ(!poster.posted.empty() && poster.posted[0] == ombrix::WM_OCX_RELAYOUT, row.relayout);
     }
-    // The own display took over from mode 3, then from 5; choosing it again is no change.
-    EXPECT_EQ(ownDisplays, 1);
+    // The viewer's PTZ buttons went when the own display took over from mode 3, not between modes
+    // without them; the grid taking over from mode 1 ends them too.
+    EXPECT_EQ(padsGone, 1);
     EXPECT_TRUE(viewers.SetGUIMode(0, 0, 0));
-    EXPECT_TRUE(viewers.SetGUIMode(0, 0, 0));
-    EXPECT_EQ(ownDisplays, 2);
+    EXPECT_EQ(padsGone, 1);
+    EXPECT_TRUE(viewers.SetGUIMode(1, 0, 0));
+    EXPECT_TRUE(viewers.SetGUIMode(2, 0, 0));
+    EXPECT_EQ(padsGone, 1);
+    EXPECT_TRUE(viewers.SetGUIMode(10, 0, 0));
+    EXPECT_EQ(padsGone, 2);
 }
 
 TEST_F(ViewerRig, AModeThatSelectsNothingStillRoutesFramesToTheViewer) {

@@ -490,7 +490,7 @@ TEST_F(FrontTest, VisualPTZHoldsTheServersControlOnlyWhereItsButtonsAreShown) {
     driver.SetHold(Hold::Viewer, true);
     ASSERT_TRUE(driver.IsActive());
     viewer.guiMode = false;
-    front.OnOwnDisplay();
+    front.OnViewerPadGone();
     EXPECT_FALSE(front.Facts().visualOn);
     EXPECT_FALSE(driver.IsHeld(Hold::VisualPTZ));
     EXPECT_FALSE(driver.IsHeld(Hold::Viewer));
