@@ -192,7 +192,8 @@ COmbrixCtrl::COmbrixCtrl()
              &streamSettings_,
              &multicast_,
              &ptz_,
-             &ptzSetup_},
+             &ptzSetup_,
+             &io_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -208,6 +209,7 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
+                     io_.ResetAlarmState();
                  },
              .releasePTZ =
                  [this] {
@@ -215,7 +217,12 @@ COmbrixCtrl::COmbrixCtrl()
                      ptzFront_.OnDisconnect();
                      ptzLocal_.Release();
                  },
-             .everySecond = [this] { ptz_.PTZKeepAlive(); },
+             .everySecond =
+                 [this] {
+                     ptz_.PTZKeepAlive();
+                     io_.EverySecond();
+                 },
+             .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
