@@ -249,6 +249,7 @@ COmbrixCtrl::COmbrixCtrl()
                      .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
                      .setDisplayOptionBits = [this](int32_t bits) { videoOptions_.SetDisplayOptionBits(bits); },
                      .setRecordId = [this](int32_t id) { recorder_.SetRecordId(id); },
+                     .subscribeExtraNotices = [this](int32_t index) { io_.SubscribeExtraNotices(index); },
                      .copyLevel =
                          [this](bool microphone, void* out) {
                              audio_.CopyLevel(

@@ -19,6 +19,7 @@ namespace flag = streamclient::monitor_flag;
 
 constexpr uint32_t kIOBits = flag::kInputAlarms | flag::kIOStatus;  // 0x3
 constexpr uint32_t kMotionBits = kIOBits | flag::kMotion;           // 0xB
+constexpr uint32_t kExtraNoticeBits = 0x30;
 
 // Camera events of a record-status report go to at most this many cameras.
 constexpr uint32_t kMaxStatusCameras = 160;
@@ -67,10 +68,14 @@ void IOControl::AddMonitorFlags(uint32_t bits) {
     SendMonitorFlags();
 }
 
-void IOControl::SendMonitorFlags() {
+void IOControl::SendMonitorFlags(int32_t index) {
     if (!ServerMode()) return;
-    if (streamclient::WebCamClient* client = p_.client.get())
-        client->SetMonitor(p_.serverIndex, 0, monitorFlags_, TRUE, 0, 0);
+    if (streamclient::WebCamClient* client = p_.client.get()) client->SetMonitor(index, 0, monitorFlags_, TRUE, 0, 0);
+}
+
+void IOControl::SubscribeExtraNotices(int32_t index) {
+    monitorFlags_ |= kExtraNoticeBits;
+    SendMonitorFlags(index);
 }
 
 bool IOControl::QueryInputStates(bool enable) {

@@ -110,9 +110,12 @@ class IOControl {
     bool IOInputEnable(int16_t index);
     bool IOOutputEnable(int16_t index);
     // The connect sequence, after the control link is opened, and every front end that adds bits:
-    // the word sent to the control link (server mode only).
+    // the word sent to the control link, or to link `index` (server mode only).
     void AddMonitorFlags(uint32_t bits);
-    void SendMonitorFlags();
+    void SendMonitorFlags() { SendMonitorFlags(p_.serverIndex); }
+    void SendMonitorFlags(int32_t index);
+    // SetInfo 111: the extra notices (0x30) subscribed on link `index`.
+    void SubscribeExtraNotices(int32_t index);
     uint32_t MonitorFlags() const noexcept { return monitorFlags_; }
     bool QueryInputStatesFlag() const noexcept { return queryInputStates_; }
     bool IONotification() const noexcept { return ioNotification_; }

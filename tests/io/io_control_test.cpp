@@ -290,6 +290,8 @@ TEST_F(IOControlTest, MonitorFlagsOnlyGainBitsAndAreNotSentInDeviceMode) {
     EXPECT_EQ(io.StartMonitor(5, false), 1);
     EXPECT_EQ(recording.calls.back(), (Call{"SetMonitor", 5, 63, FALSE}));
     EXPECT_EQ(io.MonitorFlags(), 0x2Fu);
+    io.SubscribeExtraNotices(7);  // SetInfo 111, for the link it names
+    EXPECT_EQ(recording.calls.back(), (Call{"SetMonitor", 7, 0x3F, TRUE}));
     recording.calls.clear();
     deviceMode = true;
     EXPECT_TRUE(io.StartIODetect(true));
