@@ -374,6 +374,7 @@ class COmbrixCtrl final : public win::ax::Control,
                                return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
                            },
                        .clearRefusal = [this] { link_.State().refusalCode = 0; },
+                       .imageFeaturesChanged = [this] { streamSettings_.Relay(media::WM_VIDEO_OPTIONS, 0, 0); },
                        .poster = poster_,
                        .events = static_cast<core::EventFirer&>(*this),
                        .viewers = &viewers_}};

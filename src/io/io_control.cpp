@@ -311,15 +311,15 @@ int32_t IOControl::IOGetSVRVersion(int32_t index) {
 void IOControl::OnIOStatusRecord(int32_t source, const IOStatusRecord& record) noexcept {
     if (source != p_.serverIndex) return;
     if (streamclient::IOStatusPayloadBytes(record.type) == 0) return;  // not a type of the table
-    Take(record);
     try {
+        Take(record);
         auto queue = queue_.Lock();
         if (queue->size() >= kMaxQueuedRecords) return;
         const bool first = queue->empty();
         queue->push_back(record);
         if (first) p_.poster.Post(ombrix::WM_OCX_IO_STATUS);
     } catch (...) {
-        // A record that finds no memory loses its events; its state was taken.
+        // A record that finds no memory loses its events.
     }
 }
 
@@ -379,6 +379,7 @@ void IOControl::Take(const IOStatusRecord& record) {
                     state->imageFeatures[c] = ((defog & bit) ? 1u : 0u) | ((stabilizer & bit) ? 2u : 0u);
                 }
                 p_.poster.Post(ombrix::WM_OCX_SEND_STREAM_OPTIONS);
+                if (p_.imageFeaturesChanged) p_.imageFeaturesChanged();
                 break;
             }
             default:

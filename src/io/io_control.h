@@ -79,6 +79,8 @@ class IOControl {
         // it was not sent or the server refused it.
         std::function<bool(streamclient::InfoCode, void*)> sendBlock;
         std::function<void()> clearRefusal;  // before a link is opened: the last refusal forgotten
+        // The image features changed (the stream-settings window told); on the library's thread.
+        std::function<void()> imageFeaturesChanged;
         core::MessagePoster& poster;
         core::EventFirer& events;
         media::ViewerObjects* viewers = nullptr;  // the viewer display modes; none in tests without them
