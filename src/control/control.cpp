@@ -192,7 +192,8 @@ COmbrixCtrl::COmbrixCtrl()
              &streamSettings_,
              &multicast_,
              &ptz_,
-             &ptzSetup_},
+             &ptzSetup_,
+             &io_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -208,6 +209,7 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
+                     io_.ResetAlarmState();
                  },
              .releasePTZ =
                  [this] {
@@ -217,7 +219,12 @@ COmbrixCtrl::COmbrixCtrl()
                      // the stops the front ends' releases made, and they are sent at once.
                      ptzLocal_.Release();
                  },
-             .everySecond = [this] { ptz_.PTZKeepAlive(); },
+             .everySecond =
+                 [this] {
+                     ptz_.PTZKeepAlive();
+                     io_.EverySecond();
+                 },
+             .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -244,6 +251,7 @@ COmbrixCtrl::COmbrixCtrl()
                      .setAudioMode = [this](int32_t mode) { audio_.SetAudioMode(mode); },
                      .setDisplayOptionBits = [this](int32_t bits) { videoOptions_.SetDisplayOptionBits(bits); },
                      .setRecordId = [this](int32_t id) { recorder_.SetRecordId(id); },
+                     .subscribeExtraNotices = [this](int32_t index) { io_.SubscribeExtraNotices(index); },
                      .copyLevel =
                          [this](bool microphone, void* out) {
                              audio_.CopyLevel(

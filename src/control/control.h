@@ -19,6 +19,7 @@
 #include "core/server_information.h"
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
+#include "io/io_control.h"
 #include "lang/language.h"
 #include "link/account_requests.h"
 #include "link/capture_files.h"
@@ -258,9 +259,8 @@ class COmbrixCtrl final : public win::ax::Control,
         {.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
                   .font = language_.GetFont(),
                   .rightToLeft = rightToLeft_},
-         // The cameras' image-feature words are read from the server by the camera settings; until
-         // then no camera has defog or stabilizer on.
-         .cameraFeatures = [] { return uint32_t{0}; },
+         // The current camera's image-feature word, as the server last reported it.
+         .cameraFeatures = [this] { return io_.ImageFeatures(connection_.Lock()->camera); },
          .send = [this](uint32_t word) { SendStreamOptions(word); }}};
     media::Layout layout_{videoWindow_, caption_, imageSize_, view_, connection_, *this};
     media::StreamSwitch streams_{connection_, imageSize_, view_, layout_, *this};
@@ -335,7 +335,7 @@ class COmbrixCtrl final : public win::ax::Control,
                          .text = [this](std::wstring_view key) { return language_.GetString(key); },
                          .poster = poster_,
                          .events = static_cast<core::EventFirer&>(*this),
-                         .outputHoldCleared = {},
+                         .outputHoldCleared = [this] { io_.OnOutputHoldEnded(); },
                          .local = &ptzLocal_}};
     // The PTZ menu, the panel, the joystick, the viewer's PTZ buttons and visual PTZ.
     ptz::PTZFrontEnds ptzFront_{
@@ -358,6 +358,26 @@ class COmbrixCtrl final : public win::ax::Control,
     link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
+
+    // Inputs and outputs: the model, the pins, the output hold, the records and the I/O links.
+    io::IOControl io_{{.client = client_,
+                       .serverInfo = serverInfo_,
+                       .serverIndex = link_.State().serverIndex,
+                       .serverVersion = link_.State().serverVersion,
+                       .closing = closing_,
+                       .deviceMode = [this] { return IsDeviceMode(); },
+                       .currentCamera = [this] { return connection_.Lock()->camera; },
+                       .hasIORight = [this] { return queries_.HasRightBit12(); },
+                       .sendBlock =
+                           [this](streamclient::InfoCode code, void* block) {
+                               const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                               return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+                           },
+                       .clearRefusal = [this] { link_.State().refusalCode = 0; },
+                       .imageFeaturesChanged = [this] { streamSettings_.Relay(media::WM_VIDEO_OPTIONS, 0, 0); },
+                       .poster = poster_,
+                       .events = static_cast<core::EventFirer&>(*this),
+                       .viewers = &viewers_}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;

@@ -62,6 +62,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     using P = ptz::PTZDriver;
     constexpr auto ptzFront = &COmbrixCtrl::ptzFront_;
     using PF = ptz::PTZFrontEnds;
+    constexpr auto io = &COmbrixCtrl::io_;
+    using IO = io::IOControl;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -247,6 +249,43 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
+
+        // Inputs and outputs
+        Method<io, &IO::InputDevice>(L"InputDevice"),
+        Method<io, &IO::OutputDevice>(L"OutputDevice"),
+        Method<io, &IO::GetModuleCnt>(L"GetModuleCnt"),
+        Method<io, &IO::GetPinCnt>(L"GetPinCnt"),
+        Method<io, &IO::GetOutPinName>(L"GetOutPinName"),
+        Method<io, &IO::GetInputPinName>(L"GetInputPinName"),
+        Method<io, &IO::QueryInputStates>(L"QueryInputStates"),
+        Method<io, &IO::ActiveOUT>(L"ActiveOUT"),
+        Method<io, &IO::InActiveOUT>(L"InActiveOUT"),
+        Method<io, &IO::TriggerOutPin>(L"TriggerOutPin"),
+        Method<io, &IO::SetDVRInputActive>(L"SetDVRInputActive"),
+        Method<io, &IO::SetDVROutputActive>(L"SetDVROutputActive"),
+        Method<io, &IO::StartIODetect>(L"StartIODetect"),
+        Method<io, &IO::StartMotionDetect>(L"StartMotionDetect"),
+        Method<io, &IO::StartMonitor>(L"StartMonitor"),
+        Method<io, &IO::IOStartEventDetect>(L"IOStartEventDetect"),
+        Method<io, &IO::IOMonitor>(L"IOMonitor"),
+        Method<io, &IO::IOInputEnable>(L"IOInputEnable"),
+        Method<io, &IO::IOOutputEnable>(L"IOOutputEnable"),
+        // I/O links to further servers
+        Method<io, &IO::IOConnect>(L"IOConnect"),
+        Method<io, &IO::IODisconnect>(L"IODisconnect"),
+        Method<io, &IO::IODisconnectALL>(L"IODisconnectALL"),
+        Method<io, &IO::IOCamPTZ>(L"IOCamPTZ"),
+        Method<io, &IO::IOGetPTZPresetCNT>(L"IOGetPTZPresetCNT"),
+        Method<io, &IO::IOGetPrsetName>(L"IOGetPrsetName"),
+        Method<io, &IO::IOGetVaildCam>(L"IOGetVaildCam"),
+        Method<io, &IO::IOGetCamName>(L"IOGetCamName"),
+        Method<io, &IO::IOGetModuleCnt>(L"IOGetModuleCnt"),
+        Method<io, &IO::IOGetInPinCnt>(L"IOGetInPinCnt"),
+        Method<io, &IO::IOGetOutPinCnt>(L"IOGetOutPinCnt"),
+        Method<io, &IO::IOGetINPinName>(L"IOGetINPinName"),
+        Method<io, &IO::IOGetOutPinName>(L"IOGetOutPinName"),
+        Method<io, &IO::IOSetOutPin>(L"IOSetOutPin"),
+        Method<io, &IO::IOGetSVRVersion>(L"IOGetSVRVersion"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

@@ -61,6 +61,9 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_IGNORED_143D, &COmbrixCtrl::OnNoEffect},
 
         // PTZ
+        {WM_OCX_IO_STATUS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgIOStatus>},
+        {WM_OCX_OUTPUT_HOLD_TIME, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputHoldTime>},
+        {WM_OCX_OUTPUTS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputs>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
         {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
         {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},

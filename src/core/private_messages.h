@@ -106,6 +106,8 @@ enum PrivateMessage : uint32_t {
     // the adopting control connects.
     WM_OCX_SHARED_LOGIN = 0x2455,
     WM_OCX_SHARED_LOGIN_CONNECT = 0x2456,
+    // I/O status records of the control link wait for their events.
+    WM_OCX_IO_STATUS = 0x2457,
     WM_OCX_ACTIVATE_PTZ = 0x25E4,
     WM_OCX_PTZ_PANEL_ACTION = 0x25E6,
     WM_OCX_PTZ_PANEL_VALUE = 0x25E7,
@@ -206,6 +208,7 @@ constexpr PrivateMessage kAllPrivateMessages[] = {
     WM_OCX_OLD_SERVER,
     WM_OCX_SHARED_LOGIN,
     WM_OCX_SHARED_LOGIN_CONNECT,
+    WM_OCX_IO_STATUS,
     WM_OCX_ACTIVATE_PTZ,
     WM_OCX_PTZ_PANEL_ACTION,
     WM_OCX_PTZ_PANEL_VALUE,

@@ -418,6 +418,14 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
         case streamclient::kRemotePTZReset:
             if (p_.ptz) p_.ptz->ResetPTZQueue();
             break;
+        case streamclient::kRemoteOutputHeld:
+        case streamclient::kRemoteOutputWaiting:
+            if (p_.io) p_.io->OnOutputHoldReport(code == streamclient::kRemoteOutputHeld, module);
+            break;
+        case streamclient::kRemoteOutputTakenBack:
+        case streamclient::kRemoteOutputEnded:
+            if (p_.io) p_.io->OnOutputHoldEnded();
+            break;
         default:
             break;
     }
@@ -456,6 +464,7 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
         case streamclient::ServerDataKind::IOStatus:
             if (p_.viewers) p_.viewers->ViewerSetInfo66(0, data);
             p_.relay.QueueIOStatus(source, data, streamclient::kIOStatusRecordBytes);
+            if (p_.io) p_.io->OnIOStatusRecord(source, *static_cast<const streamclient::IOStatusRecord*>(data));
             break;
         case streamclient::ServerDataKind::RemoteConfigReply: {
             if (p_.viewers) p_.viewers->ViewerSetInfo66(1, data);

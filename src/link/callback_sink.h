@@ -16,6 +16,7 @@
 #include "core/poster.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
+#include "io/io_control.h"
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
@@ -95,6 +96,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The server PTZ setup mode: filled at each login, told when the server can't be
         // reached; the stream is not played while it is on. None in tests without it.
         ptz::ServerPTZSetup* ptzSetup = nullptr;
+        // The inputs and outputs: the I/O status records and the output hold's reports; none in
+        // tests without them.
+        io::IOControl* io = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

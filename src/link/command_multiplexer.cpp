@@ -233,6 +233,9 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::SaveValue:
             run(hooks.setRecordId, index);
             break;
+        case InfoCode::SubscribeMonitorNotices:
+            run(hooks.subscribeExtraNotices, index);
+            break;
         case InfoCode::NearestResolution:
             run(hooks.requestNearestResolution);
             break;

@@ -44,6 +44,8 @@ class CommandMultiplexer {
         std::function<void(int32_t mode)> setAudioMode;          // the audio channel
         std::function<void(int32_t bits)> setDisplayOptionBits;  // the video options (90)
         std::function<void(int32_t id)> setRecordId;             // the recorder (130)
+        // The I/O model: the extra notices added to the monitor flags and sent to link `index` (111).
+        std::function<void(int32_t index)> subscribeExtraNotices;
         // The audio channel: the first 280 bytes of a level buffer into the caller's block.
         std::function<void(bool microphone, void* out)> copyLevel;
     };

@@ -60,11 +60,29 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
     : p_(parts),
       hooks_(std::move(hooks)),
       relay_(p_.poster),
-      sink_({state_,       p_.status,      p_.serverInfo,       p_.hostCallback,   p_.connection,
-             p_.poster,    relay_,         p_.frames,           p_.rates,          p_.audio,
-             p_.imageSize, p_.videoFormat, p_.statusLineNotice, p_.streamStopped,  hooks_.currentQuality,
-             p_.snapshots, p_.recorder,    p_.viewers,          p_.streamSettings, p_.multicast,
-             p_.ptz,       p_.ptzSetup}),
+      sink_({state_,
+             p_.status,
+             p_.serverInfo,
+             p_.hostCallback,
+             p_.connection,
+             p_.poster,
+             relay_,
+             p_.frames,
+             p_.rates,
+             p_.audio,
+             p_.imageSize,
+             p_.videoFormat,
+             p_.statusLineNotice,
+             p_.streamStopped,
+             hooks_.currentQuality,
+             p_.snapshots,
+             p_.recorder,
+             p_.viewers,
+             p_.streamSettings,
+             p_.multicast,
+             p_.ptz,
+             p_.ptzSetup,
+             p_.io}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -231,6 +249,7 @@ void ServerLink::OpenLinks() {
             state_.refusalCode = 0;
             state_.serverIndex = client->ConnectControl(account.host.c_str(), account.commandPort, account.dataPort,
                                                         user.c_str(), password.c_str(), &account.guid);
+            if (hooks_.controlLinkOpened) hooks_.controlLinkOpened();
         }
     } else if (!deviceMode) {
         state_.serverIndex = kNoServerIndex;

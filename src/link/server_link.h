@@ -83,6 +83,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         media::MulticastRelay* multicast = nullptr;       // the multicast relay
         ptz::PTZDriver* ptz = nullptr;                    // the PTZ command layer
         ptz::ServerPTZSetup* ptzSetup = nullptr;          // the server PTZ setup mode
+        io::IOControl* io = nullptr;                      // the inputs and outputs
     };
     // What the control's windows do for the link.
     struct Hooks {
@@ -95,7 +96,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         // Between the end of the control link and the stream's: the PTZ holds let go of, their
         // release sent over the stream link.
         std::function<void()> releasePTZ;
-        std::function<void()> everySecond;  // the other features' share of the one-second timer
+        std::function<void()> everySecond;        // the other features' share of the one-second timer
+        std::function<void()> controlLinkOpened;  // server mode: the control link's index is known
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };

@@ -510,6 +510,14 @@ void ViewerObjects::ViewerSetInfo66(int type, const void* data) noexcept {
     if (IsGUIMode()) ViewerInfo(vp::VI_SERVER_DATA, type, data);
 }
 
+void ViewerObjects::ViewerIOStatus(const void* status) noexcept {
+    if (IsGUIMode()) ViewerInfo(vp::VI_IO_STATUS, 0, status);
+}
+
+void ViewerObjects::ViewerOutputHoldTime(bool granted, int32_t seconds) noexcept {
+    if (IsGUIMode()) ViewerInfo(vp::VI_OUTPUT_HOLD_TIME, granted ? 1 : 0, &seconds);
+}
+
 HWND ViewerObjects::ShowOSDConfig() noexcept {
     if (!osdConfig_ || !control_) return nullptr;
     osdWindow_ = p_.api.osdConfig.showDlg(osdConfig_.get(), control_);

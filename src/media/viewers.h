@@ -189,6 +189,10 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     void ViewerSetCameraMode() noexcept;
     // Server notifications (0 I/O status, 1 configuration reply), viewer modes only.
     void ViewerSetInfo66(int type, const void* data) noexcept;
+    // The I/O state of one module (a 20-byte record) and the output hold's count-down, viewer
+    // modes only.
+    void ViewerIOStatus(const void* status) noexcept;
+    void ViewerOutputHoldTime(bool granted, int32_t seconds) noexcept;
 
     // Display mode 13: the OSD editor's window, a child of the control's; null without the editor.
     HWND ShowOSDConfig() noexcept;

@@ -339,7 +339,7 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
 
     // The panel's method always answers FALSE; a method not built yet is not implemented.
     EXPECT_EQ(CallMethod(control.Get(), L"PTZControlX"), L"BOOL:0");
-    EXPECT_EQ(CallMethod(control.Get(), L"GetModuleCnt"), L"failed 80004001");
+    EXPECT_EQ(CallMethod(control.Get(), L"IOControlX"), L"failed 80004001");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

@@ -1,0 +1,192 @@
+// Inputs and outputs end to end: the page's I/O methods through IDispatch against the development
+// server, whose pins, output hold and `output` lines answer them, and the events its I/O records
+// raise on the user-interface thread.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page_fixture.h"
+
+namespace systemtest {
+namespace {
+
+constexpr RECT kArea{10, 10, 370, 310};
+
+// Each OutControlTime the control fired: granted, seconds.
+struct HoldSeen {
+    bool granted;
+    int seconds;
+};
+
+class IOTest : public PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        devserver::Options options;
+        options.outputHoldMs = 4000;
+        server = StartServer(options, [this](const std::string& line) { Keep("", line); });
+    }
+
+    void Keep(const std::string& server, const std::string& line) {
+        if (line.rfind("output ", 0) != 0) return;
+        std::lock_guard lock(linesLock);
+        lines.push_back(server + line);
+    }
+    bool Printed(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, std::vector<HoldSeen>& holds,
+                                                 const RECT& area = kArea) {
+        if (!window) window.emplace();
+        recorder.onEvent = [&holds](const host::EventCall& call) {
+            if (call.Name() != L"OutControlTime") return;
+            holds.push_back({V_BOOL(&call.Arg(0)) != VARIANT_FALSE, V_I4(&call.Arg(1))});
+        };
+        auto container = EmbedSignedIn(recorder, window->Hwnd(), area, *server);
+        EXPECT_EQ(Call(*container, L"Connect"), -1);
+        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+        return container;
+    }
+
+    static std::wstring Text(host::ControlContainer& c, const wchar_t* name, std::vector<int32_t> args) {
+        std::wstring text;
+        Call(c, name, std::move(args), &text);
+        return text;
+    }
+
+    std::unique_ptr<devserver::DevServer> server;
+    std::optional<TestWindow> window;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(IOTest, PinCountsAndNamesComeFromTheServer) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    EXPECT_EQ(Call(*c, L"InputDevice"), -1);
+    EXPECT_EQ(Call(*c, L"OutputDevice"), -1);
+    EXPECT_EQ(Call(*c, L"GetModuleCnt"), 2);
+    EXPECT_EQ(Call(*c, L"GetPinCnt", {0}), 4);
+    EXPECT_EQ(Call(*c, L"GetPinCnt", {1}), 2);
+    EXPECT_EQ(Call(*c, L"GetPinCnt", {2}), 0);
+    EXPECT_EQ(Text(*c, L"GetOutPinName", {1, 1}), L"Output 6");
+    EXPECT_EQ(Text(*c, L"GetInputPinName", {0, 0}), L"Input 1");
+    EXPECT_EQ(Text(*c, L"GetInputPinName", {0, 4}), L"");
+    EXPECT_EQ(Call(*c, L"SetDVRInputActive", {2, 1, 0, 0}), -1);  // no third module
+    EXPECT_EQ(Call(*c, L"IOMonitor", {0}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedWhileASecondClientWaits) {
+    Recorder first, second;
+    std::vector<HoldSeen> firstHolds, secondHolds;
+    auto holder = Play(first, firstHolds);
+    auto waiter = Play(second, secondHolds, RECT{380, 10, 740, 310});
+
+    ASSERT_EQ(Call(*holder, L"ActivePTZ"), -1);  // the PTZ hold is a separate one
+    ASSERT_EQ(Call(*holder, L"InActivePTZ"), -1);
+    ASSERT_EQ(Call(*holder, L"ActiveOUT"), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return !firstHolds.empty() && firstHolds.back().granted; })) << "no grant";
+    EXPECT_TRUE(server->OutputHolder().has_value());
+
+    // The pulse of a triggered output, and the states the server reports back.
+    EXPECT_EQ(Call(*holder, L"TriggerOutPin", {1, 1}), -1);
+    EXPECT_TRUE(Pump(4000, [&] { return Printed("output 1 1 on") && Printed("output 1 1 off"); }));
+    EXPECT_TRUE(Pump(4000, [&] { return first.Has(L"OutputPinStatusChange"); }));
+    EXPECT_EQ(Call(*holder, L"TriggerOutPin", {1, 2}), 0);  // module 1 has two outputs
+
+    // The second client is told how long it waits, and its commands are refused meanwhile.
+    ASSERT_EQ(Call(*waiter, L"ActiveOUT"), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return !secondHolds.empty(); })) << "the wait was not reported";
+    EXPECT_FALSE(secondHolds.back().granted);
+    EXPECT_GT(secondHolds.back().seconds, 0);
+    EXPECT_EQ(Call(*waiter, L"TriggerOutPin", {0, 0}), 0);
+    EXPECT_FALSE(Printed("output 0 0 on"));
+
+    // Released, the outputs go to the one still asking.
+    EXPECT_EQ(Call(*holder, L"InActiveOUT"), -1);
+    EXPECT_TRUE(Pump(4000, [&] { return secondHolds.back().granted; })) << "the waiter was not handed the outputs";
+    EXPECT_EQ(Call(*waiter, L"TriggerOutPin", {0, 0}), -1);
+    EXPECT_TRUE(Pump(4000, [&] { return Printed("output 0 0 on"); }));
+    EXPECT_EQ(Call(*waiter, L"InActiveOUT"), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return !server->OutputHolder().has_value(); }));
+
+    for (const Heard& h : first.heard)
+        EXPECT_EQ(h.thread, ::GetCurrentThreadId()) << h.name;
+    EXPECT_EQ(waiter->Close(), 0u);
+    EXPECT_EQ(holder->Close(), 0u);
+}
+
+TEST_F(IOTest, RecordsRaiseTheirEventsInOrderAndAMalformedOneIsDropped) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    ASSERT_EQ(Call(*c, L"StartIODetect", {-1}), -1);  // subscribes the I/O status records
+    Pump(300);
+
+    // An input disabled: the server answers with its enable masks.
+    EXPECT_EQ(Call(*c, L"SetDVRInputActive", {0, 0x7, 0, 0}), 0);
+    ASSERT_TRUE(Pump(4000, [&] { return recorder.Count(L"OutputPinActiveChange") == 32; }));
+    EXPECT_EQ(recorder.Count(L"InputPinActiveChange"), 32);
+    EXPECT_FALSE(server->InputActive(0, 3));
+
+    server->Apply(*devserver::ParseIncident("status 9 0100000001000000"));
+    server->Apply(*devserver::ParseIncident("status 99 01"));  // a type of no table
+    server->Apply(*devserver::ParseIncident("status 8 000000000100000001000000"));
+    ASSERT_TRUE(Pump(4000, [&] { return recorder.Has(L"IOMonitorActiveChange"); }));
+    std::vector<std::wstring> names;
+    for (const Heard& h : recorder.heard)
+        if (h.name == L"ScheduleActiveChange" || h.name == L"IOMonitorActiveChange") names.push_back(h.text);
+    EXPECT_EQ(names.size(), 2u);
+    if (names.size() == 2) {
+        EXPECT_EQ(names[0].rfind(L"ScheduleActiveChange(Value=1", 0), 0u) << names[0];
+        EXPECT_EQ(names[1].rfind(L"IOMonitorActiveChange(Value=1", 0), 0u) << names[1];
+    }
+    for (const Heard& h : recorder.heard)
+        EXPECT_EQ(h.thread, ::GetCurrentThreadId()) << h.name;
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, AnIOLinkWorksTheOutputsOfASecondServer) {
+    auto other = StartServer({}, [this](const std::string& line) { Keep("other ", line); });
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+
+    std::vector<VARIANT> args(5);
+    win::Variant ip, user, password;
+    const auto text = [](win::Variant& v, const wchar_t* s) {
+        V_VT(v.Get()) = VT_BSTR;
+        V_BSTR(v.Get()) = ::SysAllocString(s);
+        return *v.Get();
+    };
+    args[0] = text(ip, L"127.0.0.1");
+    V_VT(&args[1]) = VT_I4;
+    V_I4(&args[1]) = other->CommandPort();
+    V_VT(&args[2]) = VT_I4;
+    V_I4(&args[2]) = other->DataPort();
+    args[3] = text(user, L"viewer");
+    args[4] = text(password, L"s3cret");
+    const int32_t index = CallWith(*c, L"IOConnect", args);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(Pump(5000, [&] { return Call(*c, L"IOGetModuleCnt", {index}) == 2; }));
+    EXPECT_EQ(Call(*c, L"IOGetOutPinCnt", {index, 0}), 4);
+    EXPECT_EQ(Text(*c, L"IOGetOutPinName", {index, 1, 0}), L"Output 5");
+    EXPECT_EQ(Call(*c, L"IOSetOutPin", {index, 0, 2}), 1);
+    EXPECT_TRUE(Pump(4000, [&] { return Printed("other output 0 2 on"); }));
+    EXPECT_TRUE(other->OutputOn(0, 2));
+    EXPECT_FALSE(server->OutputOn(0, 2));
+    EXPECT_EQ(Call(*c, L"IODisconnect", {index}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+}  // namespace
+}  // namespace systemtest
