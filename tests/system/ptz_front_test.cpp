@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "domectl/layout.h"
-#include "page_fixture.h"
+#include "ptz_fixture.h"
 #include "platform/viewpane.h"
 #include "viewpane/pane.h"
 #include "win/gdi.h"
@@ -19,7 +19,6 @@
 namespace systemtest {
 namespace {
 
-constexpr RECT kArea{10, 10, 370, 310};
 // The speed of the panel's and the viewer's moves: the default 2 with the offset of the panel's
 // source for a server of version 8300.
 constexpr char kLeft[] = "ptz 1 camera 0 speed 12 param 0";
@@ -77,39 +76,8 @@ HWND VisiblePane(host::ControlContainer& c) {
     return nullptr;
 }
 
-class PTZFrontTest : public PageTest {
+class PTZFrontTest : public PTZPageTest {
   protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        server = StartServer({}, [this](const std::string& line) {
-            if (line.rfind("ptz ", 0) != 0) return;
-            std::lock_guard lock(linesLock);
-            lines.push_back(line);
-        });
-    }
-
-    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, const RECT& area = kArea) {
-        if (!window) window.emplace();
-        auto container = EmbedSignedIn(recorder, window->Hwnd(), area, *server);
-        EXPECT_EQ(Call(*container, L"Connect"), -1);
-        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
-        return container;
-    }
-
-    std::vector<std::string> Lines() {
-        std::lock_guard lock(linesLock);
-        return lines;
-    }
-    size_t Count(const std::string& line, size_t from = 0) {
-        const auto seen = Lines();
-        return std::count(seen.begin() + std::min(from, seen.size()), seen.end(), line);
-    }
-    bool Seen(std::string_view prefix, size_t from = 0) {
-        const auto seen = Lines();
-        return std::any_of(seen.begin() + std::min(from, seen.size()), seen.end(),
-                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-    }
-
     // SetInfo (code, 0, 0, text, v) with v the address of `at`, or empty.
     int32_t SetInfo(host::ControlContainer& c, int32_t code, const POINT* at = nullptr, const wchar_t* folder = L"") {
         std::vector<VARIANT> args(5);
@@ -137,11 +105,6 @@ class PTZFrontTest : public PageTest {
         EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 0 camera 0 "); })) << "no keep-alive after the power on";
         return panel;
     }
-
-    std::unique_ptr<devserver::DevServer> server;
-    std::optional<TestWindow> window;
-    std::mutex linesLock;
-    std::vector<std::string> lines;
 };
 
 TEST_F(PTZFrontTest, APanelHeldLeftMovesTheCameraUntilTheButtonIsLetGo) {

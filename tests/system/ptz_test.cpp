@@ -9,42 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "page_fixture.h"
+#include "ptz_fixture.h"
 
 namespace systemtest {
 namespace {
 
-constexpr RECT kArea{10, 10, 370, 310};
-
-class PTZTest : public PageTest {
-  protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        server = StartServer({}, [this](const std::string& line) {
-            if (line.rfind("ptz ", 0) != 0) return;
-            std::lock_guard lock(linesLock);
-            lines.push_back(line);
-        });
-    }
-
-    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, const RECT& area = kArea) {
-        if (!window) window.emplace();
-        auto container = EmbedSignedIn(recorder, window->Hwnd(), area, *server);
-        EXPECT_EQ(Call(*container, L"Connect"), -1);
-        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
-        return container;
-    }
-
-    std::vector<std::string> Lines() {
-        std::lock_guard lock(linesLock);
-        return lines;
-    }
-
-    std::unique_ptr<devserver::DevServer> server;
-    std::optional<TestWindow> window;
-    std::mutex linesLock;
-    std::vector<std::string> lines;
-};
+using PTZTest = PTZPageTest;
 
 // The server is of version 8300: a speed carries the panel's offset of 10.
 TEST_F(PTZTest, AHeldLeftRepeatsUntilTheStopEndsItAndTheReleaseGivesControlBack) {
