@@ -1,5 +1,7 @@
 #include "control/control.h"
 
+#include <mmsystem.h>
+
 #include <utility>
 
 #include "core/menu_items.h"
@@ -193,7 +195,8 @@ COmbrixCtrl::COmbrixCtrl()
              &multicast_,
              &ptz_,
              &ptzSetup_,
-             &io_},
+             &io_,
+             &alarmNotifier_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -210,6 +213,7 @@ COmbrixCtrl::COmbrixCtrl()
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
                      io_.ResetAlarmState();
+                     alarmNotifier_.ResetAlarmState();
                  },
              .releasePTZ =
                  [this] {
@@ -223,6 +227,7 @@ COmbrixCtrl::COmbrixCtrl()
                  [this] {
                      ptz_.PTZKeepAlive();
                      io_.EverySecond();
+                     alarmNotifier_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
@@ -580,6 +585,23 @@ LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
     if (!closing_) presenter_.RefreshCaptionTexts();
     if (!closing_) ptzSetup_.RefreshPanel();
     return 0;
+}
+
+void COmbrixCtrl::TakeAlarmSnapshot() {
+    if (!alarms_.AutoSnapshot()) return;
+    std::wstring host;
+    int camera = 0;
+    {
+        auto settings = connection_.Lock();
+        host = settings->serverDisplayName;
+        camera = settings->camera;
+    }
+    const SYSTEMTIME frameTime = *link_.State().lastFrameTime.Lock();
+    snapshots_.AlarmSnapshot(host, camera, frameTime);
+}
+
+void COmbrixCtrl::PlayAlarmSound(const std::wstring& path) {
+    ::PlaySoundW(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {

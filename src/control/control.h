@@ -19,6 +19,7 @@
 #include "core/server_information.h"
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
+#include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "lang/language.h"
 #include "link/account_requests.h"
@@ -215,6 +216,10 @@ class COmbrixCtrl final : public win::ax::Control,
         link_.OnVideoCodecChanged(wp, lp);
         return viewers_.OnMsgVideoCodecChanged(wp, lp);
     }
+    // With auto snapshots on: the current picture into the dated folder of the current camera.
+    void TakeAlarmSnapshot();
+    // The alert sound, through the sound player the host or a test may replace.
+    void PlayAlarmSound(const std::wstring& path);
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -378,6 +383,23 @@ class COmbrixCtrl final : public win::ax::Control,
                        .poster = poster_,
                        .events = static_cast<core::EventFirer&>(*this),
                        .viewers = &viewers_}};
+    // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
+    io::AlarmNotifier alarmNotifier_{
+        {.settings = alarms_,
+         .notice = statusLineNotice_,
+         .poster = poster_,
+         .events = static_cast<core::EventFirer&>(*this),
+         .closing = closing_,
+         .inputDevice = [this] { return io_.InputDevice(); },
+         .ioNotification = [this] { return io_.IONotification(); },
+         .motionNotification = [this] { return io_.MotionNotification(); },
+         .queryInputStates = [this] { return io_.QueryInputStatesFlag(); },
+         .currentCamera = [this] { return static_cast<int>(connection_.Lock()->camera); },
+         .mainCameraList = [this] { return connection_.Lock()->cameraList == core::CameraList::First; },
+         .takeSnapshot = [this] { TakeAlarmSnapshot(); },
+         .viewerIOAlarm = [this] { viewers_.Tell(viewpane::VI_IO_ALARM); },
+         .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
+         .installFolder = installation_.Folders().root}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;

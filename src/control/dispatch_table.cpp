@@ -63,6 +63,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto ptzFront = &COmbrixCtrl::ptzFront_;
     using PF = ptz::PTZFrontEnds;
     constexpr auto io = &COmbrixCtrl::io_;
+    constexpr auto notifier = &COmbrixCtrl::alarmNotifier_;
     using IO = io::IOControl;
 
     static constexpr Entry kEntries[] = {
@@ -145,6 +146,11 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         // Alarm notification
         Method<alarms, &io::AlarmSettings::EnableAlertSound>(L"EnableAlertSound"),
         Method<alarms, &io::AlarmSettings::AutoSnapShotToFile>(L"AutoSnapShotToFile"),
+        Method<notifier, &io::AlarmNotifier::SetMotionPostTime>(L"SetMotionPostTime"),
+        Method<notifier, &io::AlarmNotifier::SetMotionSensitive>(L"SetMotionSensitive"),
+        Method<notifier, &io::AlarmNotifier::GetAlarmCaption>(L"GetAlarmCaption"),
+        Method<notifier, &io::AlarmNotifier::SetCamMotionWavFile>(L"SetCamMotionWavFile"),
+        Method<notifier, &io::AlarmNotifier::SetIOAlarmWavFile>(L"SetIOAlarmWavFile"),
 
         // The live picture
         Method<rates, &media::CCalculateRate::GetDataRate>(L"GetDataRate"),

@@ -64,6 +64,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_IO_STATUS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgIOStatus>},
         {WM_OCX_OUTPUT_HOLD_TIME, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputHoldTime>},
         {WM_OCX_OUTPUTS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputs>},
+        {WM_OCX_SENSOR_ALARM, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgSensorAlarm>},
+        {WM_OCX_ALARM_SOUND, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgAlarmSound>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
         {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
         {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},

@@ -385,9 +385,18 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
     }
 }
 
-void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*,
-                                int module, int pin) noexcept {
+void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t* text2, const wchar_t* text3,
+                                const wchar_t* text4, int module, int pin) noexcept {
     switch (code) {
+        case streamclient::kRemoteInputAlarm:
+        case streamclient::kRemoteInputNormal:
+            if (p_.alarms)
+                p_.alarms->OnInputAlarm(code == streamclient::kRemoteInputAlarm, text2, text3, text4, module, pin);
+            break;
+        case streamclient::kRemoteMotion:
+        case streamclient::kRemoteMotionEnded:
+            if (p_.alarms) p_.alarms->OnMotionReport(code == streamclient::kRemoteMotion, pin);
+            break;
         case 7:
             Post(m::WM_OCX_IO_EVENT, static_cast<WPARAM>(value));
             break;

@@ -16,6 +16,7 @@
 #include "core/poster.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
+#include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
@@ -99,6 +100,7 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The inputs and outputs: the I/O status records and the output hold's reports; none in
         // tests without them.
         io::IOControl* io = nullptr;
+        io::AlarmNotifier* alarms = nullptr;  // the input alarms and motion reports
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

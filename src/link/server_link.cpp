@@ -82,7 +82,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.multicast,
              p_.ptz,
              p_.ptzSetup,
-             p_.io}),
+             p_.io,
+             p_.alarms}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

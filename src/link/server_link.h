@@ -84,6 +84,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         ptz::PTZDriver* ptz = nullptr;                    // the PTZ command layer
         ptz::ServerPTZSetup* ptzSetup = nullptr;          // the server PTZ setup mode
         io::IOControl* io = nullptr;                      // the inputs and outputs
+        io::AlarmNotifier* alarms = nullptr;              // alarm notification
     };
     // What the control's windows do for the link.
     struct Hooks {
