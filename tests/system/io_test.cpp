@@ -193,9 +193,14 @@ TEST_F(IOTest, AnIOLinkWorksTheOutputsOfASecondServer) {
 // The I/O control dialog's controls (its template's ids).
 constexpr int kHoldButton = 420, kForceButton = 424, kResetButton = 274, kCountDown = 419, kPinTree = 416;
 
-// A pause for screenshots, when asked for.
+// A pause for screenshots, when asked for. The script's ticks that come during it find it pausing.
+bool pausing = false;
 void PauseForScreenshot() {
-    if (const char* pause = std::getenv("OMBRIX_SCREENSHOT_PAUSE")) Pump(static_cast<DWORD>(std::atoi(pause)));
+    const char* pause = std::getenv("OMBRIX_SCREENSHOT_PAUSE");
+    if (!pause) return;
+    pausing = true;
+    Pump(static_cast<DWORD>(std::atoi(pause)));
+    pausing = false;
 }
 
 // The tree item whose data is `data`, depth first.
@@ -219,6 +224,7 @@ TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedFromTheDialog) {
     std::optional<bool> dialogItem, visualItem;
     {
         Script look([&] {
+            if (pausing) return false;
             HWND menu = ::FindWindowW(L"#32768", nullptr);
             if (!menu || !::IsWindowVisible(menu)) return false;
             auto items = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0));
@@ -245,6 +251,7 @@ TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedFromTheDialog) {
     bool forceBeforeHold = true, resetShown = false;
     std::wstring countDown, afterStop;
     Script drive([&] {
+        if (pausing) return false;
         HWND dialog = ::FindWindowW(L"#32770", L"I/O Control");
         if (!dialog || !::IsWindowVisible(dialog)) return false;
         HWND tree = ::GetDlgItem(dialog, kPinTree);
