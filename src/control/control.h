@@ -379,7 +379,8 @@ class COmbrixCtrl final : public win::ax::Control,
                        .poster = poster_,
                        .events = static_cast<core::EventFirer&>(*this),
                        .viewers = &viewers_,
-                       .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); }}};
+                       .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
+                       .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); }}};
     // The I/O menu and the I/O control dialog.
     io::IOFront ioFront_{{.io = io_,
                           .serverInfo = serverInfo_,

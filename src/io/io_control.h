@@ -88,6 +88,8 @@ class IOControl {
         // A record of pin enable masks or output states, for the I/O control dialog; on the
         // library's thread, after the record's state is taken.
         std::function<void(const streamclient::IOStatusRecord&)> dialogRecord;
+        // The server closed the connection (on the library's thread): the I/O control dialog closes.
+        std::function<void()> serverClosed;
     };
 
     explicit IOControl(Parts parts);
@@ -187,6 +189,10 @@ class IOControl {
     bool IOMonitoringActive();
     bool ScheduleActive();
 
+    // The server closed the connection; on the library's thread.
+    void OnServerClosed() noexcept {
+        if (p_.serverClosed) p_.serverClosed();
+    }
     // At every disconnect: the hold let go of, the output states forgotten.
     void ResetAlarmState() noexcept;
 

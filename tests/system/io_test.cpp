@@ -303,6 +303,25 @@ TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedFromTheDialog) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
+TEST_F(IOTest, TheDialogClosesWhenTheServerCloses) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    bool stopped = false;
+    Script stop([&] {
+        HWND dialog = ::FindWindowW(L"#32770", L"I/O Control");
+        if (!dialog || !::IsWindowVisible(dialog)) return false;
+        server->Stop();
+        stopped = true;
+        return true;
+    });
+    // Returns once the dialog is gone: nothing else closes it.
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(recorder.Has(L"OnServerClose") || Pump(3000, [&] { return recorder.Has(L"OnServerClose"); }));
+    EXPECT_EQ(c->Close(), 0u);
+}
+
 TEST_F(IOTest, TheDialogIsRefusedBeforePlay) {
     Recorder recorder;
     if (!window) window.emplace();
