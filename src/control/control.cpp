@@ -267,7 +267,8 @@ COmbrixCtrl::COmbrixCtrl()
            .accounts = &accounts_,
            .viewers = &viewers_,
            .ptz = &ptz_,
-           .ptzFront = &ptzFront_}),
+           .ptzFront = &ptzFront_,
+           .ioFront = &ioFront_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -299,6 +300,7 @@ COmbrixCtrl::COmbrixCtrl()
                             .applicationId = [this] { return link_.State().accessPointId.load(); },
                             .camera = [this] { return link_.GetCurCam(); }});
     ptzFront_.Register(commandUpdates_, commands_);
+    ioFront_.Register(commandUpdates_, commands_);
     commands_.Add(core::kShowCameraName, [this](UINT) { videoOptions_.OnMenuCameraName(); });
     commands_.Add(core::kDirectDraw, [this](UINT) { videoOptions_.OnMenuDirectDraw(); });
     commands_.Add(core::kImageEnhance, [this](UINT) { videoOptions_.ShowImgEnhaceDlg(); });
@@ -337,6 +339,7 @@ int COmbrixCtrl::OnCreate() {
     viewers_.CreateViewer(Hwnd(), installation_.Folders().ptzResources);
     menus_.Create();
     ptzFront_.Create(Hwnd());
+    ioFront_.Create(Hwnd());
     volumePopup_.CreateHidden(Hwnd());
 
     RECT client{};
@@ -367,6 +370,7 @@ void COmbrixCtrl::OnClose() {
     videoOptions_.CloseEnhanceDialog();
     // The PTZ panel and the joystick go while the server can still hear the control given back.
     ptzFront_.Close();
+    ioFront_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
     ptz_.Shutdown();

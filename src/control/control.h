@@ -21,6 +21,7 @@
 #include "io/alarm_settings.h"
 #include "io/alarm_notifier.h"
 #include "io/io_control.h"
+#include "io/io_front.h"
 #include "lang/language.h"
 #include "link/account_requests.h"
 #include "link/capture_files.h"
@@ -382,7 +383,28 @@ class COmbrixCtrl final : public win::ax::Control,
                        .imageFeaturesChanged = [this] { streamSettings_.Relay(media::WM_VIDEO_OPTIONS, 0, 0); },
                        .poster = poster_,
                        .events = static_cast<core::EventFirer&>(*this),
-                       .viewers = &viewers_}};
+                       .viewers = &viewers_,
+                       .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
+                       .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); }}};
+    // The I/O menu and the I/O control dialog.
+    io::IOFront ioFront_{{.io = io_,
+                          .serverInfo = serverInfo_,
+                          .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                   .font = language_.GetFont(),
+                                   .rightToLeft = rightToLeft_},
+                          .loggedIn = [this] { return IsLoggedIn(); },
+                          .playing = [this] { return IsPlaying(); },
+                          .serverClosed = [this] { return connectionStatus_.Code() == core::StatusCode::ServerClosed; },
+                          .deviceMode = [this] { return IsDeviceMode(); },
+                          .serverVersion = [this] { return link_.State().serverVersion.load(); },
+                          .hasIORight = [this] { return queries_.HasRightBit12(); },
+                          .readMasks =
+                              [this](streamclient::IOActiveMaskBlock& masks) {
+                                  return queries_.Query(streamclient::InfoCode::IOActiveMask, link_.State().serverIndex,
+                                                        &masks);
+                              },
+                          .inputAlarms = {},
+                          .keepAlive = [this] { return KeepOwnerAlive(); }}};
     // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
     io::AlarmNotifier alarmNotifier_{
         {.settings = alarms_,

@@ -254,6 +254,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptz, &P::IOPTZRelease>(L"IOPTZRelease"),
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
+        Method<&COmbrixCtrl::ioFront_, &io::IOFront::IOControlX>(L"IOControlX"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
 
         // Inputs and outputs

@@ -136,6 +136,24 @@ bool IOControl::InActiveOUT() {
     return true;
 }
 
+std::optional<OutputHold> IOControl::TryLastOutputHold() {
+    if (auto hold = hold_.TryLock()) return **hold;
+    return std::nullopt;
+}
+
+void IOControl::RequestOutputControl() {
+    if (!ServerMode()) return;
+    if (streamclient::WebCamClient* client = p_.client.get())
+        client->OutputControl(p_.serverIndex, p_.currentCamera(), 0, 0, 0, 0, 0, 0);
+}
+
+void IOControl::ReleaseOutputControl() {
+    if (!ServerMode()) return;
+    if (streamclient::WebCamClient* client = p_.client.get())
+        client->OutputControl(p_.serverIndex, p_.currentCamera(), streamclient::kOutputRelease,
+                              streamclient::kOutputRelease, 0, 0, 0, 0);
+}
+
 void IOControl::EverySecond() {
     if (!outputHeld_ || !ServerMode()) return;
     if (streamclient::WebCamClient* client = p_.client.get())
@@ -387,6 +405,9 @@ void IOControl::Take(const IOStatusRecord& record) {
         }
     }
     if (toViewer) PassToViewer();
+    const auto type = static_cast<IOStatusType>(record.type);
+    if (p_.dialogRecord && (type == IOStatusType::PinEnableMasks || type == IOStatusType::OutputStates))
+        p_.dialogRecord(record);
 }
 
 void IOControl::PassToViewer() {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/client_library.h"
@@ -84,6 +85,11 @@ class IOControl {
         core::MessagePoster& poster;
         core::EventFirer& events;
         media::ViewerObjects* viewers = nullptr;  // the viewer display modes; none in tests without them
+        // A record of pin enable masks or output states, for the I/O control dialog; on the
+        // library's thread, after the record's state is taken.
+        std::function<void(const streamclient::IOStatusRecord&)> dialogRecord;
+        // The server closed the connection (on the library's thread): the I/O control dialog closes.
+        std::function<void()> serverClosed;
     };
 
     explicit IOControl(Parts parts);
@@ -128,6 +134,11 @@ class IOControl {
     bool InActiveOUT();
     bool IsOutputHeld() const noexcept { return outputHeld_; }
     OutputHold LastOutputHold() { return *hold_.Lock(); }
+    // Only tried: none when the lock is busy.
+    std::optional<OutputHold> TryLastOutputHold();
+    // The I/O control dialog's own hold: asked for or kept now, or given back (server mode).
+    void RequestOutputControl();
+    void ReleaseOutputControl();
     // The one-second timer's share: while held, the hold asked for or kept.
     void EverySecond();
     // The server's reports, on the library's thread.
@@ -178,6 +189,10 @@ class IOControl {
     bool IOMonitoringActive();
     bool ScheduleActive();
 
+    // The server closed the connection; on the library's thread.
+    void OnServerClosed() noexcept {
+        if (p_.serverClosed) p_.serverClosed();
+    }
     // At every disconnect: the hold let go of, the output states forgotten.
     void ResetAlarmState() noexcept;
 

@@ -225,6 +225,7 @@ void WebCallBack::OnServerClosed() noexcept {
         Show(S::ServerClosed);
         Post(m::WM_OCX_SERVER_CLOSE);
         Post(m::WM_OCX_DISCONNECT);
+        if (p_.io) p_.io->OnServerClosed();
     }
     p_.status.SetPlayState(core::PlayState::Idle);
     if (p_.streamSettings) p_.streamSettings->HideForStreamEnd();

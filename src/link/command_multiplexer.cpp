@@ -304,6 +304,9 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::PTZMenu:
             if (s_.ptzFront) s_.ptzFront->ShowPTZMenu();
             break;
+        case InfoCode::IOMenu:
+            if (s_.ioFront) s_.ioFront->ShowIOMenu();
+            break;
         case InfoCode::VisualPTZOn:
         case InfoCode::VisualPTZOff:
             return BoolResult(ResultForm::Bool,

@@ -24,6 +24,7 @@
 #include "link/host_callback.h"
 #include "link/info_table.h"
 #include "core/server_information.h"
+#include "io/io_front.h"
 #include "link/link_state.h"
 #include "media/viewers.h"
 #include "ptz/ptz_front.h"
@@ -66,6 +67,7 @@ class CommandMultiplexer {
         media::ViewerObjects* viewers = nullptr;  // the display modes and their objects
         ptz::PTZDriver* ptz = nullptr;            // PTZ: the keep-alive, the release, the power-on option
         ptz::PTZFrontEnds* ptzFront = nullptr;    // PTZ: the menu, the panel, visual PTZ
+        io::IOFront* ioFront = nullptr;           // the I/O menu
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}

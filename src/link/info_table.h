@@ -223,7 +223,6 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::VisualIOOn,            // visual I/O
     InfoCode::VisualIOOff,           //
-    InfoCode::IOMenu,                // I/O
     InfoCode::HasVisualIO,           //
     InfoCode::RemoteLogViewer,       // remote log
     InfoCode::UpdateServerHost,      // online update

@@ -2,8 +2,10 @@
 // server, whose pins, output hold and `output` lines answer them, and the events its I/O records
 // raise on the user-interface thread.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -185,6 +187,146 @@ TEST_F(IOTest, AnIOLinkWorksTheOutputsOfASecondServer) {
     EXPECT_TRUE(other->OutputOn(0, 2));
     EXPECT_FALSE(server->OutputOn(0, 2));
     EXPECT_EQ(Call(*c, L"IODisconnect", {index}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The I/O control dialog's controls (its template's ids).
+constexpr int kHoldButton = 420, kForceButton = 424, kResetButton = 274, kCountDown = 419, kPinTree = 416;
+
+// A pause for screenshots, when asked for. The script's ticks that come during it find it pausing.
+bool pausing = false;
+void PauseForScreenshot() {
+    const char* pause = std::getenv("OMBRIX_SCREENSHOT_PAUSE");
+    if (!pause) return;
+    pausing = true;
+    Pump(static_cast<DWORD>(std::atoi(pause)));
+    pausing = false;
+}
+
+// The tree item whose data is `data`, depth first.
+HTREEITEM FindItem(HWND tree, HTREEITEM from, LPARAM data) {
+    for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW tv{};
+        tv.mask = TVIF_PARAM | TVIF_HANDLE;
+        tv.hItem = item;
+        if (TreeView_GetItem(tree, &tv) && tv.lParam == data) return item;
+        if (HTREEITEM child = FindItem(tree, TreeView_GetChild(tree, item), data)) return child;
+    }
+    return nullptr;
+}
+
+TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedFromTheDialog) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+
+    // The I/O menu of SetInfo 107 tracks modally: its items are read and it is closed from the loop.
+    std::optional<bool> dialogItem, visualItem;
+    {
+        Script look([&] {
+            if (pausing) return false;
+            HWND menu = ::FindWindowW(L"#32768", nullptr);
+            if (!menu || !::IsWindowVisible(menu)) return false;
+            auto items = reinterpret_cast<HMENU>(::SendMessageW(menu, MN_GETHMENU, 0, 0));
+            dialogItem = (::GetMenuState(items, 241, MF_BYCOMMAND) & MF_GRAYED) == 0;
+            visualItem = (::GetMenuState(items, 2217, MF_BYCOMMAND) & MF_GRAYED) == 0;
+            PauseForScreenshot();
+            ::EndMenu();
+            return true;
+        });
+        std::vector<VARIANT> args(5);
+        V_VT(&args[0]) = VT_I4;
+        V_I4(&args[0]) = 107;
+        for (size_t i = 1; i < args.size(); ++i)
+            V_VT(&args[i]) = VT_I4;
+        CallWith(*c, L"SetInfo", std::move(args));
+    }
+    ASSERT_TRUE(dialogItem.has_value()) << "no I/O menu";
+    EXPECT_TRUE(*dialogItem);
+    EXPECT_FALSE(*visualItem);
+
+    // Module 1's second output (pin 1): pin << 24 | module << 16 | 1.
+    constexpr LPARAM kOutput = 1 << 24 | 1 << 16 | 1;
+    int phase = 0;
+    bool forceBeforeHold = true, resetShown = false;
+    std::wstring countDown, afterStop;
+    Script drive([&] {
+        if (pausing) return false;
+        HWND dialog = ::FindWindowW(L"#32770", L"I/O Control");
+        if (!dialog || !::IsWindowVisible(dialog)) return false;
+        HWND tree = ::GetDlgItem(dialog, kPinTree);
+        HWND force = ::GetDlgItem(dialog, kForceButton);
+        switch (phase) {
+            case 0: {
+                HTREEITEM item = FindItem(tree, TreeView_GetRoot(tree), kOutput);
+                if (!item) return false;
+                TreeView_SelectItem(tree, item);
+                forceBeforeHold = ::IsWindowEnabled(force);
+                resetShown = ::IsWindowVisible(::GetDlgItem(dialog, kResetButton));
+                ::SendMessageW(::GetDlgItem(dialog, kHoldButton), BM_CLICK, 0, 0);
+                ++phase;
+                return false;
+            }
+            case 1:
+                if (!::IsWindowEnabled(force)) return false;  // not granted yet
+                countDown = TextOf(::GetDlgItem(dialog, kCountDown));
+                PauseForScreenshot();
+                ::SendMessageW(force, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+                ++phase;
+                return false;
+            case 2:
+                if (!Printed("output 1 1 on")) return false;
+                ::SendMessageW(force, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+                ++phase;
+                return false;
+            case 3:
+                if (!Printed("output 1 1 off")) return false;
+                ::SendMessageW(::GetDlgItem(dialog, kHoldButton), BM_CLICK, 0, 0);
+                ++phase;
+                return false;
+            case 4:
+                if (server->OutputHolder().has_value()) return false;
+                afterStop = TextOf(::GetDlgItem(dialog, kCountDown));
+                ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_EQ(phase, 5) << "the dialog's steps stopped at " << phase;
+    EXPECT_FALSE(forceBeforeHold) << "force was offered before the outputs were held";
+    EXPECT_TRUE(resetShown);
+    EXPECT_EQ(countDown.size(), 4u) << "the count-down read \"" << std::string(countDown.begin(), countDown.end())
+                                    << "\"";
+    EXPECT_EQ(afterStop, L"0");
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, TheDialogClosesWhenTheServerCloses) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    bool stopped = false;
+    Script stop([&] {
+        HWND dialog = ::FindWindowW(L"#32770", L"I/O Control");
+        if (!dialog || !::IsWindowVisible(dialog)) return false;
+        server->Stop();
+        stopped = true;
+        return true;
+    });
+    // Returns once the dialog is gone: nothing else closes it.
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(recorder.Has(L"OnServerClose") || Pump(3000, [&] { return recorder.Has(L"OnServerClose"); }));
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, TheDialogIsRefusedBeforePlay) {
+    Recorder recorder;
+    if (!window) window.emplace();
+    auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+    EXPECT_EQ(Call(*c, L"IOControlX"), 0);
     EXPECT_EQ(c->Close(), 0u);
 }
 

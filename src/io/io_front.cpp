@@ -1,0 +1,152 @@
+#include "io/io_front.h"
+
+#include <cstring>
+
+#include "core/menu_items.h"
+#include "win/com.h"
+
+namespace io {
+
+bool IOMenuItemEnabled(UINT id, const IOMenuFacts& facts) noexcept {
+    switch (id) {
+        case core::kIOControl:
+            return facts.playing && !facts.serverClosed;
+        case core::kVisualIO:
+            return false;  // visual I/O is still to come
+        default:
+            return false;
+    }
+}
+
+IOFront::IOFront(Parts parts) : p_(std::move(parts)) {
+    shared_.Lock()->cameraIcons.fill(kImageCamera);
+}
+
+IOFront::~IOFront() {
+    Close();
+}
+
+void IOFront::Create(HWND control) {
+    control_ = control;
+    closeAfterTracking_ = false;
+    if (!ioImages_) ioImages_ = MakeIOImages();
+    if (!alarmImages_) alarmImages_ = MakeAlarmImages();
+    if (menu_) return;
+    win::PopupMenu menu;
+    menu.Append(core::kIOControl, p_.look.text(L"IDS_VS_IO_CONTROL"));
+    menu.Append(core::kVisualIO, p_.look.text(L"IDS_VS_IA_CONTROL"), false);
+    menu_ = std::move(menu);
+}
+
+void IOFront::Close() noexcept {
+    CloseDialog();
+    if (tracking_) {
+        closeAfterTracking_ = true;
+        ::EndMenu();
+        return;
+    }
+    menu_.reset();
+}
+
+void IOFront::Register(win::CommandUpdates& updates, win::CommandRoutes& routes) {
+    for (UINT id : {core::kIOControl, core::kVisualIO})
+        updates.Add(id, [this](win::CommandUi& ui) { ui.Enable(IOMenuItemEnabled(ui.Id(), Facts())); });
+    routes.Add(core::kIOControl, [this](UINT) { IOControlX(); });
+}
+
+IOMenuFacts IOFront::Facts() {
+    return {.playing = p_.playing(), .serverClosed = p_.serverClosed()};
+}
+
+bool IOFront::ShowIOMenu() {
+    if (!p_.loggedIn() || !menu_ || !control_ || tracking_) return false;
+    tracking_ = true;
+    menu_->TrackAtCursor(control_, 0);
+    tracking_ = false;
+    if (closeAfterTracking_) menu_.reset();
+    return true;
+}
+
+bool IOFront::IOControlX() {
+    if (!p_.playing()) return false;
+    if (HWND open = DialogWindow()) {
+        // Already running (a page's handler called again): it comes to the front.
+        ::SetForegroundWindow(open);
+        return true;
+    }
+    if (!dialog_) {
+        dialog_ = std::make_unique<IODialog>(
+            IODialog::Parts{.io = p_.io,
+                            .serverInfo = p_.serverInfo,
+                            .ioImages = ioImages_.Get(),
+                            .alarmImages = alarmImages_.Get(),
+                            .masks = [this] { return shared_.Lock()->masks; },
+                            .inputAlarms = p_.inputAlarms,
+                            .takeAlarms = [this] { return std::exchange(shared_.Lock()->alarms, {}); },
+                            .windowChanged = [this](HWND hwnd) { shared_.Lock()->dialog = hwnd; }});
+        dialog_->SetLook(p_.look);
+    }
+    const bool deviceMode = p_.deviceMode();
+    IODialog::Opening opening{.deviceMode = deviceMode,
+                              .serverVersion = p_.serverVersion(),
+                              .caps = p_.io.Model().CapabilityBits(deviceMode, p_.hasIORight && p_.hasIORight())};
+    opening.cameraIcons = shared_.Lock()->cameraIcons;
+    streamclient::IOActiveMaskBlock masks{};
+    if (p_.readMasks && p_.readMasks(masks)) shared_.Lock()->masks = masks;
+    p_.io.AddMonitorFlags(streamclient::monitor_flag::kInputAlarms | streamclient::monitor_flag::kIOStatus);
+    dialog_->Open(opening);
+    // The page may release the control while the dialog runs: it stays alive until the loop ends.
+    auto alive = win::ComPtr<IUnknown>::Attach(p_.keepAlive ? p_.keepAlive() : nullptr);
+    dialog_->DoModal(control_);
+    return true;
+}
+
+void IOFront::CloseDialog() {
+    if (dialog_ && dialog_->IsWindow()) dialog_->End(IDCANCEL);
+}
+
+void IOFront::PostToDialog(UINT msg, WPARAM wp, LPARAM lp) {
+    auto shared = shared_.Lock();
+    if (shared->dialog) ::PostMessageW(shared->dialog, msg, wp, lp);
+}
+
+void IOFront::AddAlarm(std::wstring date, std::wstring time, std::wstring text) {
+    // An open dialog that has stopped reading must not make the queue grow without end.
+    constexpr size_t kMaxWaiting = 1024;
+    auto shared = shared_.Lock();
+    if (!shared->dialog || shared->alarms.size() >= kMaxWaiting) return;
+    const bool first = shared->alarms.empty();
+    shared->alarms.push_back({std::move(date), std::move(time), std::move(text)});
+    if (first) ::PostMessageW(shared->dialog, WM_IODLG_ALARMS, 0, 0);
+}
+
+void IOFront::SetCameraIcon(int camera, int image) {
+    if (camera < 0 || camera >= kDialogCameras) return;
+    auto shared = shared_.Lock();
+    shared->cameraIcons[camera] = image;
+    if (shared->dialog) ::PostMessageW(shared->dialog, WM_IODLG_CAMERA_ICON, camera, image);
+}
+
+void IOFront::OnDialogRecord(const streamclient::IOStatusRecord& record) {
+    auto shared = shared_.Lock();
+    if (!shared->dialog) return;
+    switch (static_cast<streamclient::IOStatusType>(record.type)) {
+        case streamclient::IOStatusType::PinEnableMasks: {
+            streamclient::PinEnablePayload masks;
+            std::memcpy(&masks, record.payload, sizeof masks);
+            for (int m = 0; m < kMaxModules; ++m) {
+                shared->masks.inputsEnabled[m] = masks.inputs[m];
+                shared->masks.outputsEnabled[m] = masks.outputs[m];
+            }
+            ::PostMessageW(shared->dialog, WM_IODLG_PIN_ENABLE, 0, 0);
+            break;
+        }
+        case streamclient::IOStatusType::OutputStates:
+            ::PostMessageW(shared->dialog, WM_IODLG_OUTPUT_STATES, 0, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace io

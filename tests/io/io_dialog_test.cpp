@@ -1,0 +1,74 @@
+// The I/O control dialog's plain rules: the pins' item data, when the output buttons are offered,
+// the count-down text and the grouping of the alarm tree.
+#include "io/io_dialog.h"
+#include "io/io_front.h"
+
+#include <gtest/gtest.h>
+
+namespace io {
+namespace {
+
+TEST(IODialogRules, APinsItemDataNamesItsModulePinAndKindAndOtherNodesNone) {
+    constexpr PinItem kPins[] = {{0, 0, PinKind::Input}, {8, 15, PinKind::Output}, {3, 7, PinKind::Input}};
+    for (const PinItem& pin : kPins) {
+        const PinItem back = PinItemOf(PinItemData(pin));
+        EXPECT_EQ(back.module, pin.module);
+        EXPECT_EQ(back.pin, pin.pin);
+        EXPECT_EQ(back.kind, pin.kind);
+    }
+    EXPECT_EQ(PinItemData({1, 1, PinKind::Output}), 0x01010001);
+    EXPECT_EQ(PinItemOf(0).kind, PinKind::None);  // a module or group node
+    EXPECT_EQ(PinItemOf(0x01010003).kind, PinKind::None);
+}
+
+TEST(IODialogRules, ForceAndResetNeedAnEnabledOutputAndInServerModeTheGrantedHold) {
+    struct Case {
+        OutputFacts facts;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{.deviceMode = true, .outputs = true, .inControl = true, .granted = false, .enabledOutput = true}, true},
+        {{.deviceMode = true, .outputs = true, .inControl = true, .enabledOutput = false}, false},  // dimmed pin
+        {{.deviceMode = true, .outputs = false, .inControl = true, .enabledOutput = true}, false},
+        {{.deviceMode = false, .outputs = true, .inControl = false, .enabledOutput = true}, false},
+        {{.deviceMode = false, .outputs = true, .inControl = true, .granted = false, .enabledOutput = true}, false},
+        {{.deviceMode = false, .outputs = true, .inControl = true, .granted = true, .enabledOutput = true}, true},
+        {{.deviceMode = false, .outputs = true, .inControl = true, .granted = true, .enabledOutput = false}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PinButtonsEnabled(c.facts), c.enabled) << &c - cases;
+}
+
+TEST(IODialogRules, TheCountDownShowsTheSecondsHeldOrWaitedFor) {
+    EXPECT_EQ(HoldText({true, 7}, L"Waiting"), L"0007");
+    EXPECT_EQ(HoldText({false, 12}, L"Waiting"), L"Waiting 0012");
+    EXPECT_EQ(HoldText({true, 65535}, L""), L"65535");
+    EXPECT_EQ(HoldText({false, 3}, std::wstring(200, L'x')), std::wstring(64, L'x') + L" 0003");
+}
+
+TEST(IODialogRules, AlarmsOfOneDateAndTimeShareTheirNodes) {
+    AlarmGrouping grouping;
+    auto step = grouping.Add(L"2026/01/02", L"10:00:00");
+    EXPECT_TRUE(step.newDate && step.newTime);
+    step = grouping.Add(L"2026/01/02", L"10:00:00");
+    EXPECT_FALSE(step.newDate || step.newTime);
+    step = grouping.Add(L"2026/01/02", L"10:00:01");
+    EXPECT_FALSE(step.newDate);
+    EXPECT_TRUE(step.newTime);
+    // The same time on a new date gets its own time node under the new date.
+    step = grouping.Add(L"2026/01/03", L"10:00:01");
+    EXPECT_TRUE(step.newDate && step.newTime);
+    grouping.Reset();
+    step = grouping.Add(L"2026/01/03", L"10:00:01");
+    EXPECT_TRUE(step.newDate && step.newTime);
+}
+
+TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOIsNotOffered) {
+    EXPECT_TRUE(IOMenuItemEnabled(241, {.playing = true, .serverClosed = false}));
+    EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = false, .serverClosed = false}));
+    EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = true, .serverClosed = true}));
+    EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .serverClosed = false}));
+}
+
+}  // namespace
+}  // namespace io
