@@ -155,7 +155,7 @@ bool LocalRoute::OpenPanel(const POINT* at) {
     const int32_t camera = p_.currentCamera();
     auto block = std::make_unique<PTZSettingsBlock>();
     // A block that could not be read is never the host's, nor is an earlier one: its Save can't
-    // write zeros or an old session's settings over the server's, and the speeds stay the host's
+    // write zeros or an old login's settings over the server's, and the speeds stay the host's
     // own.
     if (ReadSettingsBlock(*block)) {
         host_.SetConfigBlock(*block);
@@ -371,7 +371,7 @@ void LocalRoute::LetGoOfDome() noexcept {
         host_.SendCommand(static_cast<int32_t>(code), 0, 0);
     host_.Release();
     // The link is still up here: the stops go now. Whatever can't go is stale for the next
-    // session (another server's or another camera's port) and is dropped.
+    // login (another server's or another camera's port) and is dropped.
     try {
         SendQueued();
     } catch (...) {

@@ -88,7 +88,7 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     // The server PTZ settings of all cameras replaced (SetInfo 192).
     bool SendPTZSettingsBlock(const streamclient::PTZSettingsBlock& block) noexcept override;
     // Every disconnect, before the link goes: the dome stops, the library lets go of it and closes
-    // its dialogs, the stops are sent at once and nothing is left queued for the next session.
+    // its dialogs, the stops are sent at once and nothing is left queued for the next login.
     void Release() noexcept;
     // The teardown: bytes still queued are dropped.
     void ClearQueue() noexcept;

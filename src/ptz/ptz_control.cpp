@@ -631,7 +631,7 @@ bool CPTZControl::Close() noexcept {
         controlDialog_ = nullptr;
         dome_ = -1;
     }
-    // The server's block of this session is not the next one's: a Save after a read that failed
+    // The server's block of this login is not the next one's: a Save after a read that failed
     // must not write it back.
     ForgetConfigBlock();
     return true;

@@ -226,7 +226,7 @@ TEST_F(LocalRouteTest, TheControlDialogOpensWithTheServersPresetNames) {
 
 // A disconnect (the release) and a camera change: the dome's stops, and the stop of the button
 // still held in the library's dialog, reach the camera being left at once; nothing is left for the
-// next session, and the route sends nothing until it is checked again.
+// next login, and the route sends nothing until it is checked again.
 TEST_F(LocalRouteTest, LettingGoOfTheDomeStopsItAtOnceAndLeavesNothingQueued) {
     const auto stops = [](size_t n) { return std::vector<Sent>(n, {InfoCode::RS485Data, kStop}); };
     for (bool cameraChange : {false, true}) {

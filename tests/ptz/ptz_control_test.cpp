@@ -275,7 +275,7 @@ TEST_F(FakeLibrary, TheDialogsSaveSendsOnlyABlockThatWasTheServers) {
     EXPECT_EQ(host.ConfigBlock()->sections[2].presetCount, 8);
 
     // A close (every disconnect) and a read that failed leave no server's block behind: the next
-    // session's Save can't write this one's over the server's.
+    // login's Save can't write this one's over the server's.
     const auto setup = SetupFor("Fake");
     for (bool release : {true, false}) {
         host.SetConfigBlock(*ServersBlock());
