@@ -16,17 +16,14 @@
 #include "domectl/layout.h"
 #include "platform/domectl.h"
 #include "win/handle.h"
+#include "support/exports.h"
 
 using namespace domectl;
 
 namespace {
 
-struct Library {
-    win::UniqueModule module{::LoadLibraryW(kLibraryFile)};
-    template <typename F>
-    F* Get(F*, const char* name) const {
-        return reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), name)));
-    }
+struct Library : test::Exports {
+    Library() : Exports(kLibraryFile) {}
 #define DC_ENTRY(name) decltype(&::domectl::name) name = Get(&::domectl::name, #name)
     DC_ENTRY(pcdCreateDlg2);
     DC_ENTRY(pcdSetOption2);

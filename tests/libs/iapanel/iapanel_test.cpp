@@ -14,17 +14,14 @@
 #include "iapanel/layout.h"
 #include "platform/iapanel.h"
 #include "win/handle.h"
+#include "support/exports.h"
 
 using namespace iapanel;
 
 namespace {
 
-struct Library {
-    win::UniqueModule module{::LoadLibraryW(kLibraryFile)};
-    template <typename F>
-    F* Get(F*, const char* name) const {
-        return reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), name)));
-    }
+struct Library : test::Exports {
+    Library() : Exports(kLibraryFile) {}
 #define IA_ENTRY(name) decltype(&::iapanel::name) name = Get(&::iapanel::name, #name)
     IA_ENTRY(InitDlg);
     IA_ENTRY(IA_CreateDlg);

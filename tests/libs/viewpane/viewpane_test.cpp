@@ -21,18 +21,15 @@
 #include "viewpane/resource_ids.h"
 #include "win/handle.h"
 #include "win/window.h"
+#include "support/exports.h"
 
 using namespace viewpane;
 
 namespace {
 
 // Every export, found by name.
-struct Library {
-    win::UniqueModule module{::LoadLibraryW(kLibraryFile)};
-    template <typename F>
-    F* Get(F*, const char* name) const {
-        return reinterpret_cast<F*>(reinterpret_cast<void*>(::GetProcAddress(module.Get(), name)));
-    }
+struct Library : test::Exports {
+    Library() : Exports(kLibraryFile) {}
 #define VP_ENTRY(name) decltype(&::viewpane::name) name = Get(&::viewpane::name, #name)
     VP_ENTRY(CViewPaneViewer_Create);
     VP_ENTRY(CViewPaneViewer_Init);
