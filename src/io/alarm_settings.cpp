@@ -5,7 +5,8 @@
 namespace io {
 
 bool AlarmSettings::PopupCurrentWindow(const std::wstring& title) const {
-    if (!autoPopup_) return true;
+    // An empty title would name any untitled window, hidden ones of this process among them.
+    if (!autoPopup_ || title.empty()) return true;
     HWND window = ::FindWindowW(nullptr, title.c_str());
     if (!window) return true;
     ::SetForegroundWindow(window);

@@ -24,7 +24,7 @@ class AlarmSettings {
         return true;
     }
     // With the pop-up switch on: the top-level window of exactly this title, when there is one,
-    // gets the focus and is shown maximised. Always true.
+    // gets the focus and is shown maximised; an empty title names none. Always true.
     bool PopupCurrentWindow(const std::wstring& title) const;
 
   private:

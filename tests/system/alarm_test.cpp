@@ -309,8 +309,20 @@ TEST_F(AlarmTest, TheSettingsChosenInTheDialogGiveTheNoticeTheSoundAndTheSnapsho
     ASSERT_TRUE(Pump(2000, [&] { return !::IsWindowVisible(dialog); }));
     EXPECT_EQ(Call(*c, L"ShowAlarmNotifyDlg"), 0);
     EXPECT_TRUE(Checked(dialog, kMotionBox));
-    Press(dialog, IDCANCEL);
-    Pump(300);
+
+    // The pop-up box decides whether the page may bring its window up.
+    const std::wstring title = L"Alarm page " + std::to_wstring(::GetCurrentProcessId());
+    win::Window page;
+    ASSERT_TRUE(page.Create(L"OmbrixAlarmPage", 0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, title.c_str(), 60, 60, 300, 200,
+                            nullptr, nullptr));
+    EXPECT_EQ(Call(*c, L"PopupCurrentWindow", Text(title)), -1);
+    EXPECT_TRUE(::IsZoomed(page.Hwnd()));
+    ::ShowWindow(page.Hwnd(), SW_RESTORE);
+    Press(dialog, kPopupBox);
+    Press(dialog, IDOK);
+    ASSERT_TRUE(Pump(2000, [&] { return !::IsWindowVisible(dialog); }));
+    EXPECT_EQ(Call(*c, L"PopupCurrentWindow", Text(title)), -1);
+    EXPECT_FALSE(::IsZoomed(page.Hwnd()));
     EXPECT_EQ(c->Close(), 0u);
 }
 
