@@ -19,6 +19,7 @@
 #include "core/server_information.h"
 #include "core/status_line.h"
 #include "io/alarm_settings.h"
+#include "io/alarm_dialog.h"
 #include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "io/io_front.h"
@@ -221,6 +222,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void TakeAlarmSnapshot();
     // The alert sound, through the sound player the host or a test may replace.
     void PlayAlarmSound(const std::wstring& path);
+    // What the alarm settings dialog edits, from the features that keep it.
+    io::AlarmChoices AlarmChoices();
+    void StoreAlarmChoices(const io::AlarmChoices& choices);
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -422,6 +426,14 @@ class COmbrixCtrl final : public win::ax::Control,
          .viewerIOAlarm = [this] { viewers_.Tell(viewpane::VI_IO_ALARM); },
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
          .installFolder = installation_.Folders().root}};
+    // The alarm notification settings dialog (menu command 164 and ShowAlarmNotifyDlg).
+    io::MotionDlg alarmDialog_{{.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                         .font = language_.GetFont(),
+                                         .rightToLeft = rightToLeft_},
+                                .load = [this] { return AlarmChoices(); },
+                                .store = [this](const io::AlarmChoices& choices) { StoreAlarmChoices(choices); },
+                                .browse = {},
+                                .keepAlive = [this] { return KeepOwnerAlive(); }}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;
