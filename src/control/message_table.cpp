@@ -78,6 +78,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_SERIAL_DATA_QUEUED, &Feature<ptzLocal, &PL::OnSendSerialData>},
         {WM_OCX_OPEN_PTZ_OSD, &Feature<ptzLocal, &PL::OnOpenPTZAndOSD>},
         {WM_OCX_FILL_VSPTZ_DLG, &Feature<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::OnFillVSPtzDlg>},
+        {WM_OCX_REFRESH_MOTION_DLG, &Feature<&COmbrixCtrl::motion_, &detect::MotionDetection::OnRefreshMotionDlg>},
+        {WM_OCX_SEND_MOTION_REGIONS, &Feature<&COmbrixCtrl::motion_, &detect::MotionDetection::OnSendMotionRegions>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

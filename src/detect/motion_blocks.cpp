@@ -32,14 +32,16 @@ std::optional<VideoScale> ScaleFor(int32_t videoWidth, int32_t videoHeight) noex
 
 int32_t CellToWindow(uint16_t cell, float scale) noexcept {
     if (!(scale > 0)) return 0;
-    return Truncate(static_cast<float>(static_cast<int32_t>(cell) * kCellPixels) / scale);
+    // In double precision, whatever the compiler keeps a float in, so that a cell converts the
+    // same everywhere.
+    return Truncate(static_cast<double>(cell) * kCellPixels / static_cast<double>(scale));
 }
 
 uint16_t WindowToCell(int32_t pixel, float scale) noexcept {
-    const float w = scale * static_cast<float>(std::max(pixel, 0));
+    const double w = static_cast<double>(scale) * std::max(pixel, 0);
     const int32_t n = Truncate(w) / kCellPixels;
     // Rounded to the nearer cell; an exact half goes down.
-    const int32_t cell = w / kCellPixels - static_cast<float>(n) > 0.5f ? n + 1 : n;
+    const int32_t cell = w / kCellPixels - n > 0.5 ? n + 1 : n;
     return static_cast<uint16_t>(std::min(cell, 0xFFFF));
 }
 
