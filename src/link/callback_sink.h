@@ -101,6 +101,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // tests without them.
         io::IOControl* io = nullptr;
         io::AlarmNotifier* alarms = nullptr;  // the input alarms and motion reports
+        // After each login, before the control is told of it: the stored blocks features read.
+        std::function<void()> loggedIn;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
