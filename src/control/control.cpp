@@ -231,6 +231,10 @@ COmbrixCtrl::COmbrixCtrl()
                      alarmNotifier_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
+             .loggedIn =
+                 [this] {
+                     if (IsDeviceMode()) masks_.OnLoggedIn();
+                 },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,

@@ -18,6 +18,7 @@
 #include "core/properties.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
+#include "detect/mask_store.h"
 #include "detect/motion_mode.h"
 #include "io/alarm_settings.h"
 #include "io/alarm_notifier.h"
@@ -428,6 +429,19 @@ class COmbrixCtrl final : public win::ax::Control,
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
          .installFolder = installation_.Folders().root}};
 
+    // The privacy masks: the device's record of every camera's, read at login in mask mode and
+    // written back at Save.
+    detect::MaskStore masks_{{.sendBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return client &&
+                                             client->SendCommand(link_.State().serverIndex, camera,
+                                                                 streamclient::ToCommand(code), 0, block) != 0;
+                                  },
+                              .showSending = [this] { busy_.ShowDataSending(L"IDS_LIVE_DATA_SENDING"); },
+                              .sendingDone = [this] { busy_.SetProgressValue(2); }}};
+
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;
 
@@ -480,7 +494,7 @@ class COmbrixCtrl final : public win::ax::Control,
          .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
                   .font = language_.GetFont(),
                   .rightToLeft = rightToLeft_},
-         .choose = {},
+         .masks = &masks_,
          .openPanelEditor = {}}};
 };
 

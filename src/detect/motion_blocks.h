@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "detect/mask_region.h"  // the editing window's size, kEditWidth × kEditHeight
 #include "platform/io_records.h"
 
 namespace detect {
 
-// The editing window shows the video at this size, whatever the video's own.
-inline constexpr int kEditWidth = 360;
-inline constexpr int kEditHeight = 240;
 // The server's blocks are counted in cells of this many video pixels.
 inline constexpr int kCellPixels = 16;
 inline constexpr int kMinSensitivity = 1;

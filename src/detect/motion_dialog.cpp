@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/private_messages.h"
+#include "detect/mask_dialog.h"
 #include "detect_dialogs_ids.h"
 #include "win/gdi.h"
 
@@ -66,15 +67,11 @@ win::UniqueIcon MakeCameraIcon(COLORREF body) {
 CMDDlg::CMDDlg(Parts parts)
     : win::Dialog(IDD_MOTION_DETECT, kTexts),
       parts_(std::move(parts)),
-      picture_(parts_.frames, {.text = parts_.look.text,
-                               .rightToLeft = parts_.look.rightToLeft,
-                               .choose = parts_.choose,
+      picture_(parts_.frames, {.look = parts_.look,
                                .sensitivity = [this] { return sensitivity_; },
-                               .maskRectangle =
-                                   [this](const BlockRect& rect) {
-                                       if (parts_.maskRectangle) parts_.maskRectangle(*this, rect);
-                                   }}) {
+                               .maskRectangle = [this](const BlockRect& rect) { OnMaskRectangle(rect); }}) {
     SetLook(parts_.look);
+    if (parts_.masks) mask_.emplace(*parts_.masks, picture_.Mask());
 }
 
 bool CMDDlg::Create(HWND control) {
@@ -133,6 +130,7 @@ void CMDDlg::SetVideoFormat(const BITMAPINFOHEADER& format) {
     format_ = format;
     const int32_t height = format.biHeight < 0 ? -format.biHeight : format.biHeight;
     scale_ = ScaleFor(format.biWidth, height);
+    if (mask_) mask_->SetVideoFormat(format.biWidth, height);
     UpdateSaveButton();
 }
 
@@ -158,9 +156,23 @@ void CMDDlg::SetCapability(uint32_t bits) {
     UpdateSaveButton();
 }
 
-void CMDDlg::AllowMaskSave(bool allowed) {
-    maskSaveAllowed_ = allowed;
+void CMDDlg::LoadMask() {
+    if (!mask_) return;
+    if (std::optional<bool> enabled = mask_->Load(camera_)) SetMaskEnableChecked(*enabled);
+    picture_.Repaint();
     UpdateSaveButton();
+}
+
+bool CMDDlg::CanSaveMask() const {
+    // Nothing is stored without a record read from the device, a slot for the camera and the
+    // video's size to convert by.
+    return mask_ && parts_.masks->Record().has_value() && HasMaskSlot(camera_) && mask_->Scale().Known();
+}
+
+void CMDDlg::OnMaskRectangle(const BlockRect& rect) {
+    if (!mask_ || !MaskEnableChecked()) return;
+    EditMaskRegion(picture_.Hwnd(), picture_.Mask(), RECT{rect.left, rect.top, rect.right, rect.bottom}, parts_.look);
+    picture_.Repaint();
 }
 
 void CMDDlg::EnableControls() {
@@ -184,7 +196,7 @@ void CMDDlg::UpdateSaveButton() {
     if (mode_ == EditMode::Blocks)
         allowed = (capability_ & kCanSaveBlocks) && scale_ && blocksCamera_ && *blocksCamera_ == camera_;
     else if (mode_ == EditMode::Mask)
-        allowed = maskSaveAllowed_;
+        allowed = CanSaveMask();
     if (HWND save = Item(IDC_MD_SAVE)) ::EnableWindow(save, enabled_ && allowed);
 }
 
@@ -195,6 +207,7 @@ bool CMDDlg::MaskEnableChecked() const noexcept {
 void CMDDlg::SetMaskEnableChecked(bool checked) {
     ::SendMessageW(Item(IDC_MD_ENABLE), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     picture_.SetMaskEnabled(checked);
+    if (mask_) mask_->SetEnabled(checked);
 }
 
 bool CMDDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -246,7 +259,7 @@ void CMDDlg::OnCommand(int id, int code) {
             if (code == BN_CLICKED) OnRemoveAll();
             break;
         case IDC_MD_ENABLE:
-            if (code == BN_CLICKED) picture_.SetMaskEnabled(MaskEnableChecked());
+            if (code == BN_CLICKED) SetMaskEnableChecked(MaskEnableChecked());
             break;
         case IDC_MD_CAMERA_BOX:
             if (code == CBN_SELCHANGE) {
@@ -267,16 +280,20 @@ void CMDDlg::OnCommand(int id, int code) {
 void CMDDlg::OnSave() {
     if (mode_ == EditMode::Blocks) {
         ::PostMessageW(::GetParent(Hwnd()), ombrix::WM_OCX_SEND_MOTION_REGIONS, 1, 0);
-    } else if (mode_ == EditMode::Mask && parts_.maskSave) {
-        parts_.maskSave(*this);
+    } else if (mode_ == EditMode::Mask && CanSaveMask()) {
+        // The camera's entries go into the record, and the record to the device.
+        if (mask_->Fill(camera_, MaskEnableChecked()))
+            ::PostMessageW(::GetParent(Hwnd()), ombrix::WM_OCX_UPLOAD_DEVICE_BLOCK, 1, 0);
     }
 }
 
 void CMDDlg::OnRemoveAll() {
     if (mode_ == EditMode::Blocks)
         picture_.ClearAllBlocks();
-    else if (mode_ == EditMode::Mask && parts_.maskRemoveAll)
-        parts_.maskRemoveAll(*this);
+    else if (mode_ == EditMode::Mask) {
+        picture_.Mask().Clear();
+        picture_.Repaint();
+    }
     UpdateSaveButton();
 }
 

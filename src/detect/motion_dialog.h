@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "detect/detection_sink.h"
+#include "detect/mask_session.h"
+#include "detect/mask_store.h"
 #include "detect/motion_blocks.h"
 #include "detect/motion_picture.h"
 #include "win/dialog.h"
@@ -36,15 +38,10 @@ class CMDDlg final : public win::Dialog {
     struct Parts {
         FrameStore& frames;
         win::DialogLook look;
-        // The Add / Delete / Cancel chooser over the picture.
-        std::function<ChooserResult(HWND owner, bool canAdd, bool canDelete)> choose;
         // The server's cameras that are present, in order.
         std::function<std::vector<CameraEntry>()> cameras;
-        // The mask mode's rectangle drawn, Save and Remove All; without them the mask mode edits
-        // and saves nothing.
-        std::function<void(CMDDlg& dialog, const BlockRect& rect)> maskRectangle;
-        std::function<void(CMDDlg& dialog)> maskSave;
-        std::function<void(CMDDlg& dialog)> maskRemoveAll;
+        // The device's mask record, for the mask mode; without it that mode edits and saves nothing.
+        MaskStore* masks = nullptr;
         // The panel mode's editor, opened over the dialog's area for a camera; false when it
         // could not be.
         std::function<bool(HWND parent, int camera)> openPanelEditor;
@@ -80,8 +77,9 @@ class CMDDlg final : public win::Dialog {
 
     // The server's capability bits for the current camera (kCanSaveBlocks and the others).
     void SetCapability(uint32_t bits);
-    // The mask mode's Save, allowed by the mask side.
-    void AllowMaskSave(bool allowed);
+    // The mask mode: the current camera's mask from the record, when the camera or the record is
+    // new to the dialog.
+    void LoadMask();
     void EnableControls();
     void DisableControls();
 
@@ -99,6 +97,8 @@ class CMDDlg final : public win::Dialog {
     void OnCommand(int id, int code);
     void OnSave();
     void OnRemoveAll();
+    void OnMaskRectangle(const BlockRect& rect);
+    bool CanSaveMask() const;
     void FillCameraList();
     void ShowCameraIcon(bool motion);
     void UpdateSensitivityText();
@@ -115,7 +115,7 @@ class CMDDlg final : public win::Dialog {
     std::optional<int32_t> blocksCamera_;  // the camera whose blocks were read
     int32_t sensitivity_ = kDefaultSensitivity;
     uint32_t capability_ = 0;
-    bool maskSaveAllowed_ = false;
+    std::optional<MaskSession> mask_;  // with the record
     bool enabled_ = false;
     win::UniqueIcon cameraIcon_, motionIcon_;
 };

@@ -21,6 +21,8 @@ bool MotionDetection::SetVSMotionMode(bool enable, int32_t reserve) {
     if (static_cast<EditMode>(reserve) == EditMode::Panel && !s_.openPanelEditor) return false;
     const bool modeChanged = mode_.exchange(reserve) != reserve;
     on_ = enable;
+    // The record is read at the logins that follow while the mask mode is on.
+    if (s_.masks) s_.masks->SetMaskMode(static_cast<EditMode>(reserve) == EditMode::Mask);
     if (!dialog_) return CreateMDDlg() || !(s_.window && s_.window());
     if (modeChanged) {
         panelOpened_ = false;
@@ -39,11 +41,8 @@ bool MotionDetection::CreateMDDlg() {
     if (!control || !::IsWindow(control)) return false;
     auto dialog = std::make_unique<CMDDlg>(CMDDlg::Parts{.frames = frames_,
                                                          .look = s_.look,
-                                                         .choose = s_.choose,
                                                          .cameras = s_.cameras,
-                                                         .maskRectangle = {},
-                                                         .maskSave = {},
-                                                         .maskRemoveAll = {},
+                                                         .masks = s_.masks,
                                                          .openPanelEditor = s_.openPanelEditor});
     if (!dialog->Create(control)) return false;
     dialog_ = std::move(dialog);
@@ -91,6 +90,7 @@ LRESULT MotionDetection::OnRefreshMotionDlg(WPARAM, LPARAM) {
             break;
         }
         case EditMode::Mask:
+            dialog_->LoadMask();
             break;
         case EditMode::Panel:
             if (!panelOpened_ && s_.openPanelEditor) panelOpened_ = s_.openPanelEditor(dialog_->Hwnd(), camera);

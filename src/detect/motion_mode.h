@@ -40,7 +40,8 @@ class MotionDetection final : public DetectionSink {
         std::function<void(int width, int height)> requestSize;
         std::function<std::vector<CameraEntry>()> cameras;
         win::DialogLook look;
-        std::function<ChooserResult(HWND owner, bool canAdd, bool canDelete)> choose;
+        // The device's mask record: told of the mask mode, edited in it.
+        MaskStore* masks = nullptr;
         // The analytics panel's editor for the panel mode; without it that mode is refused.
         std::function<bool(HWND parent, int camera)> openPanelEditor;
     };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/message_box.h"
+#include "detect/mask_dialog.h"
 #include "win/gdi.h"
 
 namespace detect {
@@ -116,19 +117,14 @@ void CMotionDetectDlg::ClearAllBlocks() {
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void CMotionDetectDlg::SetMaskRegion(win::UniqueRegion region) {
-    mask_ = std::move(region);
+void CMotionDetectDlg::Repaint() noexcept {
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
-}
-
-void CMotionDetectDlg::DeleteMaskRegion() {
-    SetMaskRegion({});
 }
 
 void CMotionDetectDlg::SetStatus(int code) {
     const auto* row = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),
                                    [code](const StatusText& s) { return s.code == code; });
-    if (row != std::end(kStatusTexts) && hooks_.text) statusText_ = hooks_.text(row->key);
+    if (row != std::end(kStatusTexts) && hooks_.look.text) statusText_ = hooks_.look.text(row->key);
     statusShown_ = true;
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -232,18 +228,21 @@ void CMotionDetectDlg::EndDrag() noexcept {
 
 void CMotionDetectDlg::OfferBlock(const BlockRect& rect) {
     if (!MakeRoom(blocks_)) {
-        const std::wstring text = hooks_.text ? hooks_.text(L"IDS_VS_CANT_ADD_MORE_MOTION_BLOCK") : std::wstring();
-        core::ShowMessageBox(Hwnd(), text, L"", MB_OK | MB_ICONINFORMATION, hooks_.rightToLeft);
+        const std::wstring text =
+            hooks_.look.text ? hooks_.look.text(L"IDS_VS_CANT_ADD_MORE_MOTION_BLOCK") : std::wstring();
+        core::ShowMessageBox(Hwnd(), text, L"", MB_OK | MB_ICONINFORMATION, hooks_.look.rightToLeft);
         return;
     }
     const bool touches = TouchesAnyBlock(blocks_, rect);
-    const ChooserResult choice = hooks_.choose ? hooks_.choose(Hwnd(), !touches, touches) : ChooserResult::Cancel;
+    CMaskDlg chooser(hooks_.look);
+    chooser.EnableChoices({.add = !touches, .remove = touches});
+    chooser.DoModal(Hwnd());
     // The window may have gone while the chooser ran.
     if (!IsWindow()) return;
-    if (choice == ChooserResult::Add && !touches) {
+    if (chooser.Result() == MaskChoice::Add && !touches) {
         const int32_t sensitivity = hooks_.sensitivity ? hooks_.sensitivity() : kDefaultSensitivity;
         AddBlock(blocks_, rect, sensitivity);
-    } else if (choice == ChooserResult::Delete && touches) {
+    } else if (chooser.Result() == MaskChoice::Delete && touches) {
         DeleteBlocks(blocks_, rect);
     }
 }
@@ -317,14 +316,15 @@ void CMotionDetectDlg::DrawBlocks(HDC dc) {
 }
 
 void CMotionDetectDlg::DrawMask(HDC dc) {
-    if (mask_) {
+    mask_.WithRegion([dc](HRGN region) {
+        if (!region) return;
         win::UniqueBrush hatch(::CreateHatchBrush(HS_DIAGCROSS, kMaskColour));
         win::UniqueBrush frame = win::SolidBrush(kMaskColour);
         const int oldMode = ::SetBkMode(dc, TRANSPARENT);
-        ::FillRgn(dc, mask_.Get(), hatch.Get());
-        ::FrameRgn(dc, mask_.Get(), frame.Get(), 1, 1);
+        ::FillRgn(dc, region, hatch.Get());
+        ::FrameRgn(dc, region, frame.Get(), 1, 1);
         ::SetBkMode(dc, oldMode);
-    }
+    });
     if (DragShown()) {
         const BlockRect drag = Normalise(start_.x, start_.y, current_.x, current_.y);
         HatchRect(dc, {drag.left, drag.top, drag.right + 1, drag.bottom + 1}, kMaskColour);

@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "detect/mask_region.h"
 #include "detect/motion_blocks.h"
+#include "win/dialog.h"
 #include "win/guarded.h"
-#include "win/handle.h"
 #include "win/window.h"
 
 namespace detect {
 
 enum class EditMode : int32_t { Blocks = 0, Mask = 1, Panel = 2 };
-
-// What a rectangle drawn over blocks may become.
-enum class ChooserResult : int { Cancel = 0, Add = 1, Delete = 2 };
 
 // The newest decoded frame of the stream: 24-bit rows bottom-up, each padded to four bytes.
 struct PictureFrame {
@@ -55,10 +53,8 @@ class CMotionDetectDlg final : public win::Window {
     static constexpr int kId = 1234;
 
     struct Hooks {
-        std::function<std::wstring(std::wstring_view key)> text;
-        bool rightToLeft = false;
-        // The Add / Delete / Cancel chooser, owned by the picture.
-        std::function<ChooserResult(HWND owner, bool canAdd, bool canDelete)> choose;
+        // The texts and look of the notices and of the Add / Delete / Cancel chooser.
+        win::DialogLook look;
         // The sensitivity a new block gets.
         std::function<int32_t()> sensitivity;
         // A rectangle drawn in the mask mode, in window pixels.
@@ -80,11 +76,11 @@ class CMotionDetectDlg final : public win::Window {
     // frame holds it up.
     void ClearAllBlocks();
 
-    // The mask mode's region (the picture owns it) and whether a drag may start.
-    HRGN MaskRegion() const noexcept { return mask_.Get(); }
-    void SetMaskRegion(win::UniqueRegion region);
-    void DeleteMaskRegion();
+    // The mask mode's region (the picture owns it, and paints it under its lock) and whether a
+    // drag may start. After a change of the region the picture is to be repainted (Repaint).
+    MaskRegion& Mask() noexcept { return mask_; }
     void SetMaskEnabled(bool enabled) noexcept { maskEnabled_ = enabled; }
+    void Repaint() noexcept;
     bool MaskEnabled() const noexcept { return maskEnabled_; }
 
     // The status text shown in place of the picture until the first frame; a code without a text
@@ -113,7 +109,7 @@ class CMotionDetectDlg final : public win::Window {
     EditMode mode_ = EditMode::Blocks;
     // Written on this thread only; the painter reads it on this thread too.
     BlockTable blocks_{};
-    win::UniqueRegion mask_;
+    MaskRegion mask_;
     bool maskEnabled_ = false;
 
     POINT anchor_{}, start_{}, current_{};

@@ -285,6 +285,7 @@ void WebCallBack::OnLoggedIn() noexcept {
         SecureZeroMemory(&account, sizeof account);
     }
     p_.state.serverVersion = client_->GetServerVersion();
+    if (p_.loggedIn) p_.loggedIn();
 
     Post(m::WM_OCX_REBUILD_CAMERA_MENU);
     p_.connection.Lock()->loggedIn = true;

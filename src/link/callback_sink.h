@@ -105,6 +105,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The detection-editing mode: the format, the frames and the link's state; none in tests
         // without it.
         detect::DetectionSink* detection = nullptr;
+        // After each login, before the control is told of it: the stored blocks features read.
+        std::function<void()> loggedIn;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

@@ -100,6 +100,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void()> releasePTZ;
         std::function<void()> everySecond;        // the other features' share of the one-second timer
         std::function<void()> controlLinkOpened;  // server mode: the control link's index is known
+        // After each login, on the library's thread: the stored blocks a feature reads from a device.
+        std::function<void()> loggedIn;
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };
