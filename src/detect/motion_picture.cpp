@@ -146,7 +146,8 @@ bool CMotionDetectDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
             OnButtonUp(PointOf(lp));
             return true;
         case WM_CAPTURECHANGED:
-            if (dragging_ && reinterpret_cast<HWND>(lp) != Hwnd()) EndDrag();
+            // A drag the system took the mouse from ends; the chooser's own taking it does not.
+            if (dragging_ && !choosing_ && reinterpret_cast<HWND>(lp) != Hwnd()) EndDrag();
             return true;
         case WM_SETCURSOR: {
             // The cross over the picture wherever a drag may start.
@@ -204,12 +205,18 @@ void CMotionDetectDlg::OnButtonUp(POINT point) {
     }
     const BlockRect rect = Normalise(start_.x, start_.y, point.x, point.y);
     current_ = point;
+    moved_ = true;
     // The drag stays drawn while the choice is made.
+    choosing_ = true;
     ::ClipCursor(nullptr);
+    ::ReleaseCapture();
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+    ::UpdateWindow(Hwnd());
     if (mode_ == EditMode::Blocks)
         OfferBlock(rect);
     else if (mode_ == EditMode::Mask && hooks_.maskRectangle)
         hooks_.maskRectangle(rect);
+    choosing_ = false;
     EndDrag();
     if (HWND hwnd = Hwnd()) {
         ::InvalidateRect(hwnd, nullptr, FALSE);

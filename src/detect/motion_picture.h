@@ -114,6 +114,7 @@ class CMotionDetectDlg final : public win::Window {
 
     POINT anchor_{}, start_{}, current_{};
     bool dragging_ = false, moved_ = false;
+    bool choosing_ = false;  // the chooser (or a notice) runs for the drag just released
 
     std::wstring statusText_;
     bool statusShown_ = true;
