@@ -594,7 +594,9 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
         changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
     }
     if (changes) ptzFront_.OnCameraChange();
-    return streams_.OnMsgChangeCamera(wp, lp);
+    const LRESULT result = streams_.OnMsgChangeCamera(wp, lp);
+    if (changes) motion_.OnCameraChanged();
+    return result;
 }
 
 LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {

@@ -73,6 +73,12 @@ void MotionDetection::PostToDialog(UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (HWND dialog = dialogWindow_.load()) ::PostMessageW(dialog, msg, wp, lp);
 }
 
+void MotionDetection::OnCameraChanged() {
+    if (!dialog_) return;
+    dialog_->ForgetBlocks();
+    if (IsOn()) s_.poster.Post(ombrix::WM_OCX_REFRESH_MOTION_DLG);
+}
+
 LRESULT MotionDetection::OnRefreshMotionDlg(WPARAM, LPARAM) {
     if (!dialog_) return 0;
     const std::optional<BITMAPINFOHEADER> format = *format_.Lock();

@@ -64,6 +64,9 @@ class MotionDetection final : public DetectionSink {
     // For tests and the screenshots.
     CMDDlg* Dialog() noexcept { return dialog_.get(); }
 
+    // After the current camera changed: the dialog's blocks are the old camera's until the new
+    // camera's are read.
+    void OnCameraChanged();
     // WM_OCX_REFRESH_MOTION_DLG: the current camera's settings into the dialog.
     LRESULT OnRefreshMotionDlg(WPARAM, LPARAM);
     // WM_OCX_SEND_MOTION_REGIONS: the dialog's blocks to the server.

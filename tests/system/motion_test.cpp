@@ -184,6 +184,33 @@ TEST_F(MotionTest, BlocksDrawnWithTheMouseAreSavedForTheirCameraAndComeBackAfter
     }
 }
 
+// Blocks drawn for one camera are never saved over another's: after a camera change the dialog
+// shows and saves the new camera's.
+TEST_F(MotionTest, ACameraChangeLoadsTheNewCamerasBlocksBeforeAnythingIsSaved) {
+    {
+        Recorder recorder;
+        auto c = Open(recorder, 1);
+        Draw(200, 120, 300, 200);
+        EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+        EXPECT_EQ(c->Close(), 0u);
+    }
+    const auto camera1 = Bytes(server->MotionRegions(1));
+
+    Recorder recorder;
+    auto c = Open(recorder, 0);
+    Draw(36, 32, 108, 96);  // not saved
+    EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
+    // Camera 1's block is shown (its left edge, cell 11, at pixel 197), and camera 0's drawn one is
+    // gone.
+    EXPECT_TRUE(Pump(5000, [&] {
+        return ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)) && RedAt(198, 160) && !RedAt(35, 60);
+    })) << "camera 1's block was not loaded";
+    EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+    EXPECT_EQ(Bytes(server->MotionRegions(1)), camera1);
+    EXPECT_EQ(server->MotionRegions(0).blockBits, 0u);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
 TEST_F(MotionTest, TheControlTakesTheDialogsSizeAndAModeWithoutAnEditorIsRefused) {
     Recorder recorder;
     auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
