@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/private_messages.h"
@@ -200,6 +201,10 @@ void CMDDlg::UpdateSaveButton() {
     if (HWND save = Item(IDC_MD_SAVE)) ::EnableWindow(save, enabled_ && allowed);
 }
 
+bool CMDDlg::OpenPanelEditor() {
+    return mode_ == EditMode::Panel && parts_.openPanelEditor && parts_.openPanelEditor(Hwnd(), camera_);
+}
+
 bool CMDDlg::MaskEnableChecked() const noexcept {
     return ::SendMessageW(Item(IDC_MD_ENABLE), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -243,8 +248,6 @@ bool CMDDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             OnCommand(LOWORD(wp), HIWORD(wp));
             result = 0;
             return true;
-        case WM_CTLCOLORSTATIC:
-            return false;
         default:
             return win::Dialog::HandleMessage(msg, wp, lp, result);
     }

@@ -83,6 +83,10 @@ class CMDDlg final : public win::Dialog {
     void EnableControls();
     void DisableControls();
 
+    // The panel mode: the analytics editor opened over the dialog for the current camera; false
+    // without one.
+    bool OpenPanelEditor();
+
     CMotionDetectDlg& Picture() noexcept { return picture_; }
     int32_t Sensitivity() const noexcept { return sensitivity_; }
     bool MaskEnableChecked() const noexcept;

@@ -99,7 +99,7 @@ LRESULT MotionDetection::OnRefreshMotionDlg(WPARAM, LPARAM) {
             dialog_->LoadMask();
             break;
         case EditMode::Panel:
-            if (!panelOpened_ && s_.openPanelEditor) panelOpened_ = s_.openPanelEditor(dialog_->Hwnd(), camera);
+            if (!panelOpened_) panelOpened_ = dialog_->OpenPanelEditor();
             break;
     }
     if (!dialog_) return 0;  // the control went while the server was asked
@@ -121,15 +121,8 @@ LRESULT MotionDetection::OnSendMotionRegions(WPARAM, LPARAM) {
 
 void MotionDetection::OnVideoFormat(const BITMAPINFOHEADER& format) noexcept {
     if (format.biWidth <= 0 || format.biHeight == 0) return;
-    {
-        auto kept = format_.Lock();
-        if (*kept && (*kept)->biWidth == format.biWidth && (*kept)->biHeight == format.biHeight) {
-            **kept = format;
-            if (!IsOn()) return;
-        } else {
-            *kept = format;
-        }
-    }
+    // Kept while the mode is off too: a dialog made later starts from it.
+    *format_.Lock() = format;
     if (!IsOn()) return;
     PostToDialog(WM_MDDLG_CAMERA_LIST);
     s_.poster.Post(ombrix::WM_OCX_REFRESH_MOTION_DLG);

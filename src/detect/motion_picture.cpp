@@ -6,6 +6,7 @@
 
 #include "core/message_box.h"
 #include "detect/mask_dialog.h"
+#include "media/frame_queue.h"
 #include "win/gdi.h"
 
 namespace detect {
@@ -64,7 +65,8 @@ void HatchRect(HDC dc, const RECT& rect, COLORREF colour) {
 }  // namespace
 
 bool FrameStore::Put(const uint8_t* pixels, int32_t width, int32_t height, size_t size) noexcept {
-    if (!pixels || width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
+    if (!pixels || width <= 0 || height <= 0 || width > media::kMaxFrameSide || height > media::kMaxFrameSide)
+        return false;
     const size_t row = static_cast<size_t>(width) * 3;
     if (size < row * static_cast<size_t>(height)) return false;
     auto frame = frame_.TryLock();
@@ -134,7 +136,7 @@ void CMotionDetectDlg::HideStatus() {
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-bool CMotionDetectDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+bool CMotionDetectDlg::HandleMessage(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
     switch (msg) {
         case WM_LBUTTONDOWN:
             OnButtonDown(PointOf(lp));
@@ -169,7 +171,6 @@ bool CMotionDetectDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
             EndDrag();
             return false;
         default:
-            (void)wp;
             return false;
     }
 }
