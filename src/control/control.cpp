@@ -594,7 +594,11 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
         changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
     }
     if (changes) ptzFront_.OnCameraChange();
-    return streams_.OnMsgChangeCamera(wp, lp);
+    const LRESULT result = streams_.OnMsgChangeCamera(wp, lp);
+    // The detection editor shows what the new camera has: a stream of the same size reports no
+    // new format that would refresh it.
+    if (changes && motion_.IsOn()) poster_.Post(WM_OCX_REFRESH_MOTION_DLG);
+    return result;
 }
 
 LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
