@@ -292,7 +292,8 @@ COmbrixCtrl::COmbrixCtrl()
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); },
-                       .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); }});
+                       .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); },
+                       .motionNotifyOff = [this] { io_.ClearMotionNotification(); }});
     // Notices go to the viewer in its display modes; the layout hides the own windows there.
     connectionStatus_.SetRoute(&viewers_);
     layout_.AttachViewer(this);
@@ -316,6 +317,7 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kMulticastSend, [this](UINT) { multicast_.OnMenuSend(); });
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
+    commands_.Add(core::kAlarmNotify, [this](UINT) { alarmDialog_.Show(); });
     commands_.Add(core::kStreamSettings,
                   [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -346,6 +348,7 @@ int COmbrixCtrl::OnCreate() {
     ptzFront_.Create(Hwnd());
     ioFront_.Create(Hwnd());
     volumePopup_.CreateHidden(Hwnd());
+    alarmDialog_.CreateHidden(Hwnd());
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -399,6 +402,7 @@ void COmbrixCtrl::OnClose() {
     ptzSetup_.DestroyVSPtzDlg();
     motion_.Destroy();
     volumePopup_.Close();
+    alarmDialog_.Close();
     busy_.Close();
     poster_.Detach();
 }
@@ -595,6 +599,8 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
     }
     if (changes) ptzFront_.OnCameraChange();
     const LRESULT result = streams_.OnMsgChangeCamera(wp, lp);
+    // The detection editor shows what the new camera has: a stream of the same size reports no
+    // new format that would refresh it.
     if (changes) motion_.OnCameraChanged();
     return result;
 }
@@ -625,6 +631,23 @@ void COmbrixCtrl::TakeAlarmSnapshot() {
 
 void COmbrixCtrl::PlayAlarmSound(const std::wstring& path) {
     ::PlaySoundW(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+}
+
+io::AlarmChoices COmbrixCtrl::AlarmChoices() {
+    return {.motionNotify = io_.MotionNotification(),
+            .ioNotify = io_.IONotification(),
+            .alertSound = alarms_.AlertSound(),
+            .autoSnapshot = alarms_.AutoSnapshot(),
+            .autoPopup = alarms_.AutoPopup(),
+            .folder = snapshots_.Folder()};
+}
+
+void COmbrixCtrl::StoreAlarmChoices(const io::AlarmChoices& choices) {
+    alarms_.EnableAlertSound(choices.alertSound);
+    alarms_.AutoSnapShotToFile(choices.autoSnapshot);
+    alarms_.SetAutoPopup(choices.autoPopup);
+    snapshots_.SetSnapShotFolder(choices.folder);
+    io_.SetNotifications(choices.motionNotify, choices.ioNotify);
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {

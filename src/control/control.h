@@ -21,6 +21,7 @@
 #include "detect/mask_store.h"
 #include "detect/motion_mode.h"
 #include "io/alarm_settings.h"
+#include "io/alarm_dialog.h"
 #include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "io/io_front.h"
@@ -227,6 +228,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void TakeAlarmSnapshot();
     // The alert sound, through the sound player the host or a test may replace.
     void PlayAlarmSound(const std::wstring& path);
+    // What the alarm settings dialog edits, from the features that keep it.
+    io::AlarmChoices AlarmChoices();
+    void StoreAlarmChoices(const io::AlarmChoices& choices);
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -428,6 +432,14 @@ class COmbrixCtrl final : public win::ax::Control,
          .viewerIOAlarm = [this] { viewers_.Tell(viewpane::VI_IO_ALARM); },
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
          .installFolder = installation_.Folders().root}};
+    // The alarm notification settings dialog (menu command 164 and ShowAlarmNotifyDlg).
+    io::MotionDlg alarmDialog_{{.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                         .font = language_.GetFont(),
+                                         .rightToLeft = rightToLeft_},
+                                .load = [this] { return AlarmChoices(); },
+                                .store = [this](const io::AlarmChoices& choices) { StoreAlarmChoices(choices); },
+                                .browse = {},
+                                .keepAlive = [this] { return KeepOwnerAlive(); }}};
 
     // The privacy masks: the device's record of every camera's, read at login in mask mode and
     // written back at Save.

@@ -255,6 +255,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
         Method<&COmbrixCtrl::ioFront_, &io::IOFront::IOControlX>(L"IOControlX"),
+        Method<&COmbrixCtrl::alarmDialog_, &io::MotionDlg::ShowAlarmNotifyDlg>(L"ShowAlarmNotifyDlg"),
+        Method<alarms, &io::AlarmSettings::PopupCurrentWindow>(L"PopupCurrentWindow"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
         Method<&COmbrixCtrl::motion_, &detect::MotionDetection::SetVSMotionMode>(L"SetVSMotionMode"),
 

@@ -53,7 +53,8 @@ std::optional<bool> MaskSession::Load(int camera) {
 
 bool MaskSession::Fill(int camera, bool enabled) {
     enabled_ = enabled;
-    if (!scale_.Known() || !HasMaskSlot(camera)) return false;
+    // Only the camera whose mask is shown is stored: another's would be overwritten with it.
+    if (!scale_.Known() || !HasMaskSlot(camera) || loadedCamera_ != camera) return false;
     MaskEntry entry{.enabled = enabled, .videoWidth = Word(width_), .videoHeight = Word(height_)};
     if (region_.HasRegion()) {
         std::optional<MaskShape> shape = region_.Shape();

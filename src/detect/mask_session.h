@@ -28,7 +28,8 @@ class MaskSession {
     std::optional<bool> Load(int camera);
 
     // Save: the camera's Enable state, region and video size into the record. False when there is
-    // nothing to store it in (no record read, a camera without a slot, the video size unknown).
+    // nothing to store it in (no record read, a camera without a slot, the video size unknown) or
+    // the region shown is not this camera's.
     bool Fill(int camera, bool enabled);
 
     // The state of the Enable check box as last loaded or set; a drag edits only while it is on.

@@ -215,7 +215,8 @@ TEST_F(MaskFixture, ASavedMaskChangesOnlyItsCamerasEntries) {
 TEST_F(MaskFixture, ACameraChangeShowsAndSavesTheNewCamerasMask) {
     store.OnLoggedIn();
     ASSERT_TRUE(session.Load(1));
-    EXPECT_FALSE(session.Load(1));  // a refresh of the same camera keeps what is shown
+    EXPECT_FALSE(session.Load(1));        // a refresh of the same camera keeps what is shown
+    EXPECT_FALSE(session.Fill(3, true));  // camera 1's region is never stored as camera 3's
     ASSERT_EQ(session.Load(3), std::optional<bool>(true));
     EXPECT_EQ(Shown().left, 30);
     ASSERT_TRUE(session.Fill(3, true));
