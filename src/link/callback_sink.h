@@ -21,6 +21,7 @@
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
+#include "link/server_events.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
@@ -101,6 +102,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // tests without them.
         io::IOControl* io = nullptr;
         io::AlarmNotifier* alarms = nullptr;  // the input alarms and motion reports
+        // The server-event relay: remote events, auxiliary data and I/O status records for the
+        // page; none in tests without it.
+        ServerEvents* serverEvents = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

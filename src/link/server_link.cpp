@@ -83,7 +83,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.ptz,
              p_.ptzSetup,
              p_.io,
-             p_.alarms}),
+             p_.alarms,
+             p_.serverEvents}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

@@ -85,6 +85,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         ptz::ServerPTZSetup* ptzSetup = nullptr;          // the server PTZ setup mode
         io::IOControl* io = nullptr;                      // the inputs and outputs
         io::AlarmNotifier* alarms = nullptr;              // alarm notification
+        ServerEvents* serverEvents = nullptr;             // the server-event relay
     };
     // What the control's windows do for the link.
     struct Hooks {
