@@ -545,11 +545,17 @@ void ServerEvents::FirePins(EventId id, const ServerEventRecord& r, int32_t mask
 }
 
 void ServerEvents::FireCameraMonitor(const ServerEventRecord& r) {
+    // The link's camera count, asked of its server; for the control link a server that does not
+    // answer is taken at its description's word.
     uint32_t cameras = 0;
-    if (streamclient::WebCamClient* client = p_.client.get())
-        if (!client->SendCommand(r.index, CurrentCamera(), streamclient::ToCommand(InfoCode::ServerCameraCount), 0,
-                                 &cameras))
-            cameras = 0;
+    streamclient::WebCamClient* client = p_.client.get();
+    if (!client || !client->SendCommand(r.index, CurrentCamera(), streamclient::ToCommand(InfoCode::ServerCameraCount),
+                                        0, &cameras)) {
+        cameras =
+            r.index == p_.serverIndex
+                ? p_.serverInfo.With([](core::ServerInformation::Record info) { return info ? info->cameraCount : 0u; })
+                : 0;
+    }
     cameras = std::min<uint32_t>(cameras, kMaxMonitorCameras);
     wchar_t date[16], time[16];
     std::swprintf(date, std::size(date), L"%04d/%02d/%02d", r.time.wYear, r.time.wMonth, r.time.wDay);

@@ -282,6 +282,38 @@ TEST_F(ServerEventsTest, IOStatusRecordsRaiseTheirEventsPerModuleAndCamera) {
     EXPECT_EQ(Of(EventId::v82Intruder)[0].args, (std::vector<std::wstring>{L"4", L"6", L"0"}));
 }
 
+TEST_F(ServerEventsTest, CameraMonitoringReportsEachCameraOfTheLink) {
+    Login();
+    fake.answer = [](const test::Command& c, void* data) {
+        if (c.command != 158) return true;
+        const uint32_t cameras = 3;
+        std::memcpy(data, &cameras, sizeof cameras);
+        return true;
+    };
+    streamclient::IOStatusRecord monitor{};
+    monitor.type = static_cast<int32_t>(streamclient::IOStatusType::CameraRecordStatus);
+    monitor.time = {2026, 12, 3, 30, 4, 5, 6, 0};
+    const streamclient::CameraRecordPayload payload{2, {}, 0b101, 1, 0};
+    std::memcpy(monitor.payload, &payload, sizeof payload);
+    relay.QueueIOStatusRecords(3, monitor);
+    Drain();
+    ASSERT_EQ(events.fired.size(), 6u);
+    EXPECT_EQ(events.fired[0].id, EventId::v82CamMonitor);
+    EXPECT_EQ(events.fired[0].args, (std::vector<std::wstring>{L"3", L"0", L"1", L"2", L"1", L"0"}));
+    EXPECT_EQ(events.fired[1].args,
+              (std::vector<std::wstring>{L"128", L"3", L"", L"", L"2026/12/30", L"04:05:06", L"0", L"0"}));
+    EXPECT_EQ(events.fired[3].args[0], L"129");
+    EXPECT_EQ(events.fired[5].args[0], L"128");
+
+    // A server that does not answer: the control link's description counts, another link has none.
+    fake.answer = [](const test::Command&, void*) { return false; };
+    events.fired.clear();
+    relay.QueueIOStatusRecords(3, monitor);
+    relay.QueueIOStatusRecords(5, monitor);
+    Drain();
+    EXPECT_EQ(Of(EventId::v82CamMonitor).size(), 130u);
+}
+
 TEST_F(ServerEventsTest, RemoteEventsBecomeOnIOEventButTheSinksOwn) {
     const std::wstring longName(80, L'n');
     relay.QueueRemoteEvent(59, 2, L"", longName.c_str(), L"2026/12/30", L"01:02:03", 1, 3);
