@@ -581,7 +581,7 @@ void ServerEvents::FireServerNotice(const ServerEventRecord& r) {
                            int32_t{0});
             break;
         case 2:
-            // The server ends the session.
+            // The server ends the connection.
             p_.events.Fire(EventId::v82ExtraEvent, index, int32_t{3}, int32_t{0}, std::wstring(), int32_t{0},
                            int32_t{0});
             p_.status.SetAndShow(core::StatusCode::ViewerNotice45, 0);

@@ -110,8 +110,8 @@ inline constexpr int16_t kCameraMonitorOff = 129;
 
 // NewSendRS485Data's text: at most this many characters.
 inline constexpr size_t kMaxRS485TextChars = 256;
-// The bytes of NewSendRS485Data's and SendToRS485's text: pairs of hexadecimal digits in either
-// case, a last odd digit ignored. Nothing for an empty or too long text, or another character.
+// The bytes of NewSendRS485Data's text: pairs of hexadecimal digits in either case, a last odd
+// digit ignored. Nothing for an empty or too long text, or another character.
 std::optional<std::vector<uint8_t>> ParseRS485Text(std::wstring_view text);
 // Bytes as upper-case hexadecimal, two digits each, without separators.
 std::wstring HexText(std::span<const uint8_t> bytes);

@@ -405,7 +405,7 @@ TEST_F(ServerEventsTest, CountersScansAndTheViewersNotices) {
     EXPECT_EQ(events.fired[5].args, (std::vector<std::wstring>{L"3", L"4", L"3", L"abc", L"0", L"0"}));
 }
 
-TEST_F(ServerEventsTest, AServerNoticeEndsTheSession) {
+TEST_F(ServerEventsTest, AServerNoticeEndsTheConnection) {
     streamclient::IOStatusRecord notice{};
     notice.type = static_cast<int32_t>(streamclient::IOStatusType::ServerNotice);
     const uint16_t words[] = {2, 0};
