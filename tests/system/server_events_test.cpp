@@ -124,5 +124,25 @@ TEST_F(ServerEventsTest, AnRS485TransactionsReplyComesAsAnEvent) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
+TEST_F(ServerEventsTest, AnInputAlarmGivesItsIOEventAndThePinStates) {
+    auto c = Play();
+    ASSERT_EQ(Call(*c, L"StartIODetect", {-1}), -1);
+    Pump(300);
+    Send("input 0 1 on");
+    ASSERT_TRUE(
+        Pump(5000, [&] { return recorder.Has(L"OnIOEvent") && recorder.Count(L"v82InPinStatusUpdate") >= 32; }));
+    for (const Heard& h : recorder.heard) {
+        if (h.name == L"OnIOEvent") {
+            EXPECT_EQ(h.text.rfind(L"OnIOEvent(EventID=59, ", 0), 0u) << h.text;
+            EXPECT_NE(h.text.find(L"IOName=\"Input 2\""), std::wstring::npos) << h.text;
+        }
+        if (h.name == L"v82InPinStatusUpdate" && h.text.find(L"iModule=0, iPin=1,") != std::wstring::npos) {
+            EXPECT_NE(h.text.find(L"iStatus=1"), std::wstring::npos) << h.text;
+        }
+        EXPECT_EQ(h.thread, uiThread) << h.name;
+    }
+    EXPECT_EQ(c->Close(), 0u);
+}
+
 }  // namespace
 }  // namespace systemtest
