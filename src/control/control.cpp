@@ -197,7 +197,8 @@ COmbrixCtrl::COmbrixCtrl()
              &ptzSetup_,
              &io_,
              &alarmNotifier_,
-             &motion_},
+             &motion_,
+             &serverEvents_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -335,6 +336,7 @@ int COmbrixCtrl::OnCreate() {
     events_.CreateMissing();
     snapshots_.CreateDefaultFolder();
     poster_.Attach(Hwnd());
+    serverEvents_.Open();
 
     // The caption label and the video window stay hidden until the first layout shows them.
     caption_.Create(Hwnd(), kCaptionLabelId, RECT{20, 15, 340, 35}, WS_CHILD | SS_SUNKEN | SS_CENTER);
@@ -384,6 +386,8 @@ void COmbrixCtrl::OnClose() {
     // timer and joins the status-notice thread.
     ptz_.Shutdown();
     link_.Shutdown();
+    // No producer runs any more; a record that comes all the same is not taken.
+    serverEvents_.ClearEventRecords();
     // The protocol route's bytes that never reached the camera go with the link.
     ptzLocal_.ClearQueue();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.

@@ -32,6 +32,7 @@
 #include "link/control_menus.h"
 #include "link/host_callback.h"
 #include "link/link_view.h"
+#include "link/server_events.h"
 #include "link/server_link.h"
 #include "link/server_queries.h"
 #include "login/encryption.h"
@@ -300,7 +301,7 @@ class COmbrixCtrl final : public win::ax::Control,
     // The viewer display modes: the viewer library from the install folder, the callback objects
     // every viewer object and the remote log query report through, and the objects themselves.
     media::ViewerLibrary viewerLibrary_{installation_.Folders().root};
-    media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this), &multicast_};
+    media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this), &multicast_, &serverEvents_};
     media::CGUIRemoteDBCallBack remoteDbCallback_{static_cast<media::GuiSite&>(*this)};
     media::ViewerObjects viewers_;
 
@@ -453,6 +454,22 @@ class COmbrixCtrl final : public win::ax::Control,
                                   },
                               .showSending = [this] { busy_.ShowDataSending(L"IDS_LIVE_DATA_SENDING"); },
                               .sendingDone = [this] { busy_.SetProgressValue(2); }}};
+
+    // The server-event relay: auxiliary data, remote events and I/O states become the page's events;
+    // RS-485 sends, GPS reception and counter queries. The scene-change detector takes its reports.
+    link::ServerEvents serverEvents_{{.client = client_,
+                                      .serverInfo = serverInfo_,
+                                      .status = connectionStatus_,
+                                      .captures = captures_,
+                                      .poster = poster_,
+                                      .events = static_cast<core::EventFirer&>(*this),
+                                      .serverIndex = link_.State().serverIndex,
+                                      .closing = closing_,
+                                      .currentCamera = [this] { return connection_.Lock()->camera; },
+                                      .deviceType = [this] { return connection_.Lock()->device.type; },
+                                      .moduleCount = [this] { return io_.Model().ModuleCount(); },
+                                      .viewer = &viewers_,
+                                      .sceneChangeReport = {}}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;

@@ -296,6 +296,10 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<io, &IO::IOGetOutPinName>(L"IOGetOutPinName"),
         Method<io, &IO::IOSetOutPin>(L"IOSetOutPin"),
         Method<io, &IO::IOGetSVRVersion>(L"IOGetSVRVersion"),
+        // Server events: RS-485, GPS reception, counters
+        Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::NewSendRS485Data>(L"NewSendRS485Data"),
+        Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::StartRecvGPSInfo>(L"StartRecvGPSInfo"),
+        Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::GetCountInfo>(L"GetCountInfo"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

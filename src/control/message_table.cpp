@@ -65,6 +65,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_OUTPUT_HOLD_TIME, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputHoldTime>},
         {WM_OCX_OUTPUTS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputs>},
         {WM_OCX_SENSOR_ALARM, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgSensorAlarm>},
+        {WM_OCX_SERVER_EVENTS, &Feature<&COmbrixCtrl::serverEvents_, &link::ServerEvents::OnMsgServerEvents>},
         {WM_OCX_ALARM_SOUND, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgAlarmSound>},
         {WM_OCX_UPLOAD_DEVICE_BLOCK, &Feature<&COmbrixCtrl::masks_, &detect::MaskStore::OnMsgUpload>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},

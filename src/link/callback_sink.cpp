@@ -398,8 +398,10 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
     }
 }
 
-void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar_t* text2, const wchar_t* text3,
+void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3,
                                 const wchar_t* text4, int module, int pin) noexcept {
+    // The page hears of every remote event but those the relay leaves to the sink, first.
+    if (p_.serverEvents) p_.serverEvents->QueueRemoteEvent(code, value, text1, text2, text3, text4, module, pin);
     switch (code) {
         case streamclient::kRemoteInputAlarm:
         case streamclient::kRemoteInputNormal:
@@ -487,6 +489,9 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
         case streamclient::ServerDataKind::IOStatus:
             if (p_.viewers) p_.viewers->ViewerSetInfo66(0, data);
             p_.relay.QueueIOStatus(source, data, streamclient::kIOStatusRecordBytes);
+            // The relay's events are every link's; the I/O model's only the control link's.
+            if (p_.serverEvents)
+                p_.serverEvents->QueueIOStatusRecords(source, *static_cast<const streamclient::IOStatusRecord*>(data));
             if (p_.io) p_.io->OnIOStatusRecord(source, *static_cast<const streamclient::IOStatusRecord*>(data));
             break;
         case streamclient::ServerDataKind::RemoteConfigReply: {
@@ -528,7 +533,12 @@ void WebCallBack::OnExtendedEvent(int code, int p1, int p2, const void* data) no
             Post(row.message, row.wp, static_cast<LPARAM>(p1));
         return;
     }
-    if (code == 106) Post(m::WM_OCX_DISCONNECT_NOTICE, static_cast<WPARAM>(p1));
+    if (code == 106) {
+        Post(m::WM_OCX_DISCONNECT_NOTICE, static_cast<WPARAM>(p1));
+        return;
+    }
+    // The auxiliary data: GPS, Zigbee, counters, scans, the SD card, scene changes.
+    if (p_.serverEvents) p_.serverEvents->OnExtendedEvent(code, p1, p2, data);
 }
 
 void WebCallBack::OnAudioData(int, int, const streamclient::AudioPacket* packet, int) noexcept {

@@ -22,6 +22,7 @@
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
+#include "link/server_events.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
 #include "media/image_size.h"
@@ -107,6 +108,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         detect::DetectionSink* detection = nullptr;
         // After each login, before the control is told of it: the stored blocks features read.
         std::function<void()> loggedIn;
+        // The server-event relay: remote events, auxiliary data and I/O status records for the
+        // page; none in tests without it.
+        ServerEvents* serverEvents = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

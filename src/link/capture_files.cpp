@@ -17,26 +17,38 @@ bool CaptureFiles::Open(CaptureKind kind, std::wstring_view name, bool plainLoca
     }
     bool open = static_cast<bool>(file);
     // The previous file, if any, closes outside the lock.
-    std::swap(file, (*files_.Lock())[static_cast<int>(kind)]);
+    {
+        auto files = files_.Lock();
+        File& slot = (*files)[static_cast<int>(kind)];
+        std::swap(file, slot.handle);
+        slot.records = 0;
+    }
     return open;
 }
 
 void CaptureFiles::Close(CaptureKind kind) noexcept {
     win::UniqueFile file;
-    std::swap(file, (*files_.Lock())[static_cast<int>(kind)]);
+    std::swap(file, (*files_.Lock())[static_cast<int>(kind)].handle);
 }
 
 bool CaptureFiles::IsOpen(CaptureKind kind) noexcept {
-    return static_cast<bool>((*files_.Lock())[static_cast<int>(kind)]);
+    return static_cast<bool>((*files_.Lock())[static_cast<int>(kind)].handle);
 }
 
 bool CaptureFiles::Append(CaptureKind kind, std::span<const std::byte> record) noexcept {
     auto files = files_.Lock();
-    const win::UniqueFile& file = (*files)[static_cast<int>(kind)];
-    if (!file) return false;
+    File& file = (*files)[static_cast<int>(kind)];
+    if (!file.handle) return false;
     DWORD written = 0;
-    return ::WriteFile(file.Get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr) &&
-           written == record.size();
+    if (!::WriteFile(file.handle.Get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr) ||
+        written != record.size())
+        return false;
+    ++file.records;
+    return true;
+}
+
+uint32_t CaptureFiles::Records(CaptureKind kind) noexcept {
+    return (*files_.Lock())[static_cast<int>(kind)].records;
 }
 
 }  // namespace link

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,9 +33,15 @@ class CaptureFiles {
     // Appends a record to the file of `kind` when it is open; false when it is not, or the write
     // failed.
     bool Append(CaptureKind kind, std::span<const std::byte> record) noexcept;
+    // The records appended whole to the file of `kind` since it was opened.
+    uint32_t Records(CaptureKind kind) noexcept;
 
   private:
-    win::Guarded<std::array<win::UniqueFile, 2>> files_;
+    struct File {
+        win::UniqueFile handle;
+        uint32_t records = 0;
+    };
+    win::Guarded<std::array<File, 2>> files_;
 };
 
 }  // namespace link

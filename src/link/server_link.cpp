@@ -85,7 +85,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.io,
              p_.alarms,
              p_.detection,
-             hooks_.loggedIn}),
+             hooks_.loggedIn,
+             p_.serverEvents}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

@@ -86,6 +86,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         io::IOControl* io = nullptr;                      // the inputs and outputs
         io::AlarmNotifier* alarms = nullptr;              // alarm notification
         detect::DetectionSink* detection = nullptr;       // the detection-editing mode
+        ServerEvents* serverEvents = nullptr;             // the server-event relay
     };
     // What the control's windows do for the link.
     struct Hooks {

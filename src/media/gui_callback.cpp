@@ -125,10 +125,26 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyMonitorFlags:
                 // The monitor flags come with the server settings; until then nothing is asked.
                 return FALSE;
+            case vp::kNotifyGps:
+                return events_ ? events_->OnViewerGPSToggle(value != 0) : TRUE;
+            case vp::kNotifyCountRequest:
+                return events_ ? events_->OnViewerCountRequest() : TRUE;
+            case vp::kNotifyExtraEvent:
+                if (events_) events_->QueueViewerExtraRecord(value, data);
+                return TRUE;
+            case vp::kNotifyGpsRecord:
+                if (events_ && data) {
+                    float values[4];
+                    std::memcpy(values, data, sizeof values);
+                    events_->QueueGPSData2Record(values);
+                }
+                return TRUE;
+            case vp::kNotifyOpenMap:
+                if (events_) events_->QueueOpenMapRecord();
+                return TRUE;
             default:
-                // The online update (51, 52), GPS, map and event records (58, 63, 64, 80, 88), the
-                // settings block (65) and the box information (86) are answered TRUE; they act
-                // once their features are built.
+                // The online update (51, 52), the settings block (65) and the box information (86)
+                // are answered TRUE; they act once their features are built.
                 return TRUE;
         }
     } catch (...) {

@@ -47,6 +47,20 @@ class GuiSite {
     ~GuiSite() = default;
 };
 
+// Where the viewer's GPS, map, counter and extra-data notices go (the server-event relay). Called
+// on the user-interface thread.
+class ViewerEventSink {
+  public:
+    virtual void QueueViewerExtraRecord(int length, const void* bytes) noexcept = 0;  // 80
+    virtual void QueueGPSData2Record(const float (&values)[4]) noexcept = 0;          // 64
+    virtual void QueueOpenMapRecord() noexcept = 0;                                   // 63
+    virtual BOOL OnViewerGPSToggle(bool enable) noexcept = 0;                         // 58
+    virtual BOOL OnViewerCountRequest() noexcept = 0;                                 // 88
+
+  protected:
+    ~ViewerEventSink() = default;
+};
+
 // The events a viewer mouse event fires, in order; `withPoint` events carry the point's flags, x
 // and y and are fired only when the point is given; the others are fired without it (MouseEnter
 // and MouseLeave then carry 0, 0, 0).
@@ -74,9 +88,11 @@ inline constexpr size_t kCamSettingResultOffset = 164;
 
 class CGUICallBack final : public viewpane::CViewPaneCallBack {
   public:
-    // Without a relay the multicast codes answer as they would and do nothing.
-    explicit CGUICallBack(GuiSite& site, MulticastRelay* multicast = nullptr) noexcept
-        : site_(site), multicast_(multicast) {}
+    // Without a relay the multicast codes answer as they would and do nothing; without an event
+    // sink the GPS, map, counter and extra-data notices are answered TRUE and do nothing.
+    explicit CGUICallBack(GuiSite& site, MulticastRelay* multicast = nullptr,
+                          ViewerEventSink* events = nullptr) noexcept
+        : site_(site), multicast_(multicast), events_(events) {}
     CGUICallBack(const CGUICallBack&) = delete;
     CGUICallBack& operator=(const CGUICallBack&) = delete;
 
@@ -98,6 +114,7 @@ class CGUICallBack final : public viewpane::CViewPaneCallBack {
 
     GuiSite& site_;
     MulticastRelay* multicast_;
+    ViewerEventSink* events_;
 };
 
 // The remote log query's callback object: its results become server commands. Slot 0 is the

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -571,6 +572,43 @@ TEST(ViewerCallbacks, CameraSettingsOfOldServersAnswerNone) {
     site.version = 7100;
     EXPECT_TRUE(callback.OnNotify(vp::kNotifySetCamSettingSaved, 0, record));
     EXPECT_EQ(site.commands, std::vector<int32_t>{128});
+}
+
+// What the viewer's GPS, map, counter and extra-data notices reach.
+struct FakeEventSink final : media::ViewerEventSink {
+    std::vector<std::string> calls;
+    void QueueViewerExtraRecord(int length, const void* bytes) noexcept override {
+        calls.push_back("extra " + std::to_string(length) + " " + static_cast<const char*>(bytes));
+    }
+    void QueueGPSData2Record(const float (&values)[4]) noexcept override {
+        calls.push_back("position " + std::to_string(static_cast<int>(values[0] + values[3])));
+    }
+    void QueueOpenMapRecord() noexcept override { calls.push_back("map"); }
+    BOOL OnViewerGPSToggle(bool enable) noexcept override {
+        calls.push_back(enable ? "gps on" : "gps off");
+        return TRUE;
+    }
+    BOOL OnViewerCountRequest() noexcept override {
+        calls.push_back("count");
+        return FALSE;
+    }
+};
+
+TEST(ViewerCallbacks, EventNoticesGoToTheRelayAndGPSAndCountsOnlyInTheViewerModes) {
+    FakeGuiSite site;
+    FakeEventSink sink;
+    media::CGUICallBack callback(site, nullptr, &sink);
+    const float position[4] = {1.f, 2.f, 3.f, 4.f};
+    EXPECT_FALSE(callback.OnNotify(vp::kNotifyGps, 1, nullptr));  // the own display
+    EXPECT_FALSE(callback.OnNotify(vp::kNotifyCountRequest, 0, nullptr));
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyOpenMap, 0, nullptr));
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyGpsRecord, 0, const_cast<float*>(position)));
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyGpsRecord, 0, nullptr));  // no values: nothing
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyExtraEvent, 3, const_cast<char*>("abc")));
+    site.guiMode = true;
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyGps, 0, nullptr));
+    EXPECT_FALSE(callback.OnNotify(vp::kNotifyCountRequest, 0, nullptr));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"map", "position 5", "extra 3 abc", "gps off", "count"}));
 }
 
 }  // namespace

@@ -1496,6 +1496,9 @@ wire::ReplyStatus DevServer::Serial(const wire::Request& r, wire::Bytes& reply) 
         state->dome->Hear(r.data, state->ptz[0].mount, Now64());
     }
     reply.clear();  // a Pelco-D dome answers nothing
+    // Every camera's second port has its lines looped back: it answers with what it was sent.
+    if (port == kLoopbackPort)
+        reply.assign(r.data.begin(), r.data.begin() + std::min(r.data.size(), static_cast<std::size_t>(replyRoom)));
     return wire::ReplyStatus::Ok;
 }
 

@@ -53,6 +53,7 @@ inline constexpr std::int32_t kJpegCodec = 16;
 inline constexpr std::uint8_t kDomeAddress = 1;
 inline constexpr char kDomeName[] = "Pelco-D";
 inline constexpr int kDomeBaudRate = 2400;  // Pelco-D's usual port: 2400 baud, 8 data bits, no parity, 1 stop bit
+inline constexpr int kLoopbackPort = 1;     // each camera's RS-485 port whose lines are looped back
 // The server-route presets: indices 0 to 255; a login's description names the first kMaxPresets.
 inline constexpr int kMaxPresetIndex = 255;
 // The I/O modules and the inputs and outputs of each.
