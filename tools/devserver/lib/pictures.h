@@ -45,7 +45,7 @@ inline constexpr Rgb kLandmarkColour{20, 20, 20};
 // (the left third of the upper half).
 std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view = {},
                                       bool changed = false);
-inline constexpr Rgb kObjectColour{120, 60, 20};
+inline constexpr Rgb kObjectColour{15, 15, 70};  // darker than every camera's colour
 
 // Baseline JPEG of RGB triples, rows top-down; quality 1..100. Empty when the encoder failed.
 wire::Bytes EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quality);
