@@ -35,6 +35,24 @@ bool IsText(int id) noexcept {
     return id == kItemThresholdText || id == kItemSettleText || id == kItemNote;
 }
 
+// The gap after an item: wider between the threshold's and the settle time's groups.
+int GapAfter(int id) noexcept {
+    return id == kItemThresholdUp || id == kItemSettleUp ? 10 : 3;
+}
+
+// The width of the strip's items in one row, the note's least width included.
+int OneRowWidth() noexcept {
+    int width = 4;
+    for (const StripItem& item : kStrip)
+        width += item.width + GapAfter(item.id);
+    return width;
+}
+
+// In a narrow editor the buttons from All on take a second row.
+int StripRows(int clientWidth) noexcept {
+    return clientWidth >= OneRowWidth() ? 1 : 2;
+}
+
 }  // namespace
 
 std::shared_ptr<AreaEditor> AreaEditor::Make(std::shared_ptr<DetectorCore> core, int camera, HWND parent) {
@@ -77,7 +95,7 @@ void AreaEditor::OnFinalMessage() {
 RECT AreaEditor::PictureArea() const noexcept {
     RECT rc{};
     ::GetClientRect(Hwnd(), &rc);
-    rc.bottom = std::max(rc.top, rc.bottom - kStripHeight);
+    rc.bottom = std::max(rc.top, rc.bottom - kStripHeight * StripRows(rc.right));
     return rc;
 }
 
@@ -109,12 +127,17 @@ void AreaEditor::MarkAt(POINT point) noexcept {
 void AreaEditor::Layout() noexcept {
     RECT rc{};
     ::GetClientRect(Hwnd(), &rc);
+    const int rows = StripRows(rc.right);
     int x = 4;
-    const int y = rc.bottom - kStripHeight + 3;
+    int y = rc.bottom - kStripHeight * rows + 3;
     for (const StripItem& item : kStrip) {
+        if (rows == 2 && item.id == kItemAll) {
+            x = 4;
+            y += kStripHeight;
+        }
         const int width = item.id == kItemNote ? std::max(0, static_cast<int>(rc.right) - x - 4) : item.width;
         ::MoveWindow(::GetDlgItem(Hwnd(), item.id), x, y + (IsText(item.id) ? 3 : 0), width, kStripHeight - 6, TRUE);
-        x += width + (item.id == kItemThresholdUp || item.id == kItemSettleUp ? 10 : 3);
+        x += width + GapAfter(item.id);
     }
 }
 

@@ -28,7 +28,7 @@ enum EditorItem : int {
     kItemSettleText,
     kItemNote,
 };
-inline constexpr int kStripHeight = 28;
+inline constexpr int kStripHeight = 28;  // a row of the strip; a narrow editor has two
 inline constexpr int kThresholdStep = 4;
 inline constexpr int kSettleStepMs = 500;
 

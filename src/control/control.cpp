@@ -161,7 +161,8 @@ COmbrixCtrl::COmbrixCtrl()
                 .directDrawEnabled = [this] { return videoOptions_.DirectDrawEnabled(); },
                 // The stream-settings window takes these once it is built.
                 .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
-                .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); }}),
+                .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); },
+                .scene = &sceneChange_}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,

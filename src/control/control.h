@@ -63,6 +63,7 @@
 #include "ptz/ptz_driver.h"
 #include "ptz/ptz_front.h"
 #include "ptz/setup_mode.h"
+#include "scene/scene_change.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -297,6 +298,17 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The server link: connect, callback sink, status notices, timer, teardown.
     core::WindowPoster poster_;
+
+    // Scene-change detection in display mode 14: its library from the client library's folder.
+    scene::SceneChangeDetection sceneChange_{
+        {.load = [this] { return scene::SceneChangeLoader::Load(installation_.Folders().root); },
+         .currentCamera = [this] { return static_cast<int>(connection_.Lock()->camera); },
+         .serverIndex = [this] { return link_.State().serverIndex.load(); },
+         .sendCommand =
+             [this](int32_t index, int camera, int command, void* data) {
+                 streamclient::WebCamClient* client = client_.get();
+                 return client && client->SendCommand(index, camera, command, 0, data) != 0;
+             }}};
 
     // The viewer display modes: the viewer library from the install folder, the callback objects
     // every viewer object and the remote log query report through, and the objects themselves.

@@ -161,6 +161,12 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_AUDIO_CODEC_CHANGED, &COmbrixCtrl::OnAudioCodecChanged},
         {WM_OCX_IMAGE_SIZE_CHANGED, &Feature<viewers, &V::OnMsgImageSizeChanged>},
         {WM_OCX_HALF_SIZE, &Feature<viewers, &V::OnMsgHalfSize>},
+
+        // Scene-change detection
+        {WM_OCX_SCENE_CHANGE_DATA,
+         &Feature<&COmbrixCtrl::sceneChange_, &scene::SceneChangeDetection::OnMsgSceneChangeData>},
+        {WM_OCX_SCENE_CHANGE_MODE,
+         &Feature<&COmbrixCtrl::sceneChange_, &scene::SceneChangeDetection::OnMsgSceneChangeMode>},
     };
     for (const MessageEntry& entry : kHandlers) {
         if (entry.message == msg) {

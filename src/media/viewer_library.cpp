@@ -38,6 +38,10 @@ bool OsdConfigEntries::Complete() const noexcept {
     return AllSet(create, init, regCallBack, setInfo, showDlg, sendVideoData, showOSDDlg, close, destroy);
 }
 
+bool PaintDetectEntries::Complete() const noexcept {
+    return AllSet(create, init, regCallBack, showDlg, showPDetectDlg, sendVideoData, close, destroy);
+}
+
 ViewerLibrary::ViewerLibrary(std::wstring_view folder)
     : library_(win::Library::LoadFrom(folder, viewpane::kLibraryFile)) {
     if (!library_) return;
@@ -83,6 +87,16 @@ ViewerLibrary::ViewerLibrary(std::wstring_view folder)
         find(t.showOSDDlg, "CKrOSDConfig_ShowOSDDlg");
         find(t.close, "CKrOSDConfig_Close");
         find(t.destroy, "CKrOSDConfig_Destroy");
+    });
+    api_.paintDetect = Resolve<PaintDetectEntries>(library_, [](PaintDetectEntries& t, auto find) {
+        find(t.create, "CPaintDetect_Create");
+        find(t.init, "CPaintDetect_Init");
+        find(t.regCallBack, "CPaintDetect_RegCallBack");
+        find(t.showDlg, "CPaintDetect_ShowDlg");
+        find(t.showPDetectDlg, "CPaintDetect_Show_PDetectDlg");
+        find(t.sendVideoData, "CPaintDetect_SendVideoData");
+        find(t.close, "CPaintDetect_Close");
+        find(t.destroy, "CPaintDetect_Destroy");
     });
 }
 

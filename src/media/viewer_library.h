@@ -63,12 +63,25 @@ struct OsdConfigEntries {
     bool Complete() const noexcept;
 };
 
+struct PaintDetectEntries {
+    decltype(&viewpane::CPaintDetect_Create) create = nullptr;
+    decltype(&viewpane::CPaintDetect_Init) init = nullptr;
+    decltype(&viewpane::CPaintDetect_RegCallBack) regCallBack = nullptr;
+    decltype(&viewpane::CPaintDetect_ShowDlg) showDlg = nullptr;
+    decltype(&viewpane::CPaintDetect_Show_PDetectDlg) showPDetectDlg = nullptr;
+    decltype(&viewpane::CPaintDetect_SendVideoData) sendVideoData = nullptr;
+    decltype(&viewpane::CPaintDetect_Close) close = nullptr;
+    decltype(&viewpane::CPaintDetect_Destroy) destroy = nullptr;
+    bool Complete() const noexcept;
+};
+
 // The operations the control calls, by class; a class with a missing entry is all null.
 struct ViewerApi {
     ViewerEntries viewer;
     MultiViewerEntries multiViewer;
     TextOverlayEntries textOverlay;
     OsdConfigEntries osdConfig;
+    PaintDetectEntries paintDetect;
 };
 
 // ViewPane.dll from the install folder, loaded for as long as its owner lives.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "core/message_box.h"
 #include "core/private_messages.h"
 
 namespace media {
@@ -185,6 +186,21 @@ void ViewerObjects::CreateOSDConfig() {
     osdConfig_ = std::move(made);
 }
 
+void ViewerObjects::ShowPaintDetect() {
+    const PaintDetectEntries& api = p_.api.paintDetect;
+    if (!paintDetect_) {
+        PaintDetect made(api.create(), {&api});
+        if (!made) return;
+        api.init(made.get());
+        api.regCallBack(made.get(), &p_.callback);
+        std::unique_lock lock(lock_);
+        paintDetect_ = std::move(made);
+    }
+    paintWindow_ = api.showDlg(paintDetect_.get(), control_);
+    if (HWND editor = paintWindow_ ? p_.scene->ShowAreaEditor(paintWindow_) : nullptr)
+        api.showPDetectDlg(paintDetect_.get(), editor);
+}
+
 void ViewerObjects::Destroy() noexcept {
     // Each leaves the lock's protection before it is closed: a frame in flight on another thread
     // ends first, and no later call finds it.
@@ -195,11 +211,14 @@ void ViewerObjects::Destroy() noexcept {
     try {
         take(textOverlay_).reset();
         take(osdConfig_).reset();
+        // The detector's editor lives in the area editor's window: the detector goes first.
+        if (p_.scene) p_.scene->UnloadSceneChange();
+        take(paintDetect_).reset();
         take(multiViewer_).reset();
         take(viewer_).reset();
     } catch (...) {
     }
-    overlayWindow_ = osdWindow_ = multiViewerWindow_ = nullptr;
+    overlayWindow_ = osdWindow_ = multiViewerWindow_ = paintWindow_ = nullptr;
     closed_ = true;  // a mode set after the close makes nothing
 }
 
@@ -216,6 +235,8 @@ bool ViewerObjects::Available(int32_t mode) const noexcept {
             return p_.api.textOverlay.Complete();
         case DisplayMode::OsdConfig:
             return p_.api.osdConfig.Complete();
+        case DisplayMode::PaintDetect:
+            return p_.api.paintDetect.Complete();
         default:
             return mode > 0 && viewer_ != nullptr;
     }
@@ -242,7 +263,7 @@ void ViewerObjects::Relayout() noexcept {
 
 void ViewerObjects::HideOthers(HWND shown) noexcept {
     // Objects of other modes stay made, but out of sight: each covers the control's window.
-    for (HWND window : {multiViewerWindow_, overlayWindow_, osdWindow_})
+    for (HWND window : {multiViewerWindow_, overlayWindow_, osdWindow_, paintWindow_})
         if (window && window != shown && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
 }
 
@@ -305,9 +326,23 @@ void ViewerObjects::ApplyGUIMode(int32_t mode) {
             Caption(CaptionChange::Hide);
             Relayout();
             break;
+        case DisplayMode::PaintDetect:
+            if (!p_.scene || !p_.scene->LoadSceneChange()) {
+                // The mode word says 14 all the same: frames find no detector and are dropped.
+                core::ShowMessageBox(control_, L"Can't load ViewAlter.dll", L"", MB_ICONINFORMATION, false);
+                break;
+            }
+            ShowPaintDetect();
+            if (!paintDetect_) break;
+            paintWindow_ = p_.api.paintDetect.showDlg(paintDetect_.get(), control_);
+            if (paintWindow_) ::ShowWindow(paintWindow_, SW_SHOW);
+            showViewer(false);
+            HideOthers(paintWindow_);
+            Caption(CaptionChange::Hide);
+            Relayout();
+            break;
         default:
-            // The remote log query (12) and the scene-change areas (14) come with their libraries;
-            // any other value selects nothing.
+            // The remote log query (12) comes with its library; any other value selects nothing.
             break;
     }
 }
@@ -319,6 +354,7 @@ bool ViewerObjects::TakeNotice(core::Status status) noexcept {
     const std::optional<ViewerNotice> notice = ViewerNoticeFor(status.code);
     if (!notice) return true;
     if (notice->postCntConnect) p_.poster.Post(ombrix::WM_OCX_CNT_CONNECT);
+    if (p_.scene) p_.scene->OnStatus(status.code);
     const int32_t value = notice->info == vp::VI_VIDEO_LOST ? 0 : status.value;
     const int id = notice->info;
     const int n = notice->notice;
@@ -370,7 +406,11 @@ void ViewerObjects::SendFrame(int camera, const BITMAPINFOHEADER* header, const 
                 if (osdConfig_) p_.api.osdConfig.sendVideoData(osdConfig_.get(), camera, header, pixels, &time, extra);
                 break;
             case DisplayMode::PaintDetect:
-                break;  // the scene-change detector takes them, once it is built
+                if (p_.scene && header) p_.scene->SendFrame(camera, *header, pixels);
+                // The area editor shows the picture beside the detector's editor.
+                if (paintDetect_)
+                    p_.api.paintDetect.sendVideoData(paintDetect_.get(), camera, header, pixels, &time, extra);
+                break;
             default:
                 if (viewer_) p_.api.viewer.sendVideoData(viewer_.get(), camera, header, pixels, &time, extra);
                 break;
@@ -432,6 +472,8 @@ void ViewerObjects::OnLogin(int camera, const streamclient::ServerInfo& info) no
             ViewerInfo(vp::VI_TOOLBAR_ITEM, vp::kToolbarAdd, &plan.items[i]);
         }
     }
+    // The detector's settings are read again for the camera of this login.
+    if (mode_ == static_cast<int32_t>(DisplayMode::PaintDetect)) p_.poster.Post(ombrix::WM_OCX_SCENE_CHANGE_DATA);
     WithObjects([&] {
         if (viewer_) p_.api.viewer.setInfo(viewer_.get(), vp::VI_SERVER_INFO, 0, &info);
         if (textOverlay_) p_.api.textOverlay.setInfo(textOverlay_.get(), vp::OV_SERVER_INFO, 0, 0, &info);

@@ -26,6 +26,7 @@
 #include "core/poster.h"
 #include "media/camera_caps.h"
 #include "media/multicast.h"
+#include "media/scene_link.h"
 #include "media/viewer_library.h"
 #include "media/viewer_link.h"
 #include "media/video_window.h"
@@ -122,6 +123,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         // A mode without the viewer's PTZ buttons (the own display, the grid, the overlay...) took
         // over from one that had them (1 to 3): what those buttons held ends.
         std::function<void()> viewerPadGone = {};
+        // The scene-change detector of mode 14; without it the mode shows its library missing.
+        SceneDetectorLink* scene = nullptr;
     };
 
     explicit ViewerObjects(Parts parts);
@@ -145,7 +148,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     // OnCreate: the viewer is made (once) and given the resource folder; `control` is the parent
     // of every object's window.
     void CreateViewer(HWND control, const std::wstring& resourceFolder);
-    // The teardown: text overlay, OSD editor, multi-viewer, viewer; each closed and destroyed.
+    // The teardown: text overlay, OSD editor, the scene-change detector and then its area editor,
+    // multi-viewer, viewer; each closed and destroyed.
     void Destroy() noexcept;
 
     // core::StatusRoute: a status notice in a viewer mode goes to the objects; false in mode 0.
@@ -229,6 +233,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     using TextOverlay =
         std::unique_ptr<viewpane::TextOverlayObject, Closer<TextOverlayEntries, viewpane::TextOverlayObject>>;
     using OsdConfig = std::unique_ptr<viewpane::OsdConfigObject, Closer<OsdConfigEntries, viewpane::OsdConfigObject>>;
+    using PaintDetect =
+        std::unique_ptr<viewpane::PaintDetectObject, Closer<PaintDetectEntries, viewpane::PaintDetectObject>>;
 
     // The library offers what `mode` shows (the viewer for every viewer mode but 10, 11 and 13).
     bool Available(int32_t mode) const noexcept;
@@ -238,6 +244,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     void CreateMultiViewer();
     void CreateTextOverlay();
     void CreateOSDConfig();
+    // Mode 14 with its detector loaded: the area editor made once, the detector's editor in it.
+    void ShowPaintDetect();
     void Relayout() noexcept;
     void Caption(CaptionChange change);
     // The viewer's SetInfo, when the viewer exists; callers off the user-interface thread hold the
@@ -258,6 +266,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     HWND multiViewerWindow_ = nullptr;
     HWND overlayWindow_ = nullptr;
     HWND osdWindow_ = nullptr;
+    HWND paintWindow_ = nullptr;
 
     // Written only on the user-interface thread, under the lock held alone.
     std::shared_mutex lock_;
@@ -265,6 +274,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     MultiViewer multiViewer_{nullptr, {&p_.api.multiViewer}};
     TextOverlay textOverlay_{nullptr, {&p_.api.textOverlay}};
     OsdConfig osdConfig_{nullptr, {&p_.api.osdConfig}};
+    PaintDetect paintDetect_{nullptr, {&p_.api.paintDetect}};
 };
 
 }  // namespace media

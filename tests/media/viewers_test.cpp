@@ -18,7 +18,7 @@ namespace {
 
 namespace vp = viewpane;
 
-enum class Kind { Viewer, Multi, Overlay, Osd };
+enum class Kind { Viewer, Multi, Overlay, Osd, Paint };
 
 struct Call {
     Kind kind;
@@ -34,7 +34,7 @@ struct FakeLibrary {
     std::vector<Call> calls;
     std::atomic<bool> viewerDestroyed{false};
     std::atomic<bool> callAfterDestroy{false};
-    int objects[4]{};
+    int objects[5]{};
     void Add(Call call) {
         std::lock_guard guard(lock);
         calls.push_back(std::move(call));
@@ -162,6 +162,31 @@ media::ViewerApi FakeApi() {
     };
     t.close = [](TO* o) noexcept { Record<Kind::Overlay>(o, "Close"); };
     t.destroy = [](TO* o) noexcept { Record<Kind::Overlay>(o, "Destroy"); };
+    using PO = vp::PaintDetectObject;
+    auto& p = api.paintDetect;
+    p.create = []() noexcept { return Make<Kind::Paint, PO>(); };
+    p.init = [](PO* o) noexcept {
+        Record<Kind::Paint>(o, "Init");
+        return TRUE;
+    };
+    p.regCallBack = [](PO* o, vp::CViewPaneCallBack*) noexcept {
+        Record<Kind::Paint>(o, "RegCallBack");
+        return TRUE;
+    };
+    p.showDlg = [](PO* o, HWND) noexcept -> HWND {
+        Record<Kind::Paint>(o, "ShowDlg");
+        return reinterpret_cast<HWND>(&g_fake->objects[static_cast<int>(Kind::Paint)]);  // never a real window
+    };
+    p.showPDetectDlg = [](PO* o, HWND editor) noexcept {
+        Record<Kind::Paint>(o, "Show_PDetectDlg", 0, static_cast<int>(reinterpret_cast<INT_PTR>(editor)));
+        return TRUE;
+    };
+    p.sendVideoData = [](PO* o, int camera, const BITMAPINFOHEADER*, const void*, const SYSTEMTIME*, int) noexcept {
+        Record<Kind::Paint>(o, "SendVideoData", 0, camera);
+        return TRUE;
+    };
+    p.close = [](PO* o) noexcept { Record<Kind::Paint>(o, "Close"); };
+    p.destroy = [](PO* o) noexcept { Record<Kind::Paint>(o, "Destroy"); };
     return api;  // no OSD editor: its mode stays off
 }
 
@@ -183,8 +208,33 @@ struct Poster final : core::MessagePoster {
     void Repaint() noexcept override {}
 };
 
+// The scene-change detector as the viewer objects see it; its calls go into the fake library's list.
+struct FakeScene final : media::SceneDetectorLink {
+    bool loads = true;
+    static constexpr INT_PTR kEditor = 0x5EED;
+    bool LoadSceneChange() noexcept override {
+        g_fake->Add({Kind::Paint, "LoadSceneChange"});
+        return loads;
+    }
+    HWND ShowAreaEditor(HWND) noexcept override {
+        g_fake->Add({Kind::Paint, "ShowAreaEditor"});
+        return reinterpret_cast<HWND>(kEditor);
+    }
+    void SendFrame(int camera, const BITMAPINFOHEADER&, const void*) noexcept override {
+        g_fake->Add({Kind::Paint, "DetectorFrame", 0, camera});
+    }
+    void OnStatus(core::StatusCode status) noexcept override {
+        g_fake->Add({Kind::Paint, "DetectorStatus", 0, static_cast<int>(status)});
+    }
+    // Also from the viewer objects' destructor, after the test has let go of its fake.
+    void UnloadSceneChange() noexcept override {
+        if (g_fake) g_fake->Add({Kind::Paint, "UnloadSceneChange"});
+    }
+};
+
 struct ViewerRig : ::testing::Test {
     FakeLibrary fake;
+    FakeScene scene;
     media::ViewerApi api = FakeApi();
     NullCallback callback;
     Poster poster;
@@ -202,7 +252,8 @@ struct ViewerRig : ::testing::Test {
                                   .showCaption = [this](bool shown) { captions.push_back(shown); },
                                   .directDrawEnabled = [] { return true; },
                                   .relayToStreamSettings = {},
-                                  .viewerPadGone = [this] { ++padsGone; }}};
+                                  .viewerPadGone = [this] { ++padsGone; },
+                                  .scene = &scene}};
     int padsGone = 0;
 
     ViewerRig() { g_fake = &fake; }
@@ -479,6 +530,69 @@ TEST_F(ViewerRig, TeardownClosesAndDestroysInOrderWhileFramesArrive) {
     fake.Clear();
     EXPECT_FALSE(viewers.SetGUIMode(11, 0, 0)) << "a mode set after the close";
     EXPECT_TRUE(fake.calls.empty()) << "nothing is made or shown after the close";
+}
+
+TEST_F(ViewerRig, ModeFourteenPutsTheDetectorsEditorIntoTheAreaEditorMadeOnceAndFeedsBoth) {
+    ASSERT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    ASSERT_TRUE(viewers.SetGUIMode(1, 0, 0));
+    ASSERT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    EXPECT_EQ(fake.Of(Kind::Paint, "Init").size(), 1u);
+    EXPECT_EQ(fake.Of(Kind::Paint, "LoadSceneChange").size(), 2u);
+    EXPECT_EQ(fake.Of(Kind::Paint, "ShowAreaEditor").size(), 2u);
+    const auto hosted = fake.Of(Kind::Paint, "Show_PDetectDlg");
+    ASSERT_EQ(hosted.size(), 2u);
+    EXPECT_EQ(hosted[0].value, FakeScene::kEditor);
+    EXPECT_EQ(fake.Of(Kind::Paint, "ShowDlg").size(), 4u);  // before the editor is taken in, and after
+
+    fake.Clear();
+    BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24};
+    uint8_t pixels[48]{};
+    viewers.SendFrame(2, &header, pixels, SYSTEMTIME{}, 0);
+    EXPECT_EQ(fake.Of(Kind::Paint, "DetectorFrame").size(), 1u);
+    EXPECT_EQ(fake.Of(Kind::Paint, "SendVideoData").size(), 1u);
+    EXPECT_TRUE(fake.Of(Kind::Viewer, "SendVideoData").empty());
+    viewers.TakeNotice({core::StatusCode::VideoLost, 0});
+    const auto statuses = fake.Of(Kind::Paint, "DetectorStatus");
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].value, static_cast<int>(core::StatusCode::VideoLost));
+    // A login in the mode reads the detector's settings again.
+    streamclient::ServerInfo info{};
+    poster.posted.clear();
+    viewers.OnLogin(0, info);
+    EXPECT_EQ(std::count(poster.posted.begin(), poster.posted.end(), ombrix::WM_OCX_SCENE_CHANGE_DATA), 1);
+
+    // The detector goes before the area editor that holds its editor.
+    fake.Clear();
+    viewers.Destroy();
+    std::vector<std::string> order;
+    for (const Call& c : fake.calls)
+        if (c.kind == Kind::Paint) order.push_back(c.op);
+    EXPECT_EQ(order, (std::vector<std::string>{"UnloadSceneChange", "Close", "Destroy"}));
+}
+
+TEST_F(ViewerRig, ModeFourteenWithoutTheDetectorShowsNothing) {
+    scene.loads = false;
+    // The box that says so is modal: it is ended as soon as it shows.
+    std::atomic<bool> stop{false};
+    std::thread closer([&] {
+        while (!stop) {
+            if (HWND box = ::FindWindowW(L"#32770", L"")) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            ::Sleep(20);
+        }
+    });
+    EXPECT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    stop = true;
+    closer.join();
+    EXPECT_EQ(viewers.Mode(), 14);
+    EXPECT_TRUE(fake.Of(Kind::Paint, "Init").empty());
+    EXPECT_TRUE(std::find(poster.posted.begin(), poster.posted.end(), ombrix::WM_OCX_RELAYOUT) == poster.posted.end());
+    // Frames find no detector.
+    fake.Clear();
+    BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24};
+    uint8_t pixels[48]{};
+    viewers.SendFrame(0, &header, pixels, SYSTEMTIME{}, 0);
+    EXPECT_TRUE(fake.Of(Kind::Viewer, "SendVideoData").empty());
+    EXPECT_TRUE(fake.Of(Kind::Paint, "SendVideoData").empty());
 }
 
 TEST_F(ViewerRig, PassThroughSettingsReachTheMultiViewer) {

@@ -200,11 +200,11 @@ TEST_F(ViewerModesTest, TheToolbarsTalkButtonReachesTheServer) {
 
 TEST_F(ViewerModesTest, SwitchingModesWhileFramesArriveAndClosingInEveryModeIsSafe) {
     for (int round = 0; round < 2; ++round) {
-        for (int closeIn : {0, 1, 2, 3, 10, 11, 13, 5}) {
+        for (int closeIn : {0, 1, 2, 3, 10, 11, 13, 14, 5}) {
             SCOPED_TRACE(closeIn);
             Recorder recorder;
             auto container = Play(recorder);
-            for (int mode : {1, 11, 3, 13, 0, 2, 10, 1, 0, closeIn}) {
+            for (int mode : {1, 11, 3, 14, 13, 0, 2, 10, 14, 1, 0, closeIn}) {
                 Call(*container, L"SetGUIMode", {mode, 0, 0});
                 Pump(150);
             }

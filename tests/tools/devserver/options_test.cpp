@@ -109,7 +109,12 @@ TEST(DevServerIncidents, LinesOfStandardInput) {
     ASSERT_TRUE(lost);
     EXPECT_EQ(std::get<devserver::VideoLostIncident>(*lost).camera, 3);
     EXPECT_FALSE(std::get<devserver::VideoLostIncident>(*lost).on);
-    for (const char* bad : {"", "size", "size 10", "stall maybe", "video-lost on", "video-lost -1 on", "reboot"})
+    const auto scene = ParseIncident("scene 1 on");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(std::get<devserver::SceneIncident>(*scene).camera, 1);
+    EXPECT_TRUE(std::get<devserver::SceneIncident>(*scene).on);
+    for (const char* bad : {"", "size", "size 10", "stall maybe", "video-lost on", "video-lost -1 on", "reboot",
+                            "scene on", "scene 1 maybe"})
         EXPECT_FALSE(ParseIncident(bad)) << bad;
 }
 

@@ -30,8 +30,9 @@ const char kUsage[] =
     "  prints `output MODULE PIN on|off`, each record kept `saved WHAT ...`.\n"
     "Lines on standard input (numbers from 0): size WxH, stall on|off, video-lost CAM on|off,\n"
     "  motion CAM on|off, input MODULE PIN on|off, gps CAM TEXT, aux CODE CAM VALUE [HEX],\n"
-    "  status TYPE [HEX], burst COUNT, quit. aux sends auxiliary data of an extended-event code\n"
-    "  and status an I/O status record, each as given (HEX: the bytes, pairs of digits).\n";
+    "  status TYPE [HEX], burst COUNT, scene CAM on|off, quit. aux sends auxiliary data of an\n"
+    "  extended-event code and status an I/O status record, each as given (HEX: the bytes, pairs\n"
+    "  of digits); scene puts an object into the camera's picture, or takes it away.\n";
 
 namespace {
 
@@ -232,6 +233,10 @@ std::optional<Incident> ParseIncident(std::string_view line) {
         if (camera && on) return VideoLostIncident{*camera, *on};
     } else if (w.size() == 1 && w[0] == "quit") {
         return QuitIncident{};
+    } else if (w.size() == 3 && w[0] == "scene") {
+        const auto camera = ParseNumber<int>(w[1], 0, 255);
+        const auto on = ParseSwitch(w[2]);
+        if (camera && on) return SceneIncident{*camera, *on};
     } else if (w.size() == 3 && w[0] == "motion") {
         const auto camera = ParseNumber<int>(w[1], 0, 255);
         const auto on = ParseSwitch(w[2]);

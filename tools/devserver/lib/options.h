@@ -70,6 +70,11 @@ struct VideoLostIncident {
     bool on = false;
 };
 struct QuitIncident {};
+// While on, something stands in the upper left of the camera's scene that was not there before.
+struct SceneIncident {
+    int camera = 0;
+    bool on = false;
+};
 // Motion starts or ends on a camera.
 struct MotionIncident {
     int camera = 0;
@@ -99,7 +104,7 @@ struct BurstIncident {
     int count = 0;
 };
 using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
-                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident>;
+                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

@@ -85,7 +85,8 @@ bool OnLandmark(const Landmark& m, int x, int y, int width) {
 
 }  // namespace
 
-std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view) {
+std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view,
+                                      bool changed) {
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     const Landmark landmark = LandmarkIn(view, width, height);
     const Rgb colour = CameraColour(camera);
@@ -99,6 +100,8 @@ std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int heig
             Rgb p = colour;
             if (y >= barsTop)
                 p = kBars[x * kBarCount / width];
+            else if (changed && x < width / 3 && y < height / 2)
+                p = kObjectColour;
             else if (OnNumber(camera + 1, x, y, width, height))
                 p = {250, 250, 250};
             else if (OnLandmark(landmark, x, y, width))
@@ -170,9 +173,9 @@ wire::Bytes EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quali
 }
 
 std::shared_ptr<const wire::Bytes> PictureLoops::Frame(int camera, int width, int height, int quality,
-                                                       std::uint32_t index, const ptz::View& view) {
+                                                       std::uint32_t index, const ptz::View& view, bool changed) {
     std::lock_guard lock(mutex_);
-    const Key key{camera, width, height, quality, LandmarkIn(view, width, height)};
+    const Key key{camera, width, height, quality, LandmarkIn(view, width, height), changed};
     auto it = loops_.find(key);
     if (it == loops_.end()) {
         if (loops_.size() >= kMaxLoops) loops_.clear();
@@ -182,7 +185,7 @@ std::shared_ptr<const wire::Bytes> PictureLoops::Frame(int camera, int width, in
     std::shared_ptr<const wire::Bytes>& frame = it->second[index % kLoopFrames];
     if (!frame) {
         const std::vector<std::uint8_t> rgb =
-            TestPicture(camera, static_cast<int>(index % kLoopFrames), width, height, view);
+            TestPicture(camera, static_cast<int>(index % kLoopFrames), width, height, view, changed);
         frame = std::make_shared<const wire::Bytes>(EncodeJpeg(rgb.data(), width, height, quality));
     }
     return frame;

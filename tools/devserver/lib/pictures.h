@@ -41,8 +41,11 @@ struct Landmark {
 Landmark LandmarkIn(const ptz::View& view, int width, int height) noexcept;
 inline constexpr Rgb kLandmarkColour{20, 20, 20};
 
-// One picture as RGB triples, rows top-down.
-std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view = {});
+// One picture as RGB triples, rows top-down. A changed scene has an object over its upper left
+// (the left third of the upper half).
+std::vector<std::uint8_t> TestPicture(int camera, int frame, int width, int height, const ptz::View& view = {},
+                                      bool changed = false);
+inline constexpr Rgb kObjectColour{15, 15, 70};  // darker than every camera's colour
 
 // Baseline JPEG of RGB triples, rows top-down; quality 1..100. Empty when the encoder failed.
 wire::Bytes EncodeJpeg(const std::uint8_t* rgb, int width, int height, int quality);
@@ -54,10 +57,10 @@ class PictureLoops {
   public:
     // Frame `index` (any number: the loop repeats) of a camera's loop, seen from `view`.
     std::shared_ptr<const wire::Bytes> Frame(int camera, int width, int height, int quality, std::uint32_t index,
-                                             const ptz::View& view = {});
+                                             const ptz::View& view = {}, bool changed = false);
 
   private:
-    using Key = std::tuple<int, int, int, int, Landmark>;  // camera, width, height, quality, landmark
+    using Key = std::tuple<int, int, int, int, Landmark, bool>;  // camera, size, quality, landmark, changed
     using Loop = std::vector<std::shared_ptr<const wire::Bytes>>;
     std::mutex mutex_;
     std::map<Key, Loop> loops_;

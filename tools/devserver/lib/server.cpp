@@ -667,8 +667,10 @@ class DevServer::Peer {
             }
             if (!s.playing || s.paused || server_.state_.Lock()->videoLost[s.camera]) continue;
             try {
-                const std::shared_ptr<const wire::Bytes> jpeg = server_.pictures_.Frame(
-                    s.camera, s.size.width, s.size.height, JpegQuality(s.quality), sequence, server_.View(s.camera));
+                const bool changed = server_.state_.Lock()->sceneChanged[s.camera];
+                const std::shared_ptr<const wire::Bytes> jpeg =
+                    server_.pictures_.Frame(s.camera, s.size.width, s.size.height, JpegQuality(s.quality), sequence,
+                                            server_.View(s.camera), changed);
                 if (!jpeg || jpeg->empty()) continue;
                 wire::VideoFrame frame;
                 frame.camera = s.camera;
@@ -1063,6 +1065,8 @@ void DevServer::Apply(const Incident& incident) {
         const wire::Event event{wire::EventCode::VideoLost, lost->camera, lost->on ? 1 : 0, {}};
         for (const std::shared_ptr<Peer>& s : Peers())
             s->Notify(event);
+    } else if (const auto* scene = std::get_if<SceneIncident>(&incident)) {
+        if (scene->camera < kCameras) state_.Lock()->sceneChanged[scene->camera] = scene->on;
     } else if (const auto* motion = std::get_if<MotionIncident>(&incident)) {
         if (motion->camera >= kCameras) return;
         const wire::Event event{

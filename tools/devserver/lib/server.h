@@ -127,6 +127,7 @@ class DevServer {
         Account account;
         Size size;  // of the pictures a new stream starts with
         bool videoLost[kCameras] = {};
+        bool sceneChanged[kCameras] = {};      // an object stands in the camera's picture
         std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
         std::uint8_t record[8] = {};
         std::uint32_t monitoring = 0;
