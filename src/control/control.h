@@ -481,7 +481,10 @@ class COmbrixCtrl final : public win::ax::Control,
                                       .deviceType = [this] { return connection_.Lock()->device.type; },
                                       .moduleCount = [this] { return io_.Model().ModuleCount(); },
                                       .viewer = &viewers_,
-                                      .sceneChangeReport = {}}};
+                                      .sceneChangeReport =
+                                          [this](int camera, std::span<const uint8_t> report) {
+                                              sceneChange_.OnSceneChangeReport(camera, report);
+                                          }}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;
