@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "io/io_images.h"
 #include "media/stream_tables.h"
 #include "win/text.h"
 
@@ -397,6 +398,8 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
         case streamclient::kRemoteMotion:
         case streamclient::kRemoteMotionEnded:
             if (p_.alarms) p_.alarms->OnMotionReport(code == streamclient::kRemoteMotion, pin);
+            if (p_.io && pin >= 0 && pin < kMaxCameras && !p_.state.videoLost[pin])
+                p_.io->SetCameraIcon(pin, code == streamclient::kRemoteMotion ? io::kImageAlarm : io::kImageCamera);
             break;
         case 7:
             Post(m::WM_OCX_IO_EVENT, static_cast<WPARAM>(value));
@@ -413,7 +416,10 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
             break;
         case 55:
         case 56:
-            if (pin >= 0 && pin < kMaxCameras) p_.state.videoLost[pin] = code == 55 ? 1 : 0;
+            if (pin >= 0 && pin < kMaxCameras) {
+                p_.state.videoLost[pin] = code == 55 ? 1 : 0;
+                if (p_.io) p_.io->SetCameraIcon(pin, code == 55 ? io::kImageVideoLost : io::kImageCamera);
+            }
             if (code == 56) Post(m::WM_OCX_SCENE_CHANGE_MODE);
             break;
         case 87:
