@@ -265,8 +265,9 @@ void IOConfigDialog::FillTree() {
     const IONameTable* names = hasView_ ? view_.names : nullptr;
     if (!names) return;
 
+    // An item has its check box from the start: the tree makes room for it only then.
     const auto insert = [&](HTREEITEM parent, const std::wstring& text, int image, LPARAM data, NodeKind kind,
-                            int module, int pin) {
+                            int module, int pin, Check check = Check::None) {
         TVINSERTSTRUCTW insert{};
         insert.hParent = parent ? parent : TVI_ROOT;
         insert.hInsertAfter = TVI_LAST;
@@ -275,7 +276,7 @@ void IOConfigDialog::FillTree() {
         insert.item.iImage = insert.item.iSelectedImage = image;
         insert.item.lParam = data;
         insert.item.stateMask = TVIS_STATEIMAGEMASK;
-        insert.item.state = INDEXTOSTATEIMAGEMASK(0);
+        insert.item.state = INDEXTOSTATEIMAGEMASK(static_cast<UINT>(check));
         HTREEITEM item = TreeView_InsertItem(tree, &insert);
         if (item) nodes_.push_back({item, kind, module, pin, parent});
         return item;
@@ -293,14 +294,14 @@ void IOConfigDialog::FillTree() {
             const std::wstring& word = outputs ? outputsWord_ : inputsWord_;
             HTREEITEM groupItem = insert(moduleItem, Formatted(L"%ls (%d)", word, count),
                                          outputs ? kConfigImageOutputs : kConfigImageInputs, m,
-                                         outputs ? NodeKind::Outputs : NodeKind::Inputs, m, -1);
+                                         outputs ? NodeKind::Outputs : NodeKind::Inputs, m, -1, Check::Checked);
             for (int pin = 0; pin < count; ++pin) {
                 const IONamePin& entry = (outputs ? module.outputs : module.inputs)[static_cast<size_t>(pin)];
+                const Check check = ((enabled >> pin) & 1) != 0 ? Check::Checked : Check::Unchecked;
                 HTREEITEM item = insert(
                     groupItem, Named(entry.name, word, pin + 1), outputs ? kConfigImageOutput : kConfigImageInput,
-                    static_cast<LPARAM>(m << 16 | pin), outputs ? NodeKind::Output : NodeKind::Input, m, pin);
-                const bool on = ((enabled >> pin) & 1) != 0;
-                if (const Node* node = NodeOf(item)) SetCheck(*node, on ? Check::Checked : Check::Unchecked);
+                    static_cast<LPARAM>(m << 16 | pin), outputs ? NodeKind::Output : NodeKind::Input, m, pin, check);
+                if (const Node* node = NodeOf(item)) SetCheck(*node, check);
             }
             RecomputeGroup(groupItem);
         };
