@@ -196,7 +196,8 @@ COmbrixCtrl::COmbrixCtrl()
              &ptz_,
              &ptzSetup_,
              &io_,
-             &alarmNotifier_},
+             &alarmNotifier_,
+             &motion_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -230,6 +231,10 @@ COmbrixCtrl::COmbrixCtrl()
                      alarmNotifier_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
+             .loggedIn =
+                 [this] {
+                     if (IsDeviceMode()) masks_.OnLoggedIn();
+                 },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -287,7 +292,8 @@ COmbrixCtrl::COmbrixCtrl()
                        .disconnect = [this] { link_.DisconnectCore(); },
                        .qualityMenu = [this] { streams_.ShowQulMenuX(); },
                        .fullScreen = [this] { fullScreen_.FullScreenX(); },
-                       .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); }});
+                       .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); },
+                       .motionNotifyOff = [this] { io_.ClearMotionNotification(); }});
     // Notices go to the viewer in its display modes; the layout hides the own windows there.
     connectionStatus_.SetRoute(&viewers_);
     layout_.AttachViewer(this);
@@ -311,6 +317,7 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kMulticastSend, [this](UINT) { multicast_.OnMenuSend(); });
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
+    commands_.Add(core::kAlarmNotify, [this](UINT) { alarmDialog_.Show(); });
     commands_.Add(core::kStreamSettings,
                   [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -341,6 +348,7 @@ int COmbrixCtrl::OnCreate() {
     ptzFront_.Create(Hwnd());
     ioFront_.Create(Hwnd());
     volumePopup_.CreateHidden(Hwnd());
+    alarmDialog_.CreateHidden(Hwnd());
 
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
@@ -350,6 +358,7 @@ int COmbrixCtrl::OnCreate() {
     ::PostMessageW(Hwnd(), WM_OCX_RELAYOUT, kLayoutWidth, kLayoutHeight);
     // A setup mode asked for before the window existed (or kept from an earlier one) gets its dialog.
     if (ptzSetup_.IsOn()) ptzSetup_.CreateVSPtzDlg();
+    motion_.CreateDialogIfOn();
 
     // The status-notice thread and the one-second timer.
     link_.SetFixSize(properties_.Values().fixSize);
@@ -391,9 +400,21 @@ void COmbrixCtrl::OnClose() {
     streams_.DestroyMenus();
     streamSettings_.Destroy();
     ptzSetup_.DestroyVSPtzDlg();
+    motion_.Destroy();
     volumePopup_.Close();
+    alarmDialog_.Close();
     busy_.Close();
     poster_.Detach();
+}
+
+std::vector<detect::CameraEntry> COmbrixCtrl::DetectionCameras() {
+    const uint32_t count = serverInfo_.With([](core::ServerInformation::Record r) { return r ? r->cameraCount : 0u; });
+    std::vector<detect::CameraEntry> cameras;
+    for (uint32_t camera = 0; camera < count && camera < static_cast<uint32_t>(link::kMaxCameras); ++camera) {
+        const int index = static_cast<int>(camera);
+        if (serverInfo_.IsCameraValid(index)) cameras.push_back({index, serverInfo_.GetCamName(index)});
+    }
+    return cameras;
 }
 
 void COmbrixCtrl::SetFixedSize(SIZE size) {
@@ -577,7 +598,11 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
         changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
     }
     if (changes) ptzFront_.OnCameraChange();
-    return streams_.OnMsgChangeCamera(wp, lp);
+    const LRESULT result = streams_.OnMsgChangeCamera(wp, lp);
+    // The detection editor shows what the new camera has: a stream of the same size reports no
+    // new format that would refresh it.
+    if (changes) motion_.OnCameraChanged();
+    return result;
 }
 
 LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
@@ -606,6 +631,23 @@ void COmbrixCtrl::TakeAlarmSnapshot() {
 
 void COmbrixCtrl::PlayAlarmSound(const std::wstring& path) {
     ::PlaySoundW(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+}
+
+io::AlarmChoices COmbrixCtrl::AlarmChoices() {
+    return {.motionNotify = io_.MotionNotification(),
+            .ioNotify = io_.IONotification(),
+            .alertSound = alarms_.AlertSound(),
+            .autoSnapshot = alarms_.AutoSnapshot(),
+            .autoPopup = alarms_.AutoPopup(),
+            .folder = snapshots_.Folder()};
+}
+
+void COmbrixCtrl::StoreAlarmChoices(const io::AlarmChoices& choices) {
+    alarms_.EnableAlertSound(choices.alertSound);
+    alarms_.AutoSnapShotToFile(choices.autoSnapshot);
+    alarms_.SetAutoPopup(choices.autoPopup);
+    snapshots_.SetSnapShotFolder(choices.folder);
+    io_.SetNotifications(choices.motionNotify, choices.ioNotify);
 }
 
 void COmbrixCtrl::DoPropExchange(win::ax::PropertyExchange& px) {

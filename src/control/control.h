@@ -18,7 +18,10 @@
 #include "core/properties.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
+#include "detect/mask_store.h"
+#include "detect/motion_mode.h"
 #include "io/alarm_settings.h"
+#include "io/alarm_dialog.h"
 #include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "io/io_front.h"
@@ -198,9 +201,13 @@ class COmbrixCtrl final : public win::ax::Control,
     void Paint(HDC dc);
     LRESULT OnNoEffect(WPARAM, LPARAM) { return 0; }
     LRESULT OnRefreshCaption(WPARAM, LPARAM);
-    // In the server PTZ setup mode the setup dialog takes the video's place and keeps the size.
-    LRESULT OnRelayout(WPARAM wp, LPARAM lp) { return ptzSetup_.IsOn() ? 0 : layout_.OnMsgRelayout(wp, lp); }
-    LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return ptzSetup_.IsOn() ? 0 : layout_.OnMsgImageSize(wp, lp); }
+    // In the server PTZ setup mode and the detection-editing mode a dialog takes the video's place
+    // and keeps the size.
+    bool DialogInVideoPlace() const noexcept { return ptzSetup_.IsOn() || motion_.IsOn(); }
+    LRESULT OnRelayout(WPARAM wp, LPARAM lp) { return DialogInVideoPlace() ? 0 : layout_.OnMsgRelayout(wp, lp); }
+    LRESULT OnImageSize(WPARAM wp, LPARAM lp) { return DialogInVideoPlace() ? 0 : layout_.OnMsgImageSize(wp, lp); }
+    // The present cameras of the server's list, for the detection dialog.
+    std::vector<detect::CameraEntry> DetectionCameras();
     LRESULT OnAutoReceiveSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgAutoReceiveSize(wp, lp); }
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     // A camera change first lets go of PTZ for the camera left.
@@ -221,6 +228,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void TakeAlarmSnapshot();
     // The alert sound, through the sound player the host or a test may replace.
     void PlayAlarmSound(const std::wstring& path);
+    // What the alarm settings dialog edits, from the features that keep it.
+    io::AlarmChoices AlarmChoices();
+    void StoreAlarmChoices(const io::AlarmChoices& choices);
     LRESULT OnSnapshotReady(WPARAM, LPARAM) {
         snapshots_.DeliverPictures(*this, Hwnd(), closing_);
         return 0;
@@ -431,6 +441,27 @@ class COmbrixCtrl final : public win::ax::Control,
          .toIODialog = [this](const io::SensorAlarmRecord& record) { ioFront_.OnSensorAlarm(record); },
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
          .installFolder = installation_.Folders().root}};
+    // The alarm notification settings dialog (menu command 164 and ShowAlarmNotifyDlg).
+    io::MotionDlg alarmDialog_{{.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                                         .font = language_.GetFont(),
+                                         .rightToLeft = rightToLeft_},
+                                .load = [this] { return AlarmChoices(); },
+                                .store = [this](const io::AlarmChoices& choices) { StoreAlarmChoices(choices); },
+                                .browse = {},
+                                .keepAlive = [this] { return KeepOwnerAlive(); }}};
+
+    // The privacy masks: the device's record of every camera's, read at login in mask mode and
+    // written back at Save.
+    detect::MaskStore masks_{{.sendBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return client &&
+                                             client->SendCommand(link_.State().serverIndex, camera,
+                                                                 streamclient::ToCommand(code), 0, block) != 0;
+                                  },
+                              .showSending = [this] { busy_.ShowDataSending(L"IDS_LIVE_DATA_SENDING"); },
+                              .sendingDone = [this] { busy_.SetProgressValue(2); }}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;
@@ -459,6 +490,33 @@ class COmbrixCtrl final : public win::ax::Control,
                                             .font = language_.GetFont(),
                                             .rightToLeft = rightToLeft_},
                                    .keepAlive = [this] { return KeepOwnerAlive(); }}};
+
+    // The detection-editing mode and its dialog. The panel mode's editor is not bound here.
+    detect::MotionDetection motion_{
+        {.poster = poster_,
+         .window = [this] { return Hwnd(); },
+         .currentCamera = [this] { return static_cast<int32_t>(connection_.Lock()->camera); },
+         .read =
+             [this](streamclient::InfoCode code, int32_t camera, void* reply) {
+                 streamclient::WebCamClient* client = client_.get();
+                 return client && client->SendCommand(link_.State().serverIndex, camera, streamclient::ToCommand(code),
+                                                      0, reply) != 0;
+             },
+         .sendBlock =
+             [this](streamclient::InfoCode code, int32_t camera, void* block) {
+                 return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+             },
+         .hideVideo =
+             [this] {
+                 if (videoWindow_.IsWindow()) ::PostMessageW(videoWindow_.Hwnd(), media::WM_VIDEO_SHOW, FALSE, 0);
+             },
+         .requestSize = [this](int width, int height) { RequestSize(width, height); },
+         .cameras = [this] { return DetectionCameras(); },
+         .look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                  .font = language_.GetFont(),
+                  .rightToLeft = rightToLeft_},
+         .masks = &masks_,
+         .openPanelEditor = {}}};
 };
 
 }  // namespace ombrix

@@ -255,7 +255,10 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
         Method<&COmbrixCtrl::ioFront_, &io::IOFront::IOControlX>(L"IOControlX"),
+        Method<&COmbrixCtrl::alarmDialog_, &io::MotionDlg::ShowAlarmNotifyDlg>(L"ShowAlarmNotifyDlg"),
+        Method<alarms, &io::AlarmSettings::PopupCurrentWindow>(L"PopupCurrentWindow"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
+        Method<&COmbrixCtrl::motion_, &detect::MotionDetection::SetVSMotionMode>(L"SetVSMotionMode"),
 
         // Inputs and outputs
         Method<io, &IO::InputDevice>(L"InputDevice"),
@@ -302,6 +305,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<inert, &InertMethods::GetLoginCount>(L"GetLoginCount"),
         Method<inert, &InertMethods::DebugTest>(L"DebugTest"),
         Method<inert, &InertMethods::ShowDetectRect>(L"ShowDetectRect"),
+        Method<inert, &InertMethods::SetMotionRect>(L"SetMotionRect"),
         Method<inert, &InertMethods::EnableRSAEncrypt>(L"EnableRSAEncrypt"),
         Method<inert, &InertMethods::IOGetDataInfo>(L"IOGetDataInfo"),
         Method<inert, &InertMethods::IOSetDataInfo>(L"IOSetDataInfo"),

@@ -19,6 +19,7 @@ struct InertMethods {
     int32_t GetLoginCount() const noexcept { return 0; }
     int16_t DebugTest() const noexcept { return 0; }
     bool ShowDetectRect(bool) const noexcept { return true; }
+    bool SetMotionRect(int32_t, int32_t, int32_t, int32_t) const noexcept { return true; }
     bool EnableRSAEncrypt(bool) const noexcept { return true; }
     int32_t IOGetDataInfo(int32_t, int32_t, int32_t, int32_t) const noexcept { return 0; }
     int32_t IOSetDataInfo(int32_t, int32_t, int32_t, int32_t) const noexcept { return 0; }

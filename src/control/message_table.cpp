@@ -66,6 +66,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_OUTPUTS, &Feature<&COmbrixCtrl::io_, &io::IOControl::OnMsgOutputs>},
         {WM_OCX_SENSOR_ALARM, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgSensorAlarm>},
         {WM_OCX_ALARM_SOUND, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgAlarmSound>},
+        {WM_OCX_UPLOAD_DEVICE_BLOCK, &Feature<&COmbrixCtrl::masks_, &detect::MaskStore::OnMsgUpload>},
         {WM_OCX_ACTIVATE_PTZ, &Feature<ptz, &P::OnMsgActivate>},
         {WM_OCX_PTZ_PANEL_ACTION, &Feature<ptz, &P::OnMsgPanelAction>},
         {WM_OCX_PTZ_PANEL_VALUE, &Feature<ptz, &P::OnMsgPanelValue>},
@@ -78,6 +79,8 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_SERIAL_DATA_QUEUED, &Feature<ptzLocal, &PL::OnSendSerialData>},
         {WM_OCX_OPEN_PTZ_OSD, &Feature<ptzLocal, &PL::OnOpenPTZAndOSD>},
         {WM_OCX_FILL_VSPTZ_DLG, &Feature<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::OnFillVSPtzDlg>},
+        {WM_OCX_REFRESH_MOTION_DLG, &Feature<&COmbrixCtrl::motion_, &detect::MotionDetection::OnRefreshMotionDlg>},
+        {WM_OCX_SEND_MOTION_REGIONS, &Feature<&COmbrixCtrl::motion_, &detect::MotionDetection::OnSendMotionRegions>},
 
         // Menus of the control
         {WM_OCX_REBUILD_CAMERA_MENU, &Feature<menus, &link::ControlMenus::OnRebuildCameraMenu>},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 namespace io {
 
@@ -10,6 +11,8 @@ class AlarmSettings {
   public:
     bool AlertSound() const noexcept { return alertSound_; }
     bool AutoSnapshot() const noexcept { return autoSnapshot_; }
+    bool AutoPopup() const noexcept { return autoPopup_; }
+    void SetAutoPopup(bool on) noexcept { autoPopup_ = on; }
 
     // Dispatch methods; both always succeed.
     bool EnableAlertSound(bool enable) noexcept {
@@ -20,10 +23,14 @@ class AlarmSettings {
         autoSnapshot_ = enable;
         return true;
     }
+    // With the pop-up switch on: the top-level window of exactly this title, when there is one,
+    // gets the focus and is shown maximised; an empty title names none. Always true.
+    bool PopupCurrentWindow(const std::wstring& title) const;
 
   private:
     std::atomic<bool> alertSound_{false};    // play a sound on an alarm
     std::atomic<bool> autoSnapshot_{false};  // save a picture on an alarm
+    std::atomic<bool> autoPopup_{true};      // the page may bring its window up on an alarm
 };
 
 }  // namespace io

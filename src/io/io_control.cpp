@@ -97,6 +97,12 @@ bool IOControl::StartMotionDetect(bool detect) {
     return true;
 }
 
+void IOControl::SetNotifications(bool motion, bool inputs) {
+    motionNotification_ = motion;
+    ioNotification_ = inputs;
+    AddMonitorFlags((motion ? flag::kMotion : 0u) | (inputs ? kIOBits : 0u));
+}
+
 int32_t IOControl::StartMonitor(int32_t index, bool enable) {
     streamclient::WebCamClient* client = p_.client.get();
     return client ? client->SetMonitor(index, 0, kAllMonitorFlags, enable ? TRUE : FALSE, 0, 0) : 0;

@@ -130,6 +130,11 @@ class IOControl {
     bool QueryInputStatesFlag() const noexcept { return queryInputStates_; }
     bool IONotification() const noexcept { return ioNotification_; }
     bool MotionNotification() const noexcept { return motionNotification_; }
+    // The alarm settings dialog's OK: both switches stored; the motion bit and the input bits of
+    // those switched on are added to the flags word, which is sent.
+    void SetNotifications(bool motion, bool inputs);
+    // The option menu over a server too old for alarm notification switches motion off.
+    void ClearMotionNotification() noexcept { motionNotification_ = false; }
 
     // The output hold (dispatch): taken at the next tick of the timer, released at once.
     bool ActiveOUT();

@@ -104,6 +104,7 @@ void WebCallBack::OnStatus(int code) noexcept {
                 p_.frames.Flush();
                 if (!Stopping() && p_.ptzSetup) p_.ptzSetup->NotifyVSPtzDlgDisconnected();
                 if (!Stopping()) Show(S::CannotConnect);
+                if (!Stopping()) Detection(detect::kStatusCannotConnect);
                 p_.status.SetPlayState(core::PlayState::Idle);
                 break;
             case C::LoginRefused:
@@ -158,12 +159,18 @@ void WebCallBack::OnStatus(int code) noexcept {
                 OnCameraReady();
                 break;
             case C::VideoFormat: {
-                auto format = p_.videoFormat.Lock();
-                if (client_) client_->GetVideoFormat(&*format);
+                BITMAPINFOHEADER known{};
+                {
+                    auto format = p_.videoFormat.Lock();
+                    if (client_) client_->GetVideoFormat(&*format);
+                    known = *format;
+                }
+                if (p_.detection) p_.detection->OnVideoFormat(known);
                 break;
             }
             case C::VideoLost:
                 Show(S::VideoLost);
+                Detection(detect::kStatusVideoLost);
                 ResetRates();
                 Post(m::WM_OCX_VIDEO_LOST);
                 Post(m::WM_OCX_VISUAL_IO_OFF);
@@ -224,6 +231,7 @@ void WebCallBack::OnServerClosed() noexcept {
     if (!Stopping()) {
         p_.frames.Flush();
         Show(S::ServerClosed);
+        Detection(detect::kStatusServerClosed);
         Post(m::WM_OCX_SERVER_CLOSE);
         Post(m::WM_OCX_DISCONNECT);
         if (p_.io) p_.io->OnServerClosed();
@@ -278,6 +286,7 @@ void WebCallBack::OnLoggedIn() noexcept {
         SecureZeroMemory(&account, sizeof account);
     }
     p_.state.serverVersion = client_->GetServerVersion();
+    if (p_.loggedIn) p_.loggedIn();
 
     Post(m::WM_OCX_REBUILD_CAMERA_MENU);
     p_.connection.Lock()->loggedIn = true;
@@ -323,6 +332,7 @@ void WebCallBack::TrackImageSize(const BITMAPINFOHEADER& header) noexcept {
         Post(m::WM_OCX_IMAGE_SIZE, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
         Post(m::WM_OCX_IMAGE_SIZE_CHANGED, static_cast<WPARAM>(width), static_cast<LPARAM>(height));
         Post(m::WM_OCX_CURRENT_IMAGE_SIZE);
+        if (p_.detection) p_.detection->OnVideoFormat(header);
     }
     if (p_.imageSize.TakeReceiveSizeRequest()) Post(m::WM_OCX_AUTO_RECEIVE_SIZE);
 }
@@ -362,6 +372,7 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
         const bool serverMode = p_.connection.Lock()->device.mode == core::DeviceMode::Server;
         if (time.wYear == kVideoLostYear) {
             p_.status.StoreAndShow(S::VideoLost);
+            Detection(detect::kStatusVideoLost);
             Post(m::WM_OCX_VIDEO_LOST);
         } else if (time.wYear == kCameraNotReadyYear && serverMode) {
             p_.status.StoreAndShow(S::CameraOff);
@@ -373,6 +384,7 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
             if (p_.state.pictureGrab) p_.relay.QueueFrame(*header, pixels, bytes, time);
             p_.frames.Lock().AddBuffer(width, height, pixels, time);
             p_.status.StoreAndShow(S::NewFrame);
+            if (p_.detection) p_.detection->OnVideoFrame(pixels, width, height, bytes);
             if (p_.state.pictureGrab && p_.snapshots && p_.snapshots->QueueFrame(camera, *header, pixels, time))
                 Post(m::WM_OCX_SNAPSHOT_READY);
         }
@@ -400,6 +412,7 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t*, const wchar
             if (p_.alarms) p_.alarms->OnMotionReport(code == streamclient::kRemoteMotion, pin);
             if (p_.io && pin >= 0 && pin < kMaxCameras && !p_.state.videoLost[pin])
                 p_.io->SetCameraIcon(pin, code == streamclient::kRemoteMotion ? io::kImageAlarm : io::kImageCamera);
+            if (p_.detection) p_.detection->OnMotionReport(pin, code == streamclient::kRemoteMotion);
             break;
         case 7:
             Post(m::WM_OCX_IO_EVENT, static_cast<WPARAM>(value));

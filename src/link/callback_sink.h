@@ -16,6 +16,7 @@
 #include "core/poster.h"
 #include "core/server_information.h"
 #include "core/status_line.h"
+#include "detect/detection_sink.h"
 #include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "link/callback_relay.h"
@@ -101,6 +102,11 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // tests without them.
         io::IOControl* io = nullptr;
         io::AlarmNotifier* alarms = nullptr;  // the input alarms and motion reports
+        // The detection-editing mode: the format, the frames and the link's state; none in tests
+        // without it.
+        detect::DetectionSink* detection = nullptr;
+        // After each login, before the control is told of it: the stored blocks features read.
+        std::function<void()> loggedIn;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
@@ -128,6 +134,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
   private:
     void Show(core::StatusCode code, int32_t value = 0) noexcept { p_.status.SetAndShow(code, value); }
     void Post(ombrix::PrivateMessage m, WPARAM wp = 0, LPARAM lp = 0) noexcept { p_.poster.Post(m, wp, lp); }
+    void Detection(detect::DialogStatus status) noexcept {
+        if (p_.detection) p_.detection->OnLinkStatus(status);
+    }
     bool Stopping() const noexcept { return p_.state.stopping; }
     void ResetRates() noexcept;
     // The login is over; what WM_OCX_LOGIN_FAIL carries.

@@ -64,10 +64,12 @@ ControlMenus::ControlMenus(Setup setup, const LinkView& link, core::ServerInform
 void ControlMenus::Register(win::CommandUpdates& updates, win::CommandRoutes& routes) {
     for (UINT id : kRuledItems) {
         updates.Add(id, [this](win::CommandUi& ui) {
-            if (std::optional<ItemState> state = OptionItemState(ui.Id(), Facts())) {
+            const MenuFacts facts = Facts();
+            if (std::optional<ItemState> state = OptionItemState(ui.Id(), facts)) {
                 ui.Enable(state->enabled);
                 if (state->checked) ui.Check(*state->checked);
             }
+            if (ui.Id() == core::kAlarmNotify && TurnsMotionNotifyOff(facts)) Run(actions_.motionNotifyOff);
         });
     }
     auto command = [this](UINT id) { OnCommand(id); };

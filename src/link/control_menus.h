@@ -31,6 +31,8 @@ class ControlMenus final : public core::MenuMarks {
         std::function<void()> fullScreen;   // main and zoom menus
         // A rebuilt camera menu checked the current camera, of the first list: the viewer is told.
         std::function<void()> cameraChecked;
+        // The option menu opened over a server too old for alarm notification.
+        std::function<void()> motionNotifyOff;
     };
 
     struct Setup {

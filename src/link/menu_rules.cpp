@@ -59,6 +59,10 @@ std::optional<ItemState> OptionItemState(UINT id, const MenuFacts& f) {
     }
 }
 
+bool TurnsMotionNotifyOff(const MenuFacts& f) noexcept {
+    return f.playing && !f.deviceMode && f.serverVersion < kAlarmNotifyVersion;
+}
+
 CameraMenuPlan PlanCameraMenu(const streamclient::ServerInfo* info, bool rightToLeft, bool secondListShown) {
     CameraMenuPlan plan;
     if (!info) return plan;

@@ -33,6 +33,9 @@ struct ItemState {
 
 // The state of option menu item `id`; nothing for an item without a rule.
 std::optional<ItemState> OptionItemState(UINT id, const MenuFacts& facts);
+// The option menu opened while playing from a server too old for alarm notification: motion
+// notification is switched off as the item is greyed.
+bool TurnsMotionNotifyOff(const MenuFacts& facts) noexcept;
 
 // Display mode in which the camera name item is always offered.
 inline constexpr int32_t kCameraNameDisplayMode = 10;

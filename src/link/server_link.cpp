@@ -83,7 +83,9 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.ptz,
              p_.ptzSetup,
              p_.io,
-             p_.alarms}),
+             p_.alarms,
+             p_.detection,
+             hooks_.loggedIn}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

@@ -85,6 +85,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         ptz::ServerPTZSetup* ptzSetup = nullptr;          // the server PTZ setup mode
         io::IOControl* io = nullptr;                      // the inputs and outputs
         io::AlarmNotifier* alarms = nullptr;              // alarm notification
+        detect::DetectionSink* detection = nullptr;       // the detection-editing mode
     };
     // What the control's windows do for the link.
     struct Hooks {
@@ -99,6 +100,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void()> releasePTZ;
         std::function<void()> everySecond;        // the other features' share of the one-second timer
         std::function<void()> controlLinkOpened;  // server mode: the control link's index is known
+        // After each login, on the library's thread: the stored blocks a feature reads from a device.
+        std::function<void()> loggedIn;
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };

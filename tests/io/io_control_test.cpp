@@ -302,6 +302,19 @@ TEST_F(IOControlTest, MonitorFlagsOnlyGainBitsAndAreNotSentInDeviceMode) {
     EXPECT_TRUE(recording.calls.empty());
 }
 
+TEST_F(IOControlTest, TheSettingsDialogSetsBothSwitchesAndSendsTheFlagsOfThoseOn) {
+    io.SetNotifications(false, true);
+    EXPECT_TRUE(io.IONotification());
+    EXPECT_FALSE(io.MotionNotification());
+    EXPECT_EQ(recording.calls, (std::vector<Call>{{"SetMonitor", 3, 0x27, TRUE}}));
+    io.SetNotifications(true, false);
+    EXPECT_FALSE(io.IONotification());
+    EXPECT_TRUE(io.MotionNotification());
+    EXPECT_EQ(recording.calls.back(), (Call{"SetMonitor", 3, 0x2F, TRUE}));
+    io.ClearMotionNotification();
+    EXPECT_FALSE(io.MotionNotification());
+}
+
 TEST_F(IOControlTest, WithoutClientNothingIsSubscribed) {
     client.release();
     EXPECT_EQ(io.IOStartEventDetect(3, 0), 0);

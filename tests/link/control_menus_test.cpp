@@ -109,10 +109,13 @@ TEST_F(Menus, BeforeLoginTheCameraAndZoomMenusStayClosed) {
 }
 
 TEST_F(Menus, SystemMenuIsRebuiltAndRuledAsItOpens) {
+    int motionOff = 0;
+    menus.SetActions({.motionNotifyOff = [&] { ++motionOff; }});
     Play(6000);
     cameraNameSwitch = true;
     owner.EndNextPopup();
     EXPECT_TRUE(menus.ShowSYSMenu());
+    EXPECT_EQ(motionOff, 1);  // a server too old for alarm notification
     ASSERT_EQ(owner.opened, std::vector<HMENU>{menus.OptionMenu()->Get()});
     const win::PopupMenu& option = *menus.OptionMenu();
     EXPECT_EQ(Ids(&option), (std::vector<UINT>{164, 2855, 179, 163, 186, 5191}));
@@ -128,6 +131,7 @@ TEST_F(Menus, SystemMenuIsRebuiltAndRuledAsItOpens) {
     menus.ShowSYSMenu();
     EXPECT_EQ(Ids(menus.OptionMenu()), (std::vector<UINT>{164, 2855, 179, 186, 5191}));
     EXPECT_TRUE(menus.OptionMenu()->IsEnabled(179));
+    EXPECT_EQ(motionOff, 1);
 }
 
 TEST_F(Menus, ShortOptionMenusLackTheirItemsUntilTheNextRebuild) {

@@ -20,6 +20,13 @@ MenuFacts Playing(int version, bool device = false) {
     return f;
 }
 
+TEST(OptionMenuRules, OnlyAnOldServerWhilePlayingTurnsMotionNotificationOff) {
+    EXPECT_TRUE(link::TurnsMotionNotifyOff(Playing(6099)));
+    EXPECT_FALSE(link::TurnsMotionNotifyOff(Playing(6100)));
+    EXPECT_FALSE(link::TurnsMotionNotifyOff(Playing(0, true)));  // device mode
+    EXPECT_FALSE(link::TurnsMotionNotifyOff(MenuFacts{}));       // not playing
+}
+
 TEST(OptionMenuRules, ItemsFollowThePlayStateTheModeAndTheServer) {
     MenuFacts idle;
     MenuFacts lost = Playing(8000);

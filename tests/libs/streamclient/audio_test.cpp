@@ -63,6 +63,14 @@ class Audio : public ::testing::Test {
         return counts;
     }
 
+    // Waits until everything handed to the sink so far has reached it: the sink is called in the
+    // order things were handed over, and the answer to a request made now comes after them all.
+    void Drain() {
+        const int answered = sink_.StatusCount(ClientStatus::QualityChanged);
+        ASSERT_TRUE(client_->ChangeQuality(0, 0, 0, 8330, 0, 0));
+        ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::QualityChanged, answered + 1));
+    }
+
     int AudioFailures(int code) {
         int n = 0;
         for (auto [c, p1] : sink_.ExtendedEvents())
@@ -90,8 +98,9 @@ TEST_F(Audio, ListeningDeliversTheCamerasToneUntilStopped) {
         SCOPED_TRACE(camera);
         const AudioStartRequest request = Request(server, camera);
         ASSERT_EQ(client_->SetAudio(TRUE, &request), TRUE);
+        Drain();  // of the camera before, what still waited for the sink
         const int before = sink_.Sound().heardPackets;
-        // A second of sound of this camera only (a packet of the one before may still be delivered).
+        // A second of sound of this camera only.
         ASSERT_TRUE(sink_.WaitFor([&] { return sink_.Sound().heardPackets >= before + 22; }));
         const RecordingSink::Audio sound = sink_.Sound();
         EXPECT_EQ(sound.heardCamera, camera);
@@ -100,6 +109,7 @@ TEST_F(Audio, ListeningDeliversTheCamerasToneUntilStopped) {
         EXPECT_EQ(sound.compressedPackets, sound.heardPackets);
     }
     EXPECT_EQ(client_->SetAudio(FALSE, nullptr), TRUE);
+    Drain();  // what was heard before the stop may still be on its way to the sink
     const int stopped = sink_.Sound().heardPackets;
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(sink_.Sound().heardPackets, stopped);

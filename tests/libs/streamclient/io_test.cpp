@@ -77,7 +77,19 @@ class IOSink final : public CClientCallBack {
         n.text2 = text2 ? text2 : L"";
         Add(std::move(n));
     }
-    void OnStatus(int) noexcept override {}
+    void OnStatus(int code) noexcept override {
+        {
+            std::lock_guard lock(mutex_);
+            statuses_.push_back(code);
+        }
+        changed_.notify_all();
+    }
+    bool WaitForStatus(ClientStatus code) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kWait, [&] {
+            return std::find(statuses_.begin(), statuses_.end(), static_cast<int>(code)) != statuses_.end();
+        });
+    }
     void OnVideoFrame(int, const BITMAPINFOHEADER*, const std::uint8_t*, SYSTEMTIME, int) noexcept override {}
     void OnCompressedVideo(int, int, BOOL, const BITMAPINFO*, const std::uint8_t*, SYSTEMTIME) noexcept override {}
     void OnCompressedAudio(int, int, const AudioPacket*, int) noexcept override {}
@@ -116,6 +128,7 @@ class IOSink final : public CClientCallBack {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Notice> notices_;
+    std::vector<int> statuses_;
 };
 
 constexpr std::uint32_t kAllNotices =
@@ -262,9 +275,8 @@ TEST_F(IO, ADevicesNoticesComeOverTheStreamLinkUnasked) {
     Library::Client client = library_.Create();
     client->RegisterCallBack(&sink);
     client->Connect(kHost, server.CommandPort(), server.DataPort(), 0, L"admin", L"s3cret", nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (server->UsersLoggedIn() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
+    // What the client has seen, not the server's count of users, which goes up before the login is through.
+    ASSERT_TRUE(sink.WaitForStatus(ClientStatus::LoggedIn));
     server->Apply(devserver::InputIncident{0, 2, true});
     const std::vector<IOSink::Notice> n = sink.WaitForCount(2);
     ASSERT_EQ(n.size(), 2u);

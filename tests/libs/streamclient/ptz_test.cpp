@@ -224,7 +224,9 @@ TEST_F(PTZ, PresetsAndTheSetupRecordsAreReadBackAfterANewLogin) {
     };
     const streamclient::LoginGuid guid{};
     client->Connect(kHost, server.CommandPort(), server.DataPort(), 0, L"admin", L"s3cret", &guid);
-    ASSERT_TRUE(sink.WaitForStatus(streamclient::ClientStatus::LoggedIn));
+    // A status is recorded before its call goes on to read the description; the next one is
+    // recorded only once that call has returned.
+    ASSERT_TRUE(sink.WaitForStatus(streamclient::ClientStatus::CameraReady));
     ASSERT_TRUE(info && info->cameraCount > 2 && info->cameras[2].ptz);
     const streamclient::PTZPresetList& presets = *info->cameras[2].ptz->presets;
     ASSERT_EQ(presets.count, 6u);

@@ -1,6 +1,7 @@
 // The client library against the development server, in this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -54,12 +55,19 @@ TEST_F(Streaming, LogsInPlaysAndShowsTheCamerasOwnColours) {
     };
     Connect(server, 1);
     ASSERT_TRUE(sink_.WaitForFrames(1, 3));
+    ASSERT_TRUE(sink_.WaitForStatus(ClientStatus::Playing));
+    // The login's steps in order; then the answer to Play and the first picture's format, which
+    // come over different connections, and so in either order.
     const std::vector<int> statuses = sink_.Statuses();
-    const std::vector<int> expected = {Code(ClientStatus::Connecting), Code(ClientStatus::LoggedIn),
-                                       Code(ClientStatus::CameraReady), Code(ClientStatus::Playing),
-                                       Code(ClientStatus::VideoFormat)};
-    ASSERT_GE(statuses.size(), expected.size());
-    EXPECT_EQ(std::vector<int>(statuses.begin(), statuses.begin() + 5), expected);
+    ASSERT_GE(statuses.size(), 5u);
+    EXPECT_EQ(std::vector<int>(statuses.begin(), statuses.begin() + 3),
+              (std::vector<int>{Code(ClientStatus::Connecting), Code(ClientStatus::LoggedIn),
+                                Code(ClientStatus::CameraReady)}));
+    std::vector<int> started(statuses.begin() + 3, statuses.begin() + 5);
+    std::vector<int> expected = {Code(ClientStatus::Playing), Code(ClientStatus::VideoFormat)};
+    std::sort(started.begin(), started.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(started, expected);
 
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->version, 8300);

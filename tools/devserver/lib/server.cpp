@@ -169,8 +169,13 @@ class DevServer::Peer {
         : server_(server), id_(server.nextClient_++), command_(std::move(connection)), stop_(win::MakeEvent()) {}
     ~Peer() { Stop(); }
 
-    void Start() {
-        thread_ = std::thread([this] { Run(); });
+    // A peer whose thread cannot start is done at once: its connection closes when it is reaped.
+    void Start() noexcept {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (...) {
+            done_ = true;
+        }
     }
     void Stop() noexcept {
         if (stop_) ::SetEvent(stop_.Get());
@@ -207,13 +212,7 @@ class DevServer::Peer {
     // subscriptions); false when it could not be written.
     bool Send(const wire::Bytes& frame, std::uint32_t flag) noexcept {
         if (!(monitor_ & flag) && !server_.options_.deviceMode) return true;
-        {
-            std::lock_guard lock(mutex_);
-            if (!loggedIn_) return true;
-        }
-        if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0)
-            return true;  // a stalled server is silent
-        if (Write(frame) == Io::Done) return true;
+        if (WriteNotice(frame) != Io::Failed) return true;
         // A client that takes nothing for the send time-out, or a frame cut short, ends the link:
         // what followed could not be read as frames.
         ::SetEvent(stop_.Get());
@@ -221,12 +220,11 @@ class DevServer::Peer {
     }
 
     void Notify(const wire::Event& event) noexcept {
-        {
-            std::lock_guard lock(mutex_);
-            if (!loggedIn_) return;
+        try {
+            WriteNotice(wire::Frame(event));
+        } catch (...) {
+            // out of memory: this notice is lost
         }
-        if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0) return;  // a stalled server is silent
-        Write(wire::Frame(event));
     }
 
     void Resize(Size size) noexcept {
@@ -284,6 +282,20 @@ class DevServer::Peer {
     Io Write(const wire::Bytes& bytes) noexcept {
         std::lock_guard lock(writeMutex_);
         return command_.Send(bytes, kSendTimeoutMs, stop_.Get());
+    }
+
+    // A notice from another thread: Done also when it is not for this link now (its login is not
+    // through, or the server is stalled). Decided under the write lock, which the login holds while
+    // it writes its result and description: a notice comes before the login and is not sent, or
+    // after the description, so that a client that has its description hears every later notice.
+    Io WriteNotice(const wire::Bytes& frame) noexcept {
+        std::lock_guard write(writeMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            if (!loggedIn_) return Io::Done;
+        }
+        if (::WaitForSingleObject(server_.running_.Get(), 0) != WAIT_OBJECT_0) return Io::Done;  // stalled: silent
+        return command_.Send(frame, kSendTimeoutMs, stop_.Get());
     }
 
     Io ReadFrame(DWORD timeoutMs, wire::FrameView& frame) {
@@ -412,11 +424,18 @@ class DevServer::Peer {
             stream_.size = server_.state_.Lock()->size;
         }
         result.outcome = wire::LoginOutcome::Accepted;
-        if (Write(wire::Frame(result)) != Io::Done) return false;
-        if (Write(wire::Frame(server_.Description())) != Io::Done) return false;
-        std::lock_guard lock(mutex_);
-        loggedIn_ = true;
-        return true;
+        const wire::Bytes resultFrame = wire::Frame(result);
+        const wire::Bytes description = wire::Frame(server_.Description());
+        // Logged in before the client can know it, for its data connection may attach as soon as it
+        // has the result; under the write lock, so that no notice goes before the result or the
+        // description (see WriteNotice).
+        std::lock_guard write(writeMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            loggedIn_ = true;
+        }
+        return command_.Send(resultFrame, kSendTimeoutMs, stop_.Get()) == Io::Done &&
+               command_.Send(description, kSendTimeoutMs, stop_.Get()) == Io::Done;
     }
 
     wire::Reply Handle(const wire::Request& request) {
@@ -845,10 +864,14 @@ void DevServer::Accept() noexcept {
         while (win::Connection connection = listeners_[port].Accept()) {
             try {
                 if (port == 0) {
+                    // Listed before it starts: once its login is through, every notice must find it,
+                    // however long this thread is held up after the start.
                     auto peer = std::make_shared<Peer>(*this, std::move(connection));
+                    {
+                        std::lock_guard lock(peersMutex_);
+                        peers_.push_back(peer);
+                    }
                     peer->Start();
-                    std::lock_guard lock(peersMutex_);
-                    peers_.push_back(std::move(peer));
                 } else if (port == 1) {
                     auto done = std::make_shared<std::atomic<bool>>(false);
                     std::thread attacher([this, done, c = std::move(connection)]() mutable {
