@@ -408,7 +408,8 @@ class COmbrixCtrl final : public win::ax::Control,
                        .events = static_cast<core::EventFirer&>(*this),
                        .viewers = &viewers_,
                        .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
-                       .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); }}};
+                       .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); },
+                       .cameraIcon = [this](int camera, int image) { ioFront_.SetCameraIcon(camera, image); }}};
     // The I/O menu and the I/O control dialog.
     io::IOFront ioFront_{{.io = io_,
                           .serverInfo = serverInfo_,
@@ -426,7 +427,14 @@ class COmbrixCtrl final : public win::ax::Control,
                                   return queries_.Query(streamclient::InfoCode::IOActiveMask, link_.State().serverIndex,
                                                         &masks);
                               },
-                          .inputAlarms = {},
+                          .inputAlarms =
+                              [this] {
+                                  std::array<uint32_t, io::kMaxModules> words{};
+                                  for (int m = 0; m < io::kMaxModules; ++m)
+                                      words[m] = alarmNotifier_.InputAlarmWord(m);
+                                  return words;
+                              },
+                          .serverAddress = [this] { return properties_.Values().ipAddress; },
                           .keepAlive = [this] { return KeepOwnerAlive(); }}};
     // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
     io::AlarmNotifier alarmNotifier_{
@@ -443,6 +451,7 @@ class COmbrixCtrl final : public win::ax::Control,
          .mainCameraList = [this] { return connection_.Lock()->cameraList == core::CameraList::First; },
          .takeSnapshot = [this] { TakeAlarmSnapshot(); },
          .viewerIOAlarm = [this] { viewers_.Tell(viewpane::VI_IO_ALARM); },
+         .toIODialog = [this](const io::SensorAlarmRecord& record) { ioFront_.OnSensorAlarm(record); },
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
          .installFolder = installation_.Folders().root}};
     // The alarm notification settings dialog (menu command 164 and ShowAlarmNotifyDlg).

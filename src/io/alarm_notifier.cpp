@@ -137,6 +137,8 @@ LRESULT AlarmNotifier::OnMsgSensorAlarm(WPARAM, LPARAM) {
     } else if (p_.queryInputStates()) {
         fire();
     }
+    // A handler may have closed the control.
+    if (!p_.closing && p_.toIODialog) p_.toIODialog(record);
     return 0;
 }
 

@@ -62,6 +62,8 @@ class AlarmNotifier {
         std::function<bool()> mainCameraList;  // the main camera list is selected
         std::function<void()> takeSnapshot;    // the alarm snapshot of the current picture
         std::function<void()> viewerIOAlarm;   // a viewer display mode is told of an input alarm
+        // An input alarm for the I/O control dialog, when it is open: its line and its pin's icon.
+        std::function<void(const SensorAlarmRecord&)> toIODialog;
         // Plays a wave file without waiting for it; a missing file is the platform's to handle.
         std::function<void(const std::wstring& path)> playSound;
         std::wstring installFolder;

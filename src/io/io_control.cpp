@@ -149,12 +149,24 @@ std::optional<OutputHold> IOControl::TryLastOutputHold() {
 
 void IOControl::RequestOutputControl() {
     if (!ServerMode()) return;
+    dialogHold_ = true;
     if (streamclient::WebCamClient* client = p_.client.get())
         client->OutputControl(p_.serverIndex, p_.currentCamera(), 0, 0, 0, 0, 0, 0);
 }
 
 void IOControl::ReleaseOutputControl() {
     if (!ServerMode()) return;
+    dialogHold_ = false;
+    if (streamclient::WebCamClient* client = p_.client.get())
+        client->OutputControl(p_.serverIndex, p_.currentCamera(), streamclient::kOutputRelease,
+                              streamclient::kOutputRelease, 0, 0, 0, 0);
+}
+
+void IOControl::ReleaseForDisconnect() {
+    // Both flags are cleared: neither hold outlives the link.
+    const bool held = outputHeld_.exchange(false);
+    const bool asked = dialogHold_.exchange(false) || held;
+    if (!asked || !ServerMode()) return;
     if (streamclient::WebCamClient* client = p_.client.get())
         client->OutputControl(p_.serverIndex, p_.currentCamera(), streamclient::kOutputRelease,
                               streamclient::kOutputRelease, 0, 0, 0, 0);
@@ -175,6 +187,7 @@ void IOControl::OnOutputHoldReport(bool granted, int seconds) noexcept {
 
 void IOControl::OnOutputHoldEnded() noexcept {
     outputHeld_ = false;
+    dialogHold_ = false;
     hold_.Lock()->granted = false;
 }
 

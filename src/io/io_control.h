@@ -90,6 +90,8 @@ class IOControl {
         std::function<void(const streamclient::IOStatusRecord&)> dialogRecord;
         // The server closed the connection (on the library's thread): the I/O control dialog closes.
         std::function<void()> serverClosed;
+        // A camera's state icon (motion, normal, video lost), on the library's thread.
+        std::function<void(int camera, int image)> cameraIcon;
     };
 
     explicit IOControl(Parts parts);
@@ -144,6 +146,9 @@ class IOControl {
     // The I/O control dialog's own hold: asked for or kept now, or given back (server mode).
     void RequestOutputControl();
     void ReleaseOutputControl();
+    // A disconnect, while the control link is still up: a hold anyone of this control asked for
+    // is given back, so that another client may take the outputs at once.
+    void ReleaseForDisconnect();
     // The one-second timer's share: while held, the hold asked for or kept.
     void EverySecond();
     // The server's reports, on the library's thread.
@@ -158,6 +163,14 @@ class IOControl {
     // The output pins (dispatch and the front ends). Out-of-range pins and refused commands fail.
     bool TriggerOutPin(int16_t module, int16_t pin);
     bool SendPinAction(PinAction action, int32_t module, int32_t pin);
+    // SetInfo 52 with a whole mask block (the I/O settings); false when it was refused.
+    bool SendIOActiveMask(streamclient::IOActiveMaskBlock& block) {
+        return p_.sendBlock && p_.sendBlock(streamclient::InfoCode::SetIOActiveMask, &block);
+    }
+    // The callback sink's camera icons.
+    void SetCameraIcon(int camera, int image) {
+        if (p_.cameraIcon) p_.cameraIcon(camera, image);
+    }
     // The enable masks: -1 for an old server, a module that is not one, a user without the right,
     // or a refused command; 0 when the server took it.
     int32_t SetDVRInputActive(int16_t module, int32_t mask, int32_t, int32_t);
@@ -231,6 +244,7 @@ class IOControl {
     std::atomic<bool> motionNotification_{false};
     std::atomic<bool> outputHeld_{false};
     std::atomic<bool> viewerHold_{false};  // the viewer's output buttons hold the outputs
+    std::atomic<bool> dialogHold_{false};  // the I/O control dialog asked for the outputs
     win::Guarded<OutputHold> hold_;
     win::Guarded<State> state_;
     win::Guarded<std::deque<streamclient::IOStatusRecord>> queue_;

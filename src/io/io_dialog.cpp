@@ -113,7 +113,34 @@ bool IOButton::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
     return false;  // the button's own handling follows
 }
 
-IODialog::IODialog(Parts parts) : win::Dialog(IDD_IO_CONTROL, kTexts), p_(std::move(parts)) {}
+int IOCallBack::Apply(const IOConfigState& state) {
+    switch (state.mode) {
+        case ConfigMode::Apply: {
+            streamclient::IOActiveMaskBlock block = p_.masks ? p_.masks() : streamclient::IOActiveMaskBlock{};
+            block.leading = state.module;
+            std::copy(state.inputsEnabled.begin(), state.inputsEnabled.end(), block.inputsEnabled);
+            std::copy(state.inputsDisabled.begin(), state.inputsDisabled.end(), block.inputsDisabled);
+            std::copy(state.outputsEnabled.begin(), state.outputsEnabled.end(), block.outputsEnabled);
+            std::copy(state.outputsDisabled.begin(), state.outputsDisabled.end(), block.outputsDisabled);
+            // What the server refused is not shown as if it had been taken.
+            if (!p_.io.SendIOActiveMask(block)) return 1;
+            if (p_.setMasks) p_.setMasks(block);
+            if (p_.masksChanged) p_.masksChanged();
+            return 0;
+        }
+        case ConfigMode::ResetOutputPin:
+            return p_.io.SendPinAction(PinAction::Reset, state.module, state.pin) ? 0 : 1;
+        default:
+            return 0;
+    }
+}
+
+IODialog::IODialog(Parts parts)
+    : win::Dialog(IDD_IO_CONTROL, kTexts),
+      p_(std::move(parts)),
+      callback_({.io = p_.io, .masks = p_.masks, .setMasks = p_.setMasks, .masksChanged = [this] {
+                     ::PostMessageW(Hwnd(), WM_IODLG_PIN_ENABLE, 0, 0);
+                 }}) {}
 
 void IODialog::BindControls() {
     force_.Subclass(Item(IDC_IO_FORCE));
@@ -337,8 +364,24 @@ void IODialog::SetButtons() {
         ::EnableWindow(Item(IDC_IO_CONTROL), TRUE);
         if (ServerMode()) EnablePinButtons(false);  // until the outputs are held and a pin chosen
     }
-    // The enable/disable settings are not offered yet: their dialog is still to come.
-    ::EnableWindow(Item(IDC_IO_SETTINGS), FALSE);
+    ::EnableWindow(Item(IDC_IO_SETTINGS), ServerMode() && (o_.caps & kCapControl) != 0);
+}
+
+// ---- The enable/disable settings ----
+
+void IODialog::OpenSettings() {
+    // A block the server did not give now is shown, not edited and written back.
+    const bool read = p_.readMasks && p_.readMasks();
+    const streamclient::IOActiveMaskBlock masks = p_.masks ? p_.masks() : streamclient::IOActiveMaskBlock{};
+    names_ = BuildNameTable(p_.serverAddress ? p_.serverAddress() : std::wstring(), p_.io.Model(), masks);
+    settings_.SetLook(Look());
+    settings_.SetConfig({.width = kConfigMinSide,
+                         .height = 600,
+                         .flags = read ? kConfigEditable : 0u,
+                         .owner = Hwnd(),
+                         .names = &names_,
+                         .callback = &callback_});
+    settings_.DoModal(Hwnd());
 }
 
 // ---- The output hold ----
@@ -398,6 +441,9 @@ bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                     return true;
                 case IDC_IO_RESET:
                     PinCommand(PinAction::Reset);
+                    return true;
+                case IDC_IO_SETTINGS:
+                    OpenSettings();
                     return true;
                 default:
                     return false;
@@ -464,7 +510,12 @@ bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 for (const AlarmLine& line : p_.takeAlarms())
                     AddAlarm(line);
             return true;
+        case WM_CLOSE:
+            // The server closed the connection: the settings over this dialog go first.
+            if (settings_.IsWindow()) settings_.End(IDCANCEL);
+            return false;
         case WM_DESTROY:
+            names_ = {};
             // Closing keeps the server's hold: only Stop gives it back.
             if (timer_) ::KillTimer(Hwnd(), kHoldTimer);
             timer_ = false;

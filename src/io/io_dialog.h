@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io_config.h"
 #include "io/io_control.h"
 #include "platform/io_records.h"
 #include "win/dialog.h"
@@ -95,6 +96,24 @@ class IOButton final : public win::Window {
     HWND target_ = nullptr;
 };
 
+// The settings dialog's callback for the I/O control dialog: the pins' enabling is sent to the
+// server, and an output pin reset. A command the server refused answers non-zero.
+class IOCallBack final : public IOConfigCallBack {
+  public:
+    struct Parts {
+        IOControl& io;
+        // The dialog's mask block, as last read from the server, and its keeper once it is sent.
+        std::function<streamclient::IOActiveMaskBlock()> masks;
+        std::function<void(const streamclient::IOActiveMaskBlock&)> setMasks;
+        std::function<void()> masksChanged;  // the dialog redims its pins
+    };
+    explicit IOCallBack(Parts parts) : p_(std::move(parts)) {}
+    int Apply(const IOConfigState& state) override;
+
+  private:
+    Parts p_;
+};
+
 // An alarm line for the tree.
 struct AlarmLine {
     std::wstring date;
@@ -109,8 +128,13 @@ class IODialog final : public win::Dialog {
         core::ServerInformation& serverInfo;
         HIMAGELIST ioImages;
         HIMAGELIST alarmImages;
-        // The dialog's mask block, kept by the owner (the library's thread updates it).
+        // The dialog's mask block, kept by the owner (the library's thread updates it): read, filled
+        // again from the server (false when it did not answer), and replaced.
         std::function<streamclient::IOActiveMaskBlock()> masks;
+        std::function<bool()> readMasks;
+        std::function<void(const streamclient::IOActiveMaskBlock&)> setMasks;
+        // The server's address as the page set it, for the settings dialog.
+        std::function<std::wstring()> serverAddress;
         // The control's input alarm words; none: every input normal.
         std::function<std::array<uint32_t, kMaxModules>()> inputAlarms;
         // The alarm lines that arrived since the last call.
@@ -140,6 +164,7 @@ class IODialog final : public win::Dialog {
 
     void ResetAlarms();
     void AddAlarm(const AlarmLine& line);
+    void OpenSettings();
     void FillCameras();
     void FillTree();
     void LayOut();
@@ -170,6 +195,10 @@ class IODialog final : public win::Dialog {
     HTREEITEM dateItem_ = nullptr;
     HTREEITEM timeItem_ = nullptr;
     AlarmGrouping grouping_;
+    // The settings dialog and what it is handed; the name table lives while this window does.
+    IONameTable names_;
+    IOCallBack callback_;
+    IOConfigDialog settings_;
 };
 
 }  // namespace io

@@ -1,5 +1,6 @@
 #include "io/io_front.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/menu_items.h"
@@ -75,15 +76,24 @@ bool IOFront::IOControlX() {
         return true;
     }
     if (!dialog_) {
-        dialog_ = std::make_unique<IODialog>(
-            IODialog::Parts{.io = p_.io,
-                            .serverInfo = p_.serverInfo,
-                            .ioImages = ioImages_.Get(),
-                            .alarmImages = alarmImages_.Get(),
-                            .masks = [this] { return shared_.Lock()->masks; },
-                            .inputAlarms = p_.inputAlarms,
-                            .takeAlarms = [this] { return std::exchange(shared_.Lock()->alarms, {}); },
-                            .windowChanged = [this](HWND hwnd) { shared_.Lock()->dialog = hwnd; }});
+        dialog_ = std::make_unique<IODialog>(IODialog::Parts{
+            .io = p_.io,
+            .serverInfo = p_.serverInfo,
+            .ioImages = ioImages_.Get(),
+            .alarmImages = alarmImages_.Get(),
+            .masks = [this] { return shared_.Lock()->masks; },
+            .readMasks =
+                [this] {
+                    streamclient::IOActiveMaskBlock masks{};
+                    if (!p_.readMasks || !p_.readMasks(masks)) return false;
+                    shared_.Lock()->masks = masks;
+                    return true;
+                },
+            .setMasks = [this](const streamclient::IOActiveMaskBlock& masks) { shared_.Lock()->masks = masks; },
+            .serverAddress = p_.serverAddress,
+            .inputAlarms = p_.inputAlarms,
+            .takeAlarms = [this] { return std::exchange(shared_.Lock()->alarms, {}); },
+            .windowChanged = [this](HWND hwnd) { shared_.Lock()->dialog = hwnd; }});
         dialog_->SetLook(p_.look);
     }
     const bool deviceMode = p_.deviceMode();
@@ -118,6 +128,18 @@ void IOFront::AddAlarm(std::wstring date, std::wstring time, std::wstring text) 
     const bool first = shared->alarms.empty();
     shared->alarms.push_back({std::move(date), std::move(time), std::move(text)});
     if (first) ::PostMessageW(shared->dialog, WM_IODLG_ALARMS, 0, 0);
+}
+
+void IOFront::OnSensorAlarm(const SensorAlarmRecord& record) {
+    if (!IsDialogOpen()) return;
+    if (record.alarm) {
+        wchar_t text[96];
+        std::swprintf(text, std::size(text), L"(Module %02d)%ls", record.module + 1, record.pinName.c_str());
+        AddAlarm(record.date, record.time, text);
+    }
+    if (record.module < 0 || record.module >= kMaxModules || record.pin < 0 || record.pin >= kMaxPins) return;
+    PostToDialog(WM_IODLG_INPUT_ICON, static_cast<WPARAM>(record.module | record.pin << 16),
+                 record.alarm ? kImageAlarm : kImageInput);
 }
 
 void IOFront::SetCameraIcon(int camera, int image) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/server_information.h"
+#include "io/alarm_notifier.h"
 #include "io/io_control.h"
 #include "io/io_dialog.h"
 #include "io/io_images.h"
@@ -50,6 +51,8 @@ class IOFront {
         std::function<bool(streamclient::IOActiveMaskBlock&)> readMasks;
         // The control's input alarm words; none: every input normal.
         std::function<std::array<uint32_t, kMaxModules>()> inputAlarms;
+        // The server's address as the page set it (the settings dialog's tree names it).
+        std::function<std::wstring()> serverAddress;
         // A reference that keeps the control alive while the dialog is modal.
         std::function<IUnknown*()> keepAlive;
     };
@@ -75,6 +78,8 @@ class IOFront {
     void PostToDialog(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
     // An alarm line for the open dialog's tree.
     void AddAlarm(std::wstring date, std::wstring time, std::wstring text);
+    // An input alarm (or its end): the open dialog's alarm line and the pin's icon.
+    void OnSensorAlarm(const SensorAlarmRecord& record);
     // A camera's state icon, kept for the next opening and shown by an open dialog.
     void SetCameraIcon(int camera, int image);
     // The library's thread: a record of pin enable masks or output states.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "io/io_images.h"
 #include "media/stream_tables.h"
 #include "win/text.h"
 
@@ -411,6 +412,8 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t* text1, const
         case streamclient::kRemoteMotion:
         case streamclient::kRemoteMotionEnded:
             if (p_.alarms) p_.alarms->OnMotionReport(code == streamclient::kRemoteMotion, pin);
+            if (p_.io && pin >= 0 && pin < kMaxCameras && !p_.state.videoLost[pin])
+                p_.io->SetCameraIcon(pin, code == streamclient::kRemoteMotion ? io::kImageAlarm : io::kImageCamera);
             if (p_.detection) p_.detection->OnMotionReport(pin, code == streamclient::kRemoteMotion);
             break;
         case 7:
@@ -428,7 +431,10 @@ void WebCallBack::OnRemoteEvent(int code, int value, const wchar_t* text1, const
             break;
         case 55:
         case 56:
-            if (pin >= 0 && pin < kMaxCameras) p_.state.videoLost[pin] = code == 55 ? 1 : 0;
+            if (pin >= 0 && pin < kMaxCameras) {
+                p_.state.videoLost[pin] = code == 55 ? 1 : 0;
+                if (p_.io) p_.io->SetCameraIcon(pin, code == 55 ? io::kImageVideoLost : io::kImageCamera);
+            }
             if (code == 56) Post(m::WM_OCX_SCENE_CHANGE_MODE);
             break;
         case 87:

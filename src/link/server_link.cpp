@@ -362,7 +362,11 @@ bool ServerLink::DisconnectCore() {
     }
     // Ending the control link joins its thread: never with the settings' lock held, which the
     // library's other threads take.
-    if (serverMode && client) state_.serverIndex = client->IODisconnect(state_.serverIndex);
+    if (serverMode && client) {
+        // The server hears that the outputs are free before the link ends.
+        if (p_.io) p_.io->ReleaseForDisconnect();
+        state_.serverIndex = client->IODisconnect(state_.serverIndex);
+    }
     if (hooks_.releasePTZ) hooks_.releasePTZ();
     // Stopped before the library is told: the stream's end, which it reports on its own thread,
     // then finds the status that says the page asked for it.

@@ -71,6 +71,7 @@ class AlarmNotifierTest : public ::testing::Test {
                 .mainCameraList = [this] { return mainList; },
                 .takeSnapshot = [this] { ++snapshots; },
                 .viewerIOAlarm = [this] { ++viewerAlarms; },
+                .toIODialog = [this](const io::SensorAlarmRecord& r) { toDialog.push_back(r); },
                 .playSound = [this](const std::wstring& path) { played.push_back(path); },
                 .installFolder = L"C:\\Ombrix",
                 .tick = [this] { return now; },
@@ -95,6 +96,7 @@ class AlarmNotifierTest : public ::testing::Test {
     int snapshots = 0, viewerAlarms = 0, second = 7;
     uint32_t now = 1000;
     std::vector<std::wstring> played;
+    std::vector<io::SensorAlarmRecord> toDialog;
     AlarmNotifier alarms{MakeParts()};
 };
 
@@ -218,6 +220,30 @@ TEST_F(AlarmNotifierTest, InputAlarmsWithoutNotificationOrDeviceAndOutOfRangeInd
         alarms.OnMsgSensorAlarm(0, 0);  // the three out of range, then this one
     ASSERT_FALSE(events.fired.empty());
     EXPECT_EQ(events.fired.back().args[1].size(), io::kAlarmPinNameChars);
+}
+
+TEST_F(AlarmNotifierTest, EveryInputReportReachesTheIODialogAfterItsEventsWhateverTheSwitches) {
+    alarms.OnInputAlarm(true, L"Door", L"2026/12/30", L"00:10:00", 1, 3);
+    alarms.OnInputAlarm(false, L"Door", L"2026/12/30", L"00:10:05", 1, 3);
+    alarms.OnMsgSensorAlarm(0, 0);
+    alarms.OnMsgSensorAlarm(0, 0);
+    EXPECT_TRUE(events.fired.empty());  // neither switch is on
+    ASSERT_EQ(toDialog.size(), 2u);
+    EXPECT_TRUE(toDialog[0].alarm);
+    EXPECT_EQ(toDialog[0].pinName, L"Door");
+    EXPECT_EQ(toDialog[0].time, L"00:10:00");
+    EXPECT_EQ(toDialog[0].module, 1);
+    EXPECT_FALSE(toDialog[1].alarm);
+
+    // Nothing once the control closes, or without the input device.
+    alarms.OnInputAlarm(true, L"Door", L"d", L"t", 0, 0);
+    closing = true;
+    alarms.OnMsgSensorAlarm(0, 0);
+    closing = false;
+    inputDevice = false;
+    alarms.OnInputAlarm(true, L"Door", L"d", L"t", 0, 0);
+    alarms.OnMsgSensorAlarm(0, 0);
+    EXPECT_EQ(toDialog.size(), 2u);
 }
 
 TEST_F(AlarmNotifierTest, TheSoundPlaysTheChosenFileOrTheAlertOnlyWhenSwitchedOn) {

@@ -1,7 +1,9 @@
 #include "io/io_control.h"
+#include "io/io_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -417,6 +419,114 @@ TEST_F(IOControlTest, ImageFeaturesAndTheDisconnect) {
     EXPECT_EQ(io.OutputStates()[0], 0);
     io.OnMsgIOStatus(0, 0);
     EXPECT_TRUE(events.fired.empty());  // what waited went with the connection
+}
+
+TEST_F(IOControlTest, ADisconnectGivesBackAHoldAskedForAndOnlyThen) {
+    const auto releases = [&] {
+        return std::count(recording.calls.begin(), recording.calls.end(), Call{"OutputControl", 3, 255, 255});
+    };
+    io.ReleaseForDisconnect();  // nothing asked for
+    EXPECT_EQ(releases(), 0);
+    // The page's hold, and the dialog's hold left behind when it closed without Stop.
+    io.ActiveOUT();
+    io.ReleaseForDisconnect();
+    EXPECT_EQ(releases(), 1);
+    EXPECT_FALSE(io.IsOutputHeld());
+    io.RequestOutputControl();
+    io.ReleaseForDisconnect();
+    EXPECT_EQ(releases(), 2);
+    io.ReleaseForDisconnect();
+    EXPECT_EQ(releases(), 2);
+    // A hold the server ended, or one given back, is not released again; a device has none.
+    io.RequestOutputControl();
+    io.OnOutputHoldEnded();
+    io.ReleaseForDisconnect();
+    io.RequestOutputControl();
+    io.ReleaseOutputControl();
+    io.ReleaseForDisconnect();
+    EXPECT_EQ(releases(), 3);
+    deviceMode = true;
+    io.ActiveOUT();
+    io.ReleaseForDisconnect();
+    EXPECT_EQ(releases(), 3);
+}
+
+TEST_F(IOControlTest, TheNameTableIsBuiltForTheServerOfEachOpening) {
+    streamclient::IOActiveMaskBlock masks{};
+    masks.inputsEnabled[0] = 0x2;
+    masks.outputsEnabled[1] = 0x1;
+    Name(outputs0[1], "A name longer than sixteen");
+    io::IONameTable table = io::BuildNameTable(std::wstring(40, L'a'), io.Model(), masks);
+    ASSERT_EQ(table.modules.size(), 2u);
+    EXPECT_EQ(std::wstring(table.serverText), std::wstring(33, L'a'));
+    EXPECT_EQ(table.modules[0].inputCount, 2);
+    EXPECT_EQ(table.modules[0].outputCount, 3);
+    EXPECT_EQ(std::wstring(table.modules[0].inputs[1].name), L"Window");
+    EXPECT_EQ(std::wstring(table.modules[0].outputs[1].name), L"A name longer th");
+    EXPECT_EQ(table.modules[0].inputsEnabled, 0x2u);
+    EXPECT_EQ(table.modules[1].moduleIndex, 1);
+    EXPECT_EQ(table.modules[1].outputsEnabled, 0x1u);
+
+    // The next server reports more modules than the control keeps: the table is its own, cut.
+    streamclient::ServerIOPinEntry pins[16]{};
+    streamclient::ServerIOModule more[12]{};
+    for (auto& m : more)
+        m = {16, pins, 16, pins};
+    streamclient::ServerIOInfo moreInfo{12, more};
+    streamclient::ServerInfo second = info;
+    second.io = &moreInfo;
+    serverInfo.Attach([&](core::ServerInformation::Record& slot) { slot = &second; });
+    table = io::BuildNameTable(L"10.0.0.2", io.Model(), masks);
+    ASSERT_EQ(table.modules.size(), static_cast<size_t>(io::kMaxModules));
+    EXPECT_EQ(table.modules[8].moduleIndex, 8);
+    EXPECT_EQ(table.modules[8].outputCount, 16);
+}
+
+TEST_F(IOControlTest, TheSettingsCallbackSendsTheMasksAndResetsAPinAndReportsARefusal) {
+    streamclient::IOActiveMaskBlock kept{};
+    kept.reserved1[4] = 77;  // the server's own words go back as they were read
+    int refreshed = 0;
+    io::IOCallBack callback({.io = io,
+                             .masks = [&] { return kept; },
+                             .setMasks = [&](const streamclient::IOActiveMaskBlock& b) { kept = b; },
+                             .masksChanged = [&] { ++refreshed; }});
+    io::IOConfigState state;
+    state.mode = io::ConfigMode::Apply;
+    state.module = 1;
+    io::MovePin(state, false, 0, 1, false);
+    io::MovePin(state, true, 1, 0, true);
+    EXPECT_EQ(callback.Apply(state), 0);
+    auto block = LastBlock<streamclient::IOActiveMaskBlock>();
+    EXPECT_EQ(sent.back().code, InfoCode::SetIOActiveMask);
+    EXPECT_EQ(block.leading, 1u);
+    EXPECT_EQ(block.inputsDisabled[0], 0x2u);
+    EXPECT_EQ(block.outputsEnabled[1], 0x1u);
+    EXPECT_EQ(block.reserved1[4], 77u);
+    EXPECT_EQ(kept.inputsDisabled[0], 0x2u);
+    EXPECT_EQ(refreshed, 1);
+
+    // Refused: the failure is reported and the dialog keeps what the server has.
+    accept = false;
+    io::MovePin(state, false, 0, 0, false);
+    EXPECT_NE(callback.Apply(state), 0);
+    EXPECT_EQ(kept.inputsDisabled[0], 0x2u);
+    EXPECT_EQ(refreshed, 1);
+
+    // An output pin reset is sent, with its answer.
+    state.mode = io::ConfigMode::ResetOutputPin;
+    state.module = 0;
+    state.pin = 2;
+    EXPECT_NE(callback.Apply(state), 0);
+    accept = true;
+    EXPECT_EQ(callback.Apply(state), 0);
+    EXPECT_EQ(sent.back().code, InfoCode::OutputReset);
+    const auto command = LastBlock<streamclient::OutputPinCommand>();
+    EXPECT_EQ(command.pin, 2);
+    EXPECT_EQ(command.mode, 2);
+    state.pin = 3;  // module 0 has three outputs
+    const size_t before = sent.size();
+    EXPECT_NE(callback.Apply(state), 0);
+    EXPECT_EQ(sent.size(), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The I/O control dialog's plain rules: the pins' item data, when the output buttons are offered,
 // the count-down text and the grouping of the alarm tree.
 #include "io/io_dialog.h"
+#include "io/io_config.h"
 #include "io/io_front.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,32 @@ TEST(IODialogRules, AlarmsOfOneDateAndTimeShareTheirNodes) {
     grouping.Reset();
     step = grouping.Add(L"2026/01/03", L"10:00:01");
     EXPECT_TRUE(step.newDate && step.newTime);
+}
+
+TEST(IOConfigRules, APinsBitMovesBetweenItsEnabledAndDisabledWords) {
+    IOConfigState state;
+    MovePin(state, false, 2, 5, false);
+    EXPECT_EQ(state.inputsDisabled[2], 1u << 5);
+    MovePin(state, false, 2, 5, true);
+    MovePin(state, false, 2, 5, true);  // a bit already there stays
+    EXPECT_EQ(state.inputsEnabled[2], 1u << 5);
+    EXPECT_EQ(state.inputsDisabled[2], 0u);
+    MovePin(state, true, 8, 15, false);
+    EXPECT_EQ(state.outputsDisabled[8], 1u << 15);
+    EXPECT_EQ(state.inputsDisabled[8], 0u);
+    const IOConfigState before = state;
+    MovePin(state, true, 9, 0, false);  // beyond the tables
+    MovePin(state, true, 0, 16, false);
+    MovePin(state, false, -1, 0, true);
+    EXPECT_EQ(state.outputsDisabled, before.outputsDisabled);
+    EXPECT_EQ(state.inputsEnabled, before.inputsEnabled);
+}
+
+TEST(IOConfigRules, AGroupIsCheckedUncheckedOrPartlyByItsPins) {
+    EXPECT_EQ(GroupCheck(3, 0), Check::Checked);
+    EXPECT_EQ(GroupCheck(0, 0), Check::Checked);  // no pins, none disabled
+    EXPECT_EQ(GroupCheck(1, 2), Check::Partly);
+    EXPECT_EQ(GroupCheck(0, 4), Check::Unchecked);
 }
 
 TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOIsNotOffered) {

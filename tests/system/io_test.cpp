@@ -35,7 +35,7 @@ class IOTest : public PageTest {
     }
 
     void Keep(const std::string& server, const std::string& line) {
-        if (line.rfind("output ", 0) != 0) return;
+        if (line.rfind("output", 0) != 0 && line.rfind("saved io-mask", 0) != 0) return;
         std::lock_guard lock(linesLock);
         lines.push_back(server + line);
     }
@@ -182,10 +182,31 @@ TEST_F(IOTest, AnIOLinkWorksTheOutputsOfASecondServer) {
     ASSERT_TRUE(Pump(5000, [&] { return Call(*c, L"IOGetModuleCnt", {index}) == 2; }));
     EXPECT_EQ(Call(*c, L"IOGetOutPinCnt", {index, 0}), 4);
     EXPECT_EQ(Text(*c, L"IOGetOutPinName", {index, 1, 0}), L"Output 5");
+
+    // A client of that server holds its outputs: the link's command is refused meanwhile.
+    Recorder holderEvents;
+    std::vector<HoldSeen> holderHolds;
+    if (!window) window.emplace();
+    holderEvents.onEvent = [&holderHolds](const host::EventCall& call) {
+        if (call.Name() == L"OutControlTime")
+            holderHolds.push_back({V_BOOL(&call.Arg(0)) != VARIANT_FALSE, V_I4(&call.Arg(1))});
+    };
+    auto holder = EmbedSignedIn(holderEvents, window->Hwnd(), RECT{380, 10, 740, 310}, *other);
+    ASSERT_EQ(Call(*holder, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return holderEvents.Has(L"OnPlay"); }));
+    ASSERT_EQ(Call(*holder, L"ActiveOUT"), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return !holderHolds.empty() && holderHolds.back().granted; })) << "no grant";
+    EXPECT_EQ(Call(*c, L"IOSetOutPin", {index, 0, 2}), 0);
+    EXPECT_FALSE(other->OutputOn(0, 2));
+
+    // Its disconnect gives the hold back over its link before the link ends, and the outputs are free.
+    EXPECT_EQ(Call(*holder, L"Disconnect"), -1);
+    EXPECT_TRUE(Printed("other output-hold released"));
     EXPECT_EQ(Call(*c, L"IOSetOutPin", {index, 0, 2}), 1);
     EXPECT_TRUE(Pump(4000, [&] { return Printed("other output 0 2 on"); }));
     EXPECT_TRUE(other->OutputOn(0, 2));
     EXPECT_FALSE(server->OutputOn(0, 2));
+    EXPECT_EQ(holder->Close(), 0u);
     EXPECT_EQ(Call(*c, L"IODisconnect", {index}), -1);
     EXPECT_EQ(c->Close(), 0u);
 }
@@ -327,6 +348,254 @@ TEST_F(IOTest, TheDialogIsRefusedBeforePlay) {
     if (!window) window.emplace();
     auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
     EXPECT_EQ(Call(*c, L"IOControlX"), 0);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The settings dialog's controls and the I/O control dialog's others.
+constexpr int kSettingsButton = 300, kAlarmTree = 421, kSettingsTree = 4002, kApply = 4001;
+constexpr wchar_t kSettingsCaption[] = L"I/O Enable/Disable Settings";
+
+// A script that has not finished in time ends the dialogs it drives, so that a fault fails the test
+// rather than hanging it.
+bool OutOfTime(DWORD started) {
+    if (::GetTickCount() - started < 20000) return false;
+    if (HWND open = FindDialog([](HWND) { return true; })) ::PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
+    return true;
+}
+
+HWND IODialogWindow() {
+    HWND dialog = ::FindWindowW(L"#32770", L"I/O Control");
+    return dialog && ::IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+HWND SettingsDialog() {
+    return FindDialog([](HWND h) { return TextOf(h) == kSettingsCaption && ::GetDlgItem(h, kSettingsTree); });
+}
+
+// A message box over the settings: its caption is theirs, and it has no tree.
+HWND SettingsMessage() {
+    return FindDialog([](HWND h) { return TextOf(h) == kSettingsCaption && !::GetDlgItem(h, kSettingsTree); });
+}
+
+int CheckOf(HWND tree, HTREEITEM item) {
+    return static_cast<int>((TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+// A click on the check box of a tree item: left of its picture, which is left of its label. False
+// while the tree has not laid the item out yet.
+bool ClickCheck(HWND tree, HTREEITEM item) {
+    TreeView_Expand(tree, TreeView_GetParent(tree, item), TVE_EXPAND);  // a module's pins start folded
+    RECT label{};
+    if (!TreeView_GetItemRect(tree, item, &label, TRUE) || !::IsWindowVisible(tree)) return false;
+    TVHITTESTINFO hit{};
+    hit.pt = {label.left - 16 - 8, (label.top + label.bottom) / 2};
+    if (TreeView_HitTest(tree, &hit) != item || !(hit.flags & TVHT_ONITEMSTATEICON)) return false;
+    ::SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+    ::SendMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+    return true;
+}
+
+// Input pin 1 of module 0 in the settings tree (module << 16 | pin; the inputs come first) and in
+// the I/O tree (pin << 24 | module << 16 | 2).
+constexpr LPARAM kSettingsInput = 1;
+constexpr LPARAM kTreeInput = 1 << 24 | 2;
+
+TEST_F(IOTest, APinDisabledInTheSettingsIsSavedAndComesBackDimmedAfterANewLogin) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    const DWORD started = ::GetTickCount();
+    int phase = 0;
+    int checkAfterClick = -1;
+    bool applyOffered = false, applyBefore = true;
+    Script drive([&] {
+        if (OutOfTime(started)) return false;
+        if (pausing) return false;
+        HWND dialog = IODialogWindow();
+        if (!dialog) return false;
+        switch (phase) {
+            case 0:
+                if (!::IsWindowEnabled(::GetDlgItem(dialog, kSettingsButton))) return false;
+                Press(dialog, kSettingsButton);
+                ++phase;
+                return false;
+            case 1: {
+                HWND settings = SettingsDialog();
+                if (!settings) return false;
+                HWND tree = ::GetDlgItem(settings, kSettingsTree);
+                HTREEITEM item = FindItem(tree, TreeView_GetRoot(tree), kSettingsInput);
+                if (!item) return false;
+                applyBefore = ::IsWindowEnabled(::GetDlgItem(settings, kApply));
+                if (!ClickCheck(tree, item)) return false;
+                checkAfterClick = CheckOf(tree, item);
+                applyOffered = ::IsWindowEnabled(::GetDlgItem(settings, kApply));
+                PauseForScreenshot();
+                Press(settings, kApply);
+                ++phase;
+                return false;
+            }
+            case 2:
+                if (!Printed("saved io-mask")) return false;
+                ::PostMessageW(SettingsDialog(), WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return false;
+            case 3:
+                if (SettingsDialog()) return false;
+                ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    ASSERT_EQ(phase, 4) << "the settings' steps stopped at " << phase;
+    EXPECT_FALSE(applyBefore);
+    EXPECT_EQ(checkAfterClick, 1) << "the pin was not unchecked";
+    EXPECT_TRUE(applyOffered);
+    EXPECT_FALSE(server->InputEnabled(0, 1));
+    EXPECT_TRUE(server->InputEnabled(0, 0));
+
+    // A new login reads the pins' enabling from the server.
+    EXPECT_EQ(Call(*c, L"Disconnect"), -1);
+    EXPECT_EQ(Call(*c, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Count(L"OnPlay") == 2; })) << "no second OnPlay";
+    std::optional<bool> dimmed, otherDimmed;
+    Script look([&] {
+        HWND dialog = IODialogWindow();
+        if (!dialog) return false;
+        HWND tree = ::GetDlgItem(dialog, kPinTree);
+        HTREEITEM item = FindItem(tree, TreeView_GetRoot(tree), kTreeInput);
+        HTREEITEM other = FindItem(tree, TreeView_GetRoot(tree), 2);  // input 0 of module 0
+        if (!item || !other) return false;
+        dimmed = (TreeView_GetItemState(tree, item, TVIS_CUT) & TVIS_CUT) != 0;
+        otherDimmed = (TreeView_GetItemState(tree, other, TVIS_CUT) & TVIS_CUT) != 0;
+        ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    ASSERT_TRUE(dimmed.has_value()) << "no pin in the I/O tree";
+    EXPECT_TRUE(*dimmed);
+    EXPECT_FALSE(*otherDimmed);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, ARefusedApplyShowsTheFailureAndChangesNothing) {
+    Recorder holder, recorder;
+    std::vector<HoldSeen> holderHolds, holds;
+    // While another client holds the outputs, the server refuses the change.
+    auto other = Play(holder, holderHolds, RECT{380, 10, 740, 310});
+    ASSERT_EQ(Call(*other, L"ActiveOUT"), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return !holderHolds.empty() && holderHolds.back().granted; })) << "no grant";
+    auto c = Play(recorder, holds);
+
+    const DWORD started = ::GetTickCount();
+    int phase = 0;
+    std::wstring failure;
+    Script drive([&] {
+        if (OutOfTime(started)) return false;
+        HWND dialog = IODialogWindow();
+        if (!dialog) return false;
+        switch (phase) {
+            case 0:
+                Press(dialog, kSettingsButton);
+                ++phase;
+                return false;
+            case 1: {
+                HWND settings = SettingsDialog();
+                if (!settings) return false;
+                HWND tree = ::GetDlgItem(settings, kSettingsTree);
+                HTREEITEM item = FindItem(tree, TreeView_GetRoot(tree), kSettingsInput);
+                if (!item || !ClickCheck(tree, item)) return false;
+                Press(settings, kApply);
+                ++phase;
+                return false;
+            }
+            case 2: {
+                HWND box = SettingsMessage();
+                if (!box) return false;
+                failure = Acknowledge(box);
+                ++phase;
+                return false;
+            }
+            case 3:
+                if (SettingsMessage() || !SettingsDialog()) return false;
+                ::PostMessageW(SettingsDialog(), WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return false;
+            case 4:
+                if (SettingsDialog()) return false;
+                ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_EQ(phase, 5) << "the settings' steps stopped at " << phase;
+    EXPECT_EQ(failure, L"Failed to change I/O status");
+    EXPECT_FALSE(Printed("saved io-mask"));
+    EXPECT_TRUE(server->InputEnabled(0, 1));
+    EXPECT_EQ(c->Close(), 0u);
+    EXPECT_EQ(other->Close(), 0u);
+}
+
+TEST_F(IOTest, AnInputAlarmAddsItsLineAndIconToTheOpenDialog) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    int phase = 0;
+    std::vector<std::wstring> lines;  // the date, the time and the entry
+    int icon = -1;
+    const DWORD opened = ::GetTickCount(), started = opened;
+    Script drive([&] {
+        if (OutOfTime(started)) return false;
+        if (pausing) return false;
+        HWND dialog = IODialogWindow();
+        if (!dialog) return false;
+        HWND alarms = ::GetDlgItem(dialog, kAlarmTree);
+        switch (phase) {
+            case 0:
+                // The dialog's subscription reaches the server first.
+                if (::GetTickCount() - opened < 300) return false;
+                server->Apply(*devserver::ParseIncident("input 0 1 on"));
+                ++phase;
+                return false;
+            case 1: {
+                HTREEITEM date = TreeView_GetChild(alarms, TreeView_GetRoot(alarms));
+                HTREEITEM time = date ? TreeView_GetChild(alarms, date) : nullptr;
+                HTREEITEM entry = time ? TreeView_GetChild(alarms, time) : nullptr;
+                if (!entry) return false;
+                for (HTREEITEM item : {date, time, entry}) {
+                    wchar_t text[128] = {};
+                    TVITEMW tv{};
+                    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+                    tv.hItem = item;
+                    tv.pszText = text;
+                    tv.cchTextMax = 128;
+                    TreeView_GetItem(alarms, &tv);
+                    lines.push_back(text);
+                }
+                HWND tree = ::GetDlgItem(dialog, kPinTree);
+                TVITEMW tv{};
+                tv.mask = TVIF_IMAGE | TVIF_HANDLE;
+                tv.hItem = FindItem(tree, TreeView_GetRoot(tree), kTreeInput);
+                if (tv.hItem && TreeView_GetItem(tree, &tv)) icon = tv.iImage;
+                if (icon != 26) return false;  // the icon's message may come after the line
+                PauseForScreenshot();
+                ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                ++phase;
+                return true;
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_EQ(phase, 2) << "the alarm did not reach the dialog";
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(lines[0].empty());
+    EXPECT_FALSE(lines[1].empty());
+    EXPECT_EQ(lines[2], L"(Module 01)Input 2");
+    EXPECT_EQ(icon, 26);
     EXPECT_EQ(c->Close(), 0u);
 }
 

@@ -594,8 +594,12 @@ class DevServer::Peer {
             case wire::CommandId::OutputReset:
             case wire::CommandId::OutputTrigger:
                 return server_.PinCommand(id_, static_cast<wire::CommandId>(id), r, *state, broadcasts_);
-            case wire::CommandId::IOActiveMask:
             case wire::CommandId::SetIOActiveMask:
+                // While a client holds the outputs, which pins are in use is its alone to change.
+                if (const auto holder = state->outputArbiter.Holder(0); holder && *holder != id_)
+                    return wire::ReplyStatus::Busy;
+                return server_.IORecord(static_cast<wire::CommandId>(id), r, *state, out, broadcasts_);
+            case wire::CommandId::IOActiveMask:
             case wire::CommandId::SetMotionRegions:
             case wire::CommandId::MotionRegions:
             case wire::CommandId::MotionStatus:
@@ -1141,6 +1145,11 @@ bool DevServer::InputActive(int module, int pin) const {
     return (state_.Lock()->inputs[module] >> pin) & 1;
 }
 
+bool DevServer::InputEnabled(int module, int pin) const {
+    if (module < 0 || module >= kModules || pin < 0 || pin >= kModulePins[module]) return false;
+    return (state_.Lock()->inputsEnabled[module] >> pin) & 1;
+}
+
 streamclient::MotionRegionPacket DevServer::MotionRegions(int camera) const {
     if (camera < 0 || camera >= kCameras) return {};
     return state_.Lock()->motion[camera];
@@ -1189,6 +1198,7 @@ wire::ReplyStatus DevServer::OutputHold(std::uint64_t client, const wire::Reques
     if (release) {
         state->outputArbiter.Release(client, 0, now, notices);
         state->outputArbiter.TakeChanged();
+        Print("output-hold released");
         return wire::ReplyStatus::Ok;
     }
     const bool held = state->outputArbiter.Ask(client, 0, now, true, notices);

@@ -88,9 +88,10 @@ class DevServer {
     std::optional<std::uint64_t> PTZHolder(int camera) const;
     // The link that holds the outputs, if any.
     std::optional<std::uint64_t> OutputHolder() const;
-    // Whether an output is on; whether an input is active.
+    // Whether an output is on; whether an input is active; whether an input is in use.
     bool OutputOn(int module, int pin) const;
     bool InputActive(int module, int pin) const;
+    bool InputEnabled(int module, int pin) const;
     // The motion blocks kept for a camera, and the mask record and panel store block (zeros when none was stored).
     streamclient::MotionRegionPacket MotionRegions(int camera) const;
     streamclient::MaskRegionRecord MaskRecord() const;
