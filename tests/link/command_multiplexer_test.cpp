@@ -361,24 +361,33 @@ TEST_F(SetInfo, HostCallbackGetsEachLogin) {
 
 namespace {
 
-BOOL CALLBACK FindNoticeWindow(HWND h, LPARAM found) {
+struct NoticeSearch {
+    const std::wstring& text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindNoticeWindow(HWND h, LPARAM lp) {
+    auto& search = *reinterpret_cast<NoticeSearch*>(lp);
     DWORD process = 0;
     ::GetWindowThreadProcessId(h, &process);
     wchar_t cls[16] = {};
     ::GetClassNameW(h, cls, 16);
-    if (process != ::GetCurrentProcessId() || std::wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(h) ||
-        !::GetDlgItem(h, IDC_BUSY_NOTICE_BAR))
+    HWND bar = ::GetDlgItem(h, IDC_BUSY_NOTICE_BAR);
+    if (process != ::GetCurrentProcessId() || std::wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(h) || !bar)
         return TRUE;
-    *reinterpret_cast<HWND*>(found) = h;
+    wchar_t text[64] = {};
+    ::GetWindowTextW(bar, text, 64);
+    if (search.text != text) return TRUE;  // another fixture's, still closing
+    search.found = h;
     return FALSE;
 }
 
-// The busy notice shown in this process, waited for up to `waitMs`.
-HWND Notice(int waitMs) {
+// The busy notice with `text` shown in this process, waited for up to `waitMs`.
+HWND Notice(const std::wstring& text, int waitMs) {
     for (DWORD start = ::GetTickCount();;) {
-        HWND found = nullptr;
-        ::EnumWindows(&FindNoticeWindow, reinterpret_cast<LPARAM>(&found));
-        if (found || ::GetTickCount() - start > static_cast<DWORD>(waitMs)) return found;
+        NoticeSearch search{text};
+        ::EnumWindows(&FindNoticeWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found || ::GetTickCount() - start > static_cast<DWORD>(waitMs)) return search.found;
         ::Sleep(10);
     }
 }
@@ -386,7 +395,7 @@ HWND Notice(int waitMs) {
 TEST_F(SetInfo, BusyNoticeRunsAroundTheSlowCommands) {
     HWND during = nullptr;
     fake.answer = [&](const test::Command& c, void*) {
-        during = Notice(c.command == 17 ? 3000 : 300);
+        during = Notice(noticeText, c.command == 17 ? 3000 : 300);
         return true;
     };
     uint8_t block[16] = {};

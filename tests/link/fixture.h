@@ -78,7 +78,7 @@ class LinkFixture : public ::testing::Test {
     LinkFixture()
         : status(statusEvent),
           properties(connection, observer),
-          busy({.text = [](std::wstring_view) { return std::wstring(L"Sending"); },
+          busy({.text = [this](std::wstring_view) { return noticeText; },
                 .window = [] { return HWND(nullptr); },
                 .closeWait = std::chrono::milliseconds(3000)}),
           view(state, status, connection),
@@ -121,6 +121,10 @@ class LinkFixture : public ::testing::Test {
         return queries.GetInfo(code, index, {}, v);
     }
 
+    // The busy notice's text, one of this fixture's own: a notice whose thread a loaded machine left
+    // running past the close wait outlives its test, and a test that looks for its own notice must
+    // not take that one for it.
+    const std::wstring noticeText = L"Sending " + std::to_wstring(++fixtures_);
     FakeClient fake;
     core::ClientObject client{&fake};
     win::UniqueHandle statusEvent;
@@ -143,6 +147,9 @@ class LinkFixture : public ::testing::Test {
     bool untrusted = false;
     link::CommandMultiplexer commands;
     link::ServerQueries queries;
+
+  private:
+    static inline int fixtures_ = 0;
 };
 
 }  // namespace test
