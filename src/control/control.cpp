@@ -212,6 +212,7 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
+                     visual_.OnDisconnect();
                      io_.ResetAlarmState();
                      alarmNotifier_.ResetAlarmState();
                  },
@@ -268,7 +269,8 @@ COmbrixCtrl::COmbrixCtrl()
            .viewers = &viewers_,
            .ptz = &ptz_,
            .ptzFront = &ptzFront_,
-           .ioFront = &ioFront_}),
+           .ioFront = &ioFront_,
+           .visual = &visual_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -335,6 +337,7 @@ int COmbrixCtrl::OnCreate() {
     caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
+    videoWindow_.SetFrameTap(&visual_);
     // Without the viewer library the viewer modes stay off.
     viewers_.CreateViewer(Hwnd(), installation_.Folders().ptzResources);
     menus_.Create();
@@ -370,6 +373,7 @@ void COmbrixCtrl::OnClose() {
     videoOptions_.CloseEnhanceDialog();
     // The PTZ panel and the joystick go while the server can still hear the control given back.
     ptzFront_.Close();
+    visual_.Close();
     ioFront_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
@@ -576,13 +580,25 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
         auto settings = connection_.Lock();
         changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
     }
-    if (changes) ptzFront_.OnCameraChange();
+    if (changes) {
+        ptzFront_.OnCameraChange();
+        visual_.OnCameraChange();
+    }
     return streams_.OnMsgChangeCamera(wp, lp);
 }
 
 LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
-    if (static_cast<int>(wp) >= 0) ptzFront_.OnCameraChange();
+    if (static_cast<int>(wp) >= 0) {
+        ptzFront_.OnCameraChange();
+        visual_.OnCameraChange();
+    }
     return streams_.OnMsgChangeSubCamera(wp, lp);
+}
+
+LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
+    const LRESULT result = link_.OnLoginOk(wp, lp);
+    if (!closing_ && IsLoggedIn()) visual_.OnLogin();
+    return result;
 }
 
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {

@@ -255,6 +255,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<ptzFront, &PF::PTZControlX>(L"PTZControlX"),
         Method<ptzFront, &PF::VisualPTZ>(L"VisualPTZ"),
         Method<&COmbrixCtrl::ioFront_, &io::IOFront::IOControlX>(L"IOControlX"),
+        Method<&COmbrixCtrl::visual_, &visual::VisualIO::HasVisualIO>(L"HaveVisualIO"),
+        Method<&COmbrixCtrl::visual_, &visual::VisualIO::VisualIOMethod>(L"VisualIO"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
 
         // Inputs and outputs
