@@ -69,7 +69,7 @@ void VisualIO::OnLogin() {
 void VisualIO::FetchVisualIOConfig() {
     std::memset(config_.get(), 0, sizeof *config_);
     auto answer = std::make_unique<sc::VisualIOConfig>();
-    if (!p_.sendBlock(InfoCode::VisualIOConfig, answer.get())) return;
+    if (!p_.readBlock(InfoCode::VisualIOConfig, answer.get())) return;
     if (p_.serverVersion() < sc::kVisualIOVersion) {
         auto legacy = std::make_unique<sc::LegacyVisualIOConfig>();
         std::memcpy(legacy.get(), answer.get(), sizeof *legacy);
@@ -81,10 +81,10 @@ void VisualIO::FetchVisualIOConfig() {
 
 void VisualIO::FetchPanelStoreBlock() {
     sc::ConfigBlockSizes sizes{};
-    if (!p_.sendBlock(InfoCode::ConfigBlockSizes, &sizes)) return;
+    if (!p_.readBlock(InfoCode::ConfigBlockSizes, &sizes)) return;
     if (sizes.hasPanelStore == 0 || sizes.panelStoreBytes < sizeof(sc::PanelStoreBlock)) return;
     auto read = std::make_unique<sc::PanelStoreBlock>();
-    if (!p_.sendBlock(InfoCode::PanelStoreBlock, read.get())) return;
+    if (!p_.readBlock(InfoCode::PanelStoreBlock, read.get())) return;
     if (!store_)
         store_ = std::move(read);
     else
@@ -94,7 +94,7 @@ void VisualIO::FetchPanelStoreBlock() {
 bool VisualIO::SendPanelStoreBlock() {
     if (!store_) return false;
     sc::ConfigBlockSizes sizes{};
-    if (!p_.sendBlock(InfoCode::ConfigBlockSizes, &sizes)) return false;
+    if (!p_.readBlock(InfoCode::ConfigBlockSizes, &sizes)) return false;
     if (sizes.panelStoreBytes < sizeof(sc::PanelStoreBlock)) return false;
     sc::PanelStoreBlock copy = *store_;
     return p_.sendBlock(InfoCode::SetPanelBlock, &copy);

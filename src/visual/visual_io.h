@@ -54,6 +54,8 @@ class VisualIO final : public media::FrameTap {
         // A generic command with its block for the current camera; false when it was not sent or
         // the server refused it.
         std::function<bool(streamclient::InfoCode, void*)> sendBlock;
+        // A client command that reads its block for the current camera; false when refused.
+        std::function<bool(streamclient::InfoCode, void*)> readBlock;
         // The output control operation of the client library (server mode): false when refused.
         std::function<bool(int32_t module, int32_t pin, int32_t type, int32_t value)> outputControl;
         std::function<void(bool)> markMenu;  // item 2217's check

@@ -1,0 +1,121 @@
+// Visual I/O end to end: the analytics panel over the video window, its regions clicked as the
+// user clicks them, and the development server's `output` lines and output hold that answer.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/private_messages.h"
+#include "page_fixture.h"
+
+namespace systemtest {
+namespace {
+
+constexpr RECT kArea{10, 10, 370, 310};
+constexpr int kVideoWindowId = 5000;
+
+HWND PanelOf(host::ControlContainer& c) {
+    HWND video = ::GetDlgItem(c.ControlWindow(), kVideoWindowId);
+    return video ? ::FindWindowExW(video, nullptr, L"OmbrixAnalyticsPanel", nullptr) : nullptr;
+}
+
+// The panel's point over a spot of the frame (the panel stretches the frame over its client area).
+LPARAM PointOver(HWND panel, int x, int y, const devserver::Size& frame) {
+    RECT client{};
+    ::GetClientRect(panel, &client);
+    return MAKELPARAM(x * client.right / frame.width, y * client.bottom / frame.height);
+}
+
+class VisualIOTest : public PageTest {
+  protected:
+    void Start(const devserver::Options& options) {
+        options_ = options;
+        server = StartServer(options, [this](const std::string& line) {
+            if (line.rfind("output ", 0) != 0 && line.rfind("saved ", 0) != 0) return;
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        });
+    }
+    bool Printed(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
+        if (!window) window.emplace();
+        auto container = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+        EXPECT_EQ(Call(*container, L"Connect"), -1);
+        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+        // The regions are read after the login.
+        EXPECT_TRUE(Pump(3000, [&] { return Call(*container, L"HaveVisualIO", {0}) == -1; })) << "no regions";
+        return container;
+    }
+
+    devserver::Options options_;
+    std::unique_ptr<devserver::DevServer> server;
+    std::optional<TestWindow> window;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(VisualIOTest, AnOutputIsTakenForcedAndReleasedFromARegion) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    // The server's regions: cameras 0 and 1; the second has a region too, the third none.
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {0}), -1);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {1}), -1);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {2}), 0);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {40}), 0);  // beyond the mask's bits
+
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    HWND panel = nullptr;
+    ASSERT_TRUE(Pump(3000, [&] { return (panel = PanelOf(*c)) != nullptr && ::IsWindowVisible(panel); }))
+        << "no panel over the video";
+    // Taken: the output hold is asked for at the next tick.
+    EXPECT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); })) << "the outputs were not taken";
+    Pump(500, [] { return false; });  // a frame or two reaches the panel
+
+    // Region 1 (at 55..95 x 5..35 on the server, twice that on the panel) works output 1 of module 0.
+    const LPARAM at = PointOver(panel, 150, 40, options_.size);
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 on"); })) << "the press forced no output";
+    ::SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 off"); })) << "the release left the output on";
+
+    // Off: the panel goes and the outputs are given back.
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return PanelOf(*c) == nullptr; })) << "the panel stayed";
+    EXPECT_TRUE(Pump(3000, [&] { return !server->OutputHolder().has_value(); })) << "the outputs were kept";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, TheViewersOutputHoldKeepsTheOutputsWhenVisualIOGoes) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); }));
+    // The viewer's hold button, as its callback posts it.
+    ::PostMessageW(c->ControlWindow(), ombrix::WM_OCX_OUTPUTS, 1, 0);
+    Pump(300, [] { return false; });
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    Pump(2500, [] { return false; });
+    EXPECT_TRUE(server->OutputHolder().has_value()) << "released while the viewer's hold still needed it";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlayAndForACameraWithoutRegions) {
+    Start({});
+    Recorder recorder;
+    if (!window) window.emplace();
+    auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+    EXPECT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), 0);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+}  // namespace
+}  // namespace systemtest
