@@ -362,7 +362,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .usable = [this] { return linkView_.IsSessionUsable(); },
          .hasPTZRight = [this] { return queries_.HasRight(link_.State().serverIndex, streamclient::kRightPTZ) != 0; },
          .serverVersion = [this] { return link_.State().serverVersion.load(); },
-         .currentCamera = [this] { return connection_.Lock()->camera; }}};
+         .currentCamera = [this] { return connection_.Lock()->camera; },
+         .analyticsPanel = [this](int mode) { return visual_.ShowVisualPTZ(mode); }}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;
@@ -444,8 +445,10 @@ class COmbrixCtrl final : public win::ax::Control,
                                                         module, pin, type, value, 0) != 0;
              },
          .markMenu = [this](bool on) { ioFront_.MarkVisualIO(on); },
-         .unmarkVisualPTZ = [] {},
-         .fillVisualPTZ = {}}};
+         .unmarkVisualPTZ =
+             [this] {
+                 if (ptzFront_.VisualOn()) ptzFront_.EnableVisualPTZ(false);
+             }}};
     // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
     io::AlarmNotifier alarmNotifier_{
         {.settings = alarms_,

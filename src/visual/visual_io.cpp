@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/private_messages.h"
+#include "win/text.h"
 
 namespace visual {
 
@@ -237,7 +238,6 @@ bool VisualIO::OpenPanel(HWND parent, int camera, int infoMode, bool editor) {
     if (!library_.InitDlg(info_.get(), this) || !library_.CreateDlg(ia::kBlockTypePanel, camera, this)) return false;
     library_.SetObjectPtr(this, this);
     if (!editor) {
-        if (infoMode == ia::kModeVisualPTZ && p_.fillVisualPTZ) p_.fillVisualPTZ(library_, this);
         library_.SetInfo(ia::kInfoMode, infoMode, nullptr, this);
     }
     if (!library_.ShowDlg(parent, RECT{0, 0, 0, 0}, this)) {
@@ -275,6 +275,7 @@ void VisualIO::SetPanelMode(PanelMode mode) {
         return;
     }
     mode_ = mode;
+    if (ptz) FillVisualPTZPanel();
     if (tip && video) ::PostMessageW(video, media::WM_VIDEO_SHOW_TIP, 0, 0);
     const bool server = mode == PanelMode::ServerIO || mode == PanelMode::ServerPTZ;
     p_.poster.Post(ombrix::WM_OCX_PANEL_MODE, ptz ? 2 : 1, server ? 1 : 0);
@@ -322,8 +323,7 @@ void VisualIO::FeedPanel() {
         const int pins = std::min(modules_[static_cast<size_t>(m)].outputCount, p_.io.Model().OutputPinCount(m));
         for (int pin = 0; pin < pins; ++pin) {
             const std::wstring name = p_.io.GetOutPinName(static_cast<int16_t>(m), static_cast<int16_t>(pin));
-            std::string ansi(name.begin(), name.end());  // pin names are ANSI from the server
-            library_.SetPinName(ia::kPinOutput, m, pin, ansi.c_str(), this);
+            library_.SetPinName(ia::kPinOutput, m, pin, win::ToAnsi(name).c_str(), this);
         }
     }
 }
@@ -333,6 +333,42 @@ bool VisualIO::TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noe
     if (!open || !**open || mode_ == PanelMode::Editor) return false;
     library_.RpyVideo(&header, pixels, this);
     return true;
+}
+
+bool VisualIO::ShowVisualPTZ(int mode) {
+    const bool ptzShown = mode_ == PanelMode::LocalPTZ || mode_ == PanelMode::ServerPTZ;
+    if (mode == 0) {
+        if (ptzShown) SetPanelMode(PanelMode::Closed);
+        return true;
+    }
+    // One panel: visual I/O gives way, with its hold of the outputs.
+    if (on_.exchange(false)) {
+        if (!p_.deviceMode()) p_.io.SetVisualIOHold(false);
+        p_.markMenu(false);
+    }
+    const PanelMode wanted = mode == 2 ? PanelMode::LocalPTZ : PanelMode::ServerPTZ;
+    SetPanelMode(wanted);
+    return mode_ == wanted;
+}
+
+void VisualIO::FillVisualPTZPanel() {
+    if (!library_.Loaded() || !*panelOpen_.Lock()) return;
+    // The controls a dome has, as far as the camera's words don't say otherwise.
+    ia::VisualPTZCapsBlock caps{1, 1, 0, 1, 1, 1, 1, 1, 0, 0};
+    const int16_t camera = p_.currentCamera();
+    const int presets = std::clamp<int>(p_.ptz.GetPresetCnt(camera), 0, ia::kMaxPtzNames);
+    for (int i = 0; i < presets; ++i) {
+        std::string name = win::ToAnsi(p_.ptz.GetPresetName(static_cast<int16_t>(i)));
+        name.resize(std::min<size_t>(name.size(), ia::kNameBytes - 1));
+        library_.SetInfo(ia::kInfoPresetName, i, name.c_str(), this);
+    }
+    caps.presetCount = presets;
+    library_.SetInfo(ia::kInfoPtzCaps, 0, &caps, this);
+}
+
+LRESULT VisualIO::OnMsgRefreshVisualPTZ(WPARAM, LPARAM) {
+    if (mode_ == PanelMode::LocalPTZ || mode_ == PanelMode::ServerPTZ) FillVisualPTZPanel();
+    return 0;
 }
 
 // ---- The panel's callbacks ----

@@ -58,10 +58,8 @@ class VisualIO final : public media::FrameTap {
         std::function<bool(streamclient::InfoCode, void*)> readBlock;
         // The output control operation of the client library (server mode): false when refused.
         std::function<bool(int32_t module, int32_t pin, int32_t type, int32_t value)> outputControl;
-        std::function<void(bool)> markMenu;  // item 2217's check
-        std::function<void()> unmarkVisualPTZ;
-        // Visual PTZ's names and capabilities for the panel (IA_SetInfo 9, 16, 15); may be empty.
-        std::function<void(const PanelLibrary&, void* context)> fillVisualPTZ;
+        std::function<void(bool)> markMenu;     // item 2217's check
+        std::function<void()> unmarkVisualPTZ;  // visual PTZ switched off, when it is on
     };
 
     explicit VisualIO(Parts parts);
@@ -104,6 +102,12 @@ class VisualIO final : public media::FrameTap {
     LRESULT OnMsgVisualIOOff(WPARAM, LPARAM);
     LRESULT OnMsgPanelMode(WPARAM mode, LPARAM flag);
     LRESULT OnMsgPanelSize(WPARAM width, LPARAM height);
+    // WM_OCX_REFRESH_VISUAL_PTZ: the names and capabilities again, while the panel shows PTZ.
+    LRESULT OnMsgRefreshVisualPTZ(WPARAM, LPARAM);
+
+    // Visual PTZ in the control's own display (mode 2 the protocol route's, 4 the server's, 0 off):
+    // true when the panel shows it (or, for 0, no longer does).
+    bool ShowVisualPTZ(int mode);
 
     // media::FrameTap: the frame goes to an open panel instead of the window.
     bool TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept override;
@@ -129,6 +133,7 @@ class VisualIO final : public media::FrameTap {
     void FeedPanel();
     void RefreshModules();
     void TellViewerOff();
+    void FillVisualPTZPanel();
 
     Parts p_;
     PanelLibrary library_;

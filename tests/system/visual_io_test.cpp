@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/private_messages.h"
+#include "iapanel/layout.h"
 #include "page_fixture.h"
 
 namespace systemtest {
@@ -35,7 +36,7 @@ class VisualIOTest : public PageTest {
     void Start(const devserver::Options& options) {
         options_ = options;
         server = StartServer(options, [this](const std::string& line) {
-            if (line.rfind("output ", 0) != 0 && line.rfind("saved ", 0) != 0) return;
+            if (line.rfind("output ", 0) != 0 && line.rfind("saved ", 0) != 0 && line.rfind("ptz ", 0) != 0) return;
             std::lock_guard lock(linesLock);
             lines.push_back(line);
         });
@@ -43,6 +44,10 @@ class VisualIOTest : public PageTest {
     bool Printed(const std::string& line) {
         std::lock_guard lock(linesLock);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool Seen(const std::string& prefix) {
+        std::lock_guard lock(linesLock);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
     std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
         if (!window) window.emplace();
@@ -108,7 +113,32 @@ TEST_F(VisualIOTest, TheViewersOutputHoldKeepsTheOutputsWhenVisualIOGoes) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
-TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlayAndForACameraWithoutRegions) {
+TEST_F(VisualIOTest, VisualPTZFromThePanelMovesTheCameraAndItsReleaseStopsIt) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualPTZ", {1, 0, 0}), -1);
+    HWND panel = nullptr;
+    ASSERT_TRUE(Pump(3000, [&] { return (panel = PanelOf(*c)) != nullptr && ::IsWindowVisible(panel); }))
+        << "no panel over the video";
+    RECT client{};
+    ::GetClientRect(panel, &client);
+    const iapanel::Item* left = iapanel::Find(iapanel::PtzLayout(client.right, client.bottom), iapanel::kPtzLeft);
+    ASSERT_NE(left, nullptr);
+    const LPARAM at = MAKELPARAM((left->rect.left + left->rect.right) / 2, (left->rect.top + left->rect.bottom) / 2);
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 1 camera 0 "); })) << "the press moved nothing";
+    ::SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 100 camera 0 "); })) << "the release did not stop the move";
+
+    // Visual I/O takes the panel's place, and visual PTZ lets go of the camera.
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 255 camera 0 "); })) << "the camera's control was kept";
+    EXPECT_EQ(Call(*c, L"VisualPTZ", {0, 0, 0}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlay) {
     Start({});
     Recorder recorder;
     if (!window) window.emplace();
