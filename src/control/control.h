@@ -410,45 +410,52 @@ class COmbrixCtrl final : public win::ax::Control,
                               },
                           .inputAlarms = {},
                           .keepAlive = [this] { return KeepOwnerAlive(); },
-                          .visualIOAvailable = [this] { return visual_.HasVisualIO(connection_.Lock()->camera); },
+                          .visualIOAvailable =
+                              [this] {
+                                  // The camera is read first: the settings' lock is not held while the
+                                  // server information's is taken.
+                                  const int16_t camera = connection_.Lock()->camera;
+                                  return visual_.HasVisualIO(camera);
+                              },
                           .toggleVisualIO = [this] { visual_.OnMenu(); }}};
     // Visual I/O and the analytics panel over the video window.
-    visual::VisualIO visual_{
-        {.serverInfo = serverInfo_,
-         .io = io_,
-         .ptz = ptz_,
-         .viewer = viewers_,
-         .poster = poster_,
-         .deviceMode = [this] { return IsDeviceMode(); },
-         .playing = [this] { return IsPlaying(); },
-         .serverVersion = [this] { return link_.State().serverVersion.load(); },
-         .serverIndex = [this] { return link_.State().serverIndex.load(); },
-         .currentCamera = [this] { return connection_.Lock()->camera; },
-         .videoWindow = [this] { return videoWindow_.Hwnd(); },
-         .tipShown = [this] { return videoOptions_.CameraNameShown(); },
-         .sendBlock =
-             [this](streamclient::InfoCode code, void* block) {
-                 const int16_t camera = connection_.Lock()->camera;  // not held during the command
-                 return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
-             },
-         .readBlock =
-             [this](streamclient::InfoCode code, void* block) {
-                 streamclient::WebCamClient* client = client_.get();
-                 const int16_t camera = connection_.Lock()->camera;
-                 return client && client->SendCommand(link_.State().serverIndex, camera, streamclient::ToCommand(code),
-                                                      0, block) != 0;
-             },
-         .outputControl =
-             [this](int32_t module, int32_t pin, int32_t type, int32_t value) {
-                 streamclient::WebCamClient* client = client_.get();
-                 return client && client->OutputControl(link_.State().serverIndex, connection_.Lock()->camera, 31,
-                                                        module, pin, type, value, 0) != 0;
-             },
-         .markMenu = [this](bool on) { ioFront_.MarkVisualIO(on); },
-         .unmarkVisualPTZ =
-             [this] {
-                 if (ptzFront_.VisualOn()) ptzFront_.EnableVisualPTZ(false);
-             }}};
+    visual::VisualIO visual_{{.serverInfo = serverInfo_,
+                              .io = io_,
+                              .ptz = ptz_,
+                              .viewer = viewers_,
+                              .poster = poster_,
+                              .deviceMode = [this] { return IsDeviceMode(); },
+                              .playing = [this] { return IsPlaying(); },
+                              .serverVersion = [this] { return link_.State().serverVersion.load(); },
+                              .serverIndex = [this] { return link_.State().serverIndex.load(); },
+                              .currentCamera = [this] { return connection_.Lock()->camera; },
+                              .videoWindow = [this] { return videoWindow_.Hwnd(); },
+                              .tipShown = [this] { return videoOptions_.CameraNameShown(); },
+                              .sendBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+                                  },
+                              .readBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;
+                                      return client &&
+                                             client->SendCommand(link_.State().serverIndex, camera,
+                                                                 streamclient::ToCommand(code), 0, block) != 0;
+                                  },
+                              .outputControl =
+                                  [this](int32_t module, int32_t pin, int32_t type, int32_t value) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return client && client->OutputControl(link_.State().serverIndex, camera, 31,
+                                                                             module, pin, type, value, 0) != 0;
+                                  },
+                              .markMenu = [this](bool on) { ioFront_.MarkVisualIO(on); },
+                              .unmarkVisualPTZ =
+                                  [this] {
+                                      if (ptzFront_.VisualOn()) ptzFront_.EnableVisualPTZ(false);
+                                  }}};
     // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
     io::AlarmNotifier alarmNotifier_{
         {.settings = alarms_,
