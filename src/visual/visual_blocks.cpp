@@ -174,7 +174,7 @@ RegionTable::RegionTable(const std::vector<CameraFacts>& cameras, Source source,
             regions_[i].assign(store->regions[c], store->regions[c] + n);
         }
         e.count = static_cast<int32_t>(regions_[i].size());
-        e.regions = regions_[i].empty() ? nullptr : regions_[i].data();
+        e.regions = regions_[i].empty() ? nullptr : reinterpret_cast<const uint8_t*>(regions_[i].data());
     }
     holder_ = {static_cast<int32_t>(count), entries_.empty() ? nullptr : entries_.data()};
 }

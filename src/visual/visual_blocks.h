@@ -14,6 +14,7 @@
 
 #include "platform/iapanel.h"
 #include "platform/io_records.h"
+#include "platform/viewpane.h"
 
 namespace visual {
 
@@ -83,21 +84,9 @@ struct PanelAction {
 PanelAction ReadPanelCommand(int32_t second, int32_t third, int32_t type, int32_t value) noexcept;
 
 // The viewer's region table: a holder and one entry per camera of the server information.
-#pragma pack(push, 1)
-struct RegionTableEntry {
-    uint8_t valid;
-    uint8_t reserved[3];
-    int32_t colour;
-    int32_t count;
-    const streamclient::VisualIORegion* regions;
-};
-#pragma pack(pop)
-static_assert(sizeof(RegionTableEntry) == 16);
-struct RegionTableHolder {
-    int32_t cameraCount;
-    const RegionTableEntry* entries;
-};
-static_assert(sizeof(RegionTableHolder) == 8);
+using RegionTableEntry = viewpane::VisualIORegionEntry;
+using RegionTableHolder = viewpane::VisualIORegionTable;
+static_assert(sizeof(streamclient::VisualIORegion) == viewpane::kVisualIORegionBytes);
 
 class RegionTable {
   public:

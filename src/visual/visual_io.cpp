@@ -64,7 +64,7 @@ void VisualIO::OnLogin() {
         FetchVisualIOConfig();
         FillPanelInfo(Source::ServerConfig);
     }
-    SendRegionTable();
+    SendRegionTable(false);
 }
 
 void VisualIO::FetchVisualIOConfig() {
@@ -147,13 +147,13 @@ void VisualIO::FillPanelInfo(Source source) {
     panelReady_ = true;
 }
 
-void VisualIO::SendRegionTable() {
+void VisualIO::SendRegionTable(bool on) {
     if (!p_.viewer.IsGUIMode()) return;
     PanelFacts facts = ReadFacts();
     auto table = regionTable_.Lock();
     *table = RegionTable(facts.cameras, p_.deviceMode() ? Source::DeviceStore : Source::ServerConfig, config_.get(),
                          store_.get());
-    p_.viewer.Tell(viewpane::VI_VISUAL_IO, 0, table->Holder());
+    p_.viewer.Tell(viewpane::VI_VISUAL_IO, on ? 1 : 0, table->Holder());
 }
 
 // ---- Switching ----
@@ -194,10 +194,8 @@ bool VisualIO::SetVisualIO(bool on) {
     if (!device) p_.io.SetVisualIOHold(true);
     on_ = true;
     if (viewerMode) {
-        {
-            auto table = regionTable_.Lock();
-            p_.viewer.Tell(viewpane::VI_VISUAL_IO, 1, table->Holder());
-        }
+        // The viewer may have come after the login: the table is made again.
+        SendRegionTable(true);
         if (device) {
             const int32_t seconds = 999;
             p_.viewer.Tell(viewpane::VI_OUTPUT_HOLD_TIME, 1, &seconds);

@@ -127,7 +127,7 @@ class VisualIO final : public media::FrameTap {
     bool SendPanelStoreBlock();
     PanelFacts ReadFacts();
     void FillPanelInfo(Source source);
-    void SendRegionTable();
+    void SendRegionTable(bool on);
     bool OpenPanel(HWND parent, int camera, int infoMode, bool editor);
     void ClosePanel() noexcept;
     void FeedPanel();

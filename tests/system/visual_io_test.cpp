@@ -12,6 +12,7 @@
 #include "core/private_messages.h"
 #include "iapanel/layout.h"
 #include "page_fixture.h"
+#include "viewpane/pane.h"
 
 namespace systemtest {
 namespace {
@@ -135,6 +136,41 @@ TEST_F(VisualIOTest, VisualPTZFromThePanelMovesTheCameraAndItsReleaseStopsIt) {
     ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
     EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 255 camera 0 "); })) << "the camera's control was kept";
     EXPECT_EQ(Call(*c, L"VisualPTZ", {0, 0, 0}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, TheViewersOutputButtonsWorkTheOutputs) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"SetGUIMode", {1, 0, 0}), -1);
+    HWND pane = nullptr;
+    ASSERT_TRUE(Pump(5000, [&] {
+        for (HWND w = ::FindWindowExW(c->ControlWindow(), nullptr, L"ViewPaneWindow", nullptr); w;
+             w = ::FindWindowExW(c->ControlWindow(), w, L"ViewPaneWindow", nullptr))
+            if (::IsWindowVisible(w)) pane = w;
+        return pane != nullptr;
+    }));
+    Pump(500, [] { return false; });
+    // Shown, the buttons hold the outputs.
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); })) << "the outputs were not taken";
+
+    // Region 1 of camera 0, over the picture between the toolbar and the status line.
+    RECT client;
+    ::GetClientRect(pane, &client);
+    const RECT area = viewpane::FitPicture({client.left, client.top + 30, client.right, client.bottom - 22},
+                                           options_.size.width, options_.size.height);
+    const LPARAM at = MAKELPARAM(area.left + 150 * (area.right - area.left) / options_.size.width,
+                                 area.top + 40 * (area.bottom - area.top) / options_.size.height);
+    ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 on"); })) << "the button forced no output";
+    ::SendMessageW(pane, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 off"); })) << "the release left the output on";
+
+    // Hidden, they let go.
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return !server->OutputHolder().has_value(); })) << "the outputs were kept";
     EXPECT_EQ(c->Close(), 0u);
 }
 

@@ -229,8 +229,10 @@ TEST(VisualBlocks, TheViewersTableHasAnEntryPerCameraWithItsRegions) {
     EXPECT_EQ(table.Entry(0).count, 0);
     EXPECT_EQ(table.Entry(1).valid, 1);
     ASSERT_EQ(table.Entry(1).count, 2);
-    EXPECT_EQ(table.Entry(1).regions[1].left, 10);
-    EXPECT_EQ(table.Entry(1).regions[1].rest[0], 0x33);
+    sc::VisualIORegion second{};
+    std::memcpy(&second, table.Entry(1).regions + sizeof second, sizeof second);
+    EXPECT_EQ(second.left, 10);
+    EXPECT_EQ(second.rest[0], 0x33);
     EXPECT_EQ(table.Entry(2).count, sc::kVisualIORegions);
     EXPECT_EQ(config->regions[1][1].left, 5);
     EXPECT_EQ(RegionTable().Holder()->cameraCount, 0);
