@@ -682,11 +682,10 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                             for (int k = 0; k < count; ++k) {
                                 std::int32_t words[15];
                                 std::memcpy(words, e.regions + k * kVisualIORegionBytes, sizeof words);
+                                // The colour as the analytics panel takes it: 0x00BBGGRR.
                                 const COLORREF rgb = static_cast<COLORREF>(e.colour);
-                                regions.push_back({{words[0], words[1], words[2], words[3]},
-                                                   words[13],
-                                                   words[14],
-                                                   RGB(GetBValue(rgb), GetGValue(rgb), GetRValue(rgb))});
+                                regions.push_back(
+                                    {{words[0], words[1], words[2], words[3]}, words[13], words[14], rgb & 0xFFFFFF});
                             }
                         }
                     }
@@ -1400,7 +1399,8 @@ void Pane::DrawOutputRegions(HDC dc, const RECT& picture) {
             RECT text = rect;
             ::InflateRect(&text, -3, -2);
             const std::wstring label = L"Output " + std::to_wstring(region.module * 16 + region.pin + 1);
-            ShadowText(dc, label, text, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, region.colour);
+            // At the bottom: the camera's name lies over the picture's top left.
+            ShadowText(dc, label, text, DT_SINGLELINE | DT_LEFT | DT_BOTTOM | DT_END_ELLIPSIS, region.colour);
         }
     }
 }
