@@ -50,7 +50,6 @@ VisualIO::~VisualIO() {
 void VisualIO::Close() noexcept {
     ClosePanel();
     mode_ = PanelMode::Closed;
-    editorOpen_ = false;
 }
 
 // ---- Login ----
@@ -266,7 +265,6 @@ void VisualIO::SetPanelMode(PanelMode mode) {
         if (tip && video) ::PostMessageW(video, media::WM_VIDEO_SHOW_TIP, 1, 0);
         return;
     }
-    editorOpen_ = false;
     const bool ptz = mode == PanelMode::LocalPTZ || mode == PanelMode::ServerPTZ;
     if (!OpenPanel(video, p_.currentCamera(), ptz ? ia::kModeVisualPTZ : ia::kModeVisualIO, false)) {
         mode_ = PanelMode::Closed;
@@ -284,7 +282,6 @@ bool VisualIO::OpenRegionEditor(HWND parent, int camera) {
     // One panel per control: visual I/O or PTZ over the picture makes way for the editor.
     if (mode_ != PanelMode::Closed) SetPanelMode(PanelMode::Closed);
     if (!OpenPanel(parent, camera, 0, true)) return false;
-    editorOpen_ = true;
     mode_ = PanelMode::Editor;
     FeedPanel();
     return true;
@@ -293,7 +290,6 @@ bool VisualIO::OpenRegionEditor(HWND parent, int camera) {
 void VisualIO::CloseRegionEditor() {
     if (mode_ != PanelMode::Editor) return;
     ClosePanel();
-    editorOpen_ = false;
     mode_ = PanelMode::Closed;
 }
 

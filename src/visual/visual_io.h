@@ -47,7 +47,6 @@ class VisualIO final : public media::FrameTap {
         std::function<bool()> deviceMode;
         std::function<bool()> playing;
         std::function<int32_t()> serverVersion;
-        std::function<int32_t()> serverIndex;
         std::function<int16_t()> currentCamera;
         std::function<HWND()> videoWindow;
         std::function<bool()> tipShown;  // the camera-name tip is shown over the picture
@@ -91,7 +90,7 @@ class VisualIO final : public media::FrameTap {
 
     // The panel over the video window for `mode`; Closed closes it.
     void SetPanelMode(PanelMode mode);
-    PanelMode Mode() const noexcept { return mode_; }
+    PanelMode Mode() const noexcept { return mode_.load(); }
     // The region editor for `camera` in a panel inside `parent` (the detection dialog); false
     // without the library, the block or a usable camera.
     bool OpenRegionEditor(HWND parent, int camera);
@@ -143,10 +142,9 @@ class VisualIO final : public media::FrameTap {
     std::unique_ptr<PanelRegions> regions_;
     std::array<iapanel::IOModuleRecord, iapanel::kMaxModules> modules_{};
     win::Guarded<RegionTable> regionTable_;
-    win::Guarded<bool> panelOpen_;  // the panel lock: frames go to the panel while it says open
-    PanelMode mode_ = PanelMode::Closed;
+    win::Guarded<bool> panelOpen_;                    // the panel lock: frames go to the panel while it says open
+    std::atomic<PanelMode> mode_{PanelMode::Closed};  // read by TakeFrame
     bool panelReady_ = false;
-    bool editorOpen_ = false;
     std::atomic<bool> on_{false};
 };
 
