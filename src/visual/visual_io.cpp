@@ -454,11 +454,4 @@ LRESULT VisualIO::OnMsgPanelMode(WPARAM mode, LPARAM flag) {
     return 0;
 }
 
-LRESULT VisualIO::OnMsgPanelSize(WPARAM width, LPARAM height) {
-    if (!*panelOpen_.Lock()) return 0;
-    const RECT rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    library_.SetInfo(ia::kInfoRect, 0, &rect, this);
-    return 0;
-}
-
 }  // namespace visual

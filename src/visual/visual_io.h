@@ -100,7 +100,6 @@ class VisualIO final : public media::FrameTap {
     LRESULT OnMsgVisualIO(WPARAM on, LPARAM);
     LRESULT OnMsgVisualIOOff(WPARAM, LPARAM);
     LRESULT OnMsgPanelMode(WPARAM mode, LPARAM flag);
-    LRESULT OnMsgPanelSize(WPARAM width, LPARAM height);
     // WM_OCX_REFRESH_VISUAL_PTZ: the names and capabilities again, while the panel shows PTZ.
     LRESULT OnMsgRefreshVisualPTZ(WPARAM, LPARAM);
 
