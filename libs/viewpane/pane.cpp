@@ -281,6 +281,11 @@ BOOL CallbackSlot::PtzButton(int code, int value) noexcept {
     return Run([&](CViewPaneCallBack& c) { return c.OnPtzButton(code, value, nullptr); });
 }
 
+BOOL CallbackSlot::OutputButton(int code, int module, int pin) noexcept {
+    std::int32_t data[2] = {module, pin};
+    return Run([&](CViewPaneCallBack& c) { return c.OnPtzButton(code, 0, data); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The on-screen PTZ buttons
 
@@ -531,6 +536,7 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
     try {
         bool layout = false;
         bool padHidden = false;
+        int outputHold = 0;  // 1: the output buttons were shown, -1: they went
         {
             auto state = state_.Lock();
             switch (id) {
@@ -665,6 +671,28 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                     state->ptzRunning = value != 0;
                     state->ptzSeconds = data ? *static_cast<const std::int32_t*>(data) : 0;
                     break;
+                case VI_VISUAL_IO: {
+                    if (const auto* table = static_cast<const VisualIORegionTable*>(data); table && table->entries) {
+                        state->ioRegions.clear();
+                        const int cameras = std::clamp(table->cameraCount, 0, kMaxVisualIOCameras);
+                        for (int c = 0; c < cameras; ++c) {
+                            const VisualIORegionEntry& e = table->entries[c];
+                            std::vector<OutputRegion>& regions = state->ioRegions.emplace_back();
+                            const int count = e.valid && e.regions ? std::clamp(e.count, 0, kMaxVisualIORegions) : 0;
+                            for (int k = 0; k < count; ++k) {
+                                std::int32_t words[15];
+                                std::memcpy(words, e.regions + k * kVisualIORegionBytes, sizeof words);
+                                // The colour as the analytics panel takes it: 0x00BBGGRR.
+                                const COLORREF rgb = static_cast<COLORREF>(e.colour);
+                                regions.push_back(
+                                    {{words[0], words[1], words[2], words[3]}, words[13], words[14], rgb & 0xFFFFFF});
+                            }
+                        }
+                    }
+                    const bool was = std::exchange(state->visualIO, value != 0);
+                    if (was != state->visualIO) outputHold = state->visualIO ? 1 : -1;
+                    break;
+                }
                 case VI_VISUAL_PTZ:
                     state->visualPtz = value != 0;
                     padHidden = !state->visualPtz && !state->ptzOn;
@@ -694,6 +722,13 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
         }
         // A move held on the buttons ends with them.
         if (padHidden) ReleasePtz();
+        // The output buttons hold the server's outputs while they are shown.
+        if (outputHold < 0) {
+            ReleaseOutput();
+            callback_.PtzButton(kPtzOutputHoldOff, 0);
+        } else if (outputHold > 0) {
+            callback_.PtzButton(kPtzOutputHoldOn, 0);
+        }
         if (layout) wantLayout_ = true;
         if (layout || wantFullScreen_ || wantSnapshotAsk_ || wantRecordAsk_ || id == VI_SNAPSHOT) Post(kMsgApply);
         Invalidate();
@@ -1111,6 +1146,7 @@ void Pane::Paint(HDC dc, const RECT& client, const RECT& update) {
     if (due(l.toolbar)) DrawToolbar(dc, l.toolbar);
     DrawPictures(dc, l.picture, false);
     if (PtzPadShown()) DrawPtzPad(dc, l.picture);
+    DrawOutputRegions(dc, l.picture);
     if (due(l.status)) {
         PaneState copy;
         {
@@ -1301,6 +1337,74 @@ void Pane::EndPtzHold() noexcept {
     Invalidate();
 }
 
+std::vector<std::pair<RECT, OutputRegion>> Pane::ShownRegions(const RECT& picture) const {
+    std::vector<std::pair<RECT, OutputRegion>> shown;
+    if (kind_ != PaneKind::Viewer) return shown;
+    auto state = state_.Lock();
+    if (!state->visualIO || state->camera < 0 || state->camera >= static_cast<int>(state->ioRegions.size()))
+        return shown;
+    // Regions are in the frame's pixels; before the first frame, against the panel's reference size.
+    int width = state->channels[0].picture.width, height = state->channels[0].picture.height;
+    if (width <= 0 || height <= 0) width = 720, height = 480;
+    const RECT area = FitPicture(picture, width, height);
+    auto x = [&](LONG v) { return area.left + static_cast<LONG>(std::clamp<LONG>(v, 0, width) * Width(area) / width); };
+    auto y = [&](LONG v) {
+        return area.top + static_cast<LONG>(std::clamp<LONG>(v, 0, height) * Height(area) / height);
+    };
+    for (const OutputRegion& r : state->ioRegions[static_cast<size_t>(state->camera)]) {
+        const RECT on{x(std::min(r.rect.left, r.rect.right)), y(std::min(r.rect.top, r.rect.bottom)),
+                      x(std::max(r.rect.left, r.rect.right)), y(std::max(r.rect.top, r.rect.bottom))};
+        if (Width(on) > 0 && Height(on) > 0) shown.emplace_back(on, r);
+    }
+    return shown;
+}
+
+bool Pane::PressOutput(POINT p) {
+    RECT client;
+    ::GetClientRect(Hwnd(), &client);
+    for (const auto& [rect, region] : ShownRegions(ComputeLayout(client).picture)) {
+        if (!::PtInRect(&rect, p)) continue;
+        ReleaseOutput();
+        if (region.module < 0 || region.pin < 0) return true;  // a region without an output
+        heldRegion_ = region;
+        heldRect_ = rect;
+        outputHeld_ = true;
+        ::SetCapture(Hwnd());
+        Invalidate();
+        callback_.OutputButton(kPtzOutputOn, region.module, region.pin);
+        return true;
+    }
+    return false;
+}
+
+void Pane::ReleaseOutput() noexcept {
+    if (!outputHeld_.exchange(false)) return;
+    if (HWND w = window_.load(); w && ::GetCapture() == w && ::GetCurrentThreadId() == thread_) ::ReleaseCapture();
+    callback_.OutputButton(kPtzOutputOff, heldRegion_.module, heldRegion_.pin);
+    Invalidate();
+}
+
+void Pane::DrawOutputRegions(HDC dc, const RECT& picture) {
+    win::SelectedObject font(dc, font_.Get());
+    for (const auto& [rect, region] : ShownRegions(picture)) {
+        const bool held = outputHeld_ && ::EqualRect(&rect, &heldRect_);
+        win::UniqueBrush edge(::CreateSolidBrush(region.colour));
+        ::FrameRect(dc, &rect, edge.Get());
+        if (held) {
+            RECT inner = rect;
+            ::InflateRect(&inner, -2, -2);
+            ::FrameRect(dc, &inner, edge.Get());
+        }
+        if (region.module >= 0 && region.pin >= 0) {
+            RECT text = rect;
+            ::InflateRect(&text, -3, -2);
+            const std::wstring label = L"Output " + std::to_wstring(region.module * 16 + region.pin + 1);
+            // At the bottom: the camera's name lies over the picture's top left.
+            ShadowText(dc, label, text, DT_SINGLELINE | DT_LEFT | DT_BOTTOM | DT_END_ELLIPSIS, region.colour);
+        }
+    }
+}
+
 void Pane::DrawPtzPad(HDC dc, const RECT& picture) {
     const int held = ptzHeld_;
     const auto pad = PtzPad(picture);
@@ -1473,11 +1577,16 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                     return true;
                 }
                 if (PressPtz({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) return true;
+                if (PressOutput({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) return true;
                 OnMouse(msg, wp, lp);
                 return true;
             case WM_LBUTTONUP:
                 if (ptzHeld_ >= 0) {
                     ReleasePtz();
+                    return true;
+                }
+                if (outputHeld_) {
+                    ReleaseOutput();
                     return true;
                 }
                 if (pressed_ >= 0) {
@@ -1520,11 +1629,13 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                     const RECT rect = PtzPad(ComputeLayout(client).picture)[static_cast<std::size_t>(held)].rect;
                     if (!::PtInRect(&rect, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) ReleasePtz();
                 }
+                if (outputHeld_ && !::PtInRect(&heldRect_, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) ReleaseOutput();
                 OnMouse(msg, wp, lp);
                 return true;
             case WM_CAPTURECHANGED:
             case WM_CANCELMODE:
                 ReleasePtz();
+                ReleaseOutput();
                 return false;
             case WM_RBUTTONDOWN:
             case WM_RBUTTONDBLCLK:
@@ -1536,6 +1647,7 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 return true;
             case WM_DESTROY:
                 ReleasePtz();
+                ReleaseOutput();
                 window_ = nullptr;
                 CloseMulticastWindow();
                 fullScreen_.reset();

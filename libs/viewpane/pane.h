@@ -42,6 +42,8 @@ class CallbackSlot {
     BOOL SizeNotify(int code, void* data) noexcept;
     BOOL MulticastRequest(int code, int value, void* data) noexcept;
     BOOL PtzButton(int code, int value) noexcept;
+    // An output button: the code with {module, pin}.
+    BOOL OutputButton(int code, int module, int pin) noexcept;
 
   private:
     template <typename Call>
@@ -70,6 +72,13 @@ struct MulticastJoin {
     bool announcements;  // whether it hears the announcements, which name the channel
 };
 
+// A visual-I/O region: where it lies in the frame's pixels, the output it works, its colour.
+struct OutputRegion {
+    RECT rect;
+    int module, pin;
+    COLORREF colour;
+};
+
 // What the window draws; written by any thread, read by the window's.
 struct PaneState {
     std::array<Channel, kMaxChannels> channels;
@@ -96,6 +105,10 @@ struct PaneState {
     bool ptzOn = false, visualPtz = false;
     bool ptzTimeKnown = false, ptzRunning = false;
     int ptzSeconds = 0;
+    // Visual I/O: each camera's regions as the control last gave them, drawn over the picture and
+    // pressed as output buttons while it is on.
+    bool visualIO = false;
+    std::vector<std::vector<OutputRegion>> ioRegions;
     // The multicast relay (viewer) and the reception (multi-viewer), as this library asked for them.
     bool relaying = false, receiving = false;
     std::vector<MulticastJoin> joins;
@@ -176,6 +189,12 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     // The PTZ item off: the move held ends, then the hold of the control (once, while it is on).
     void EndPtzHold() noexcept;
     void DrawPtzPad(HDC dc, const RECT& picture);
+    // Visual I/O's regions over the picture: where each lies on screen. A press on one works its
+    // output until it is let go (or the pointer leaves it, or the capture goes).
+    std::vector<std::pair<RECT, OutputRegion>> ShownRegions(const RECT& picture) const;
+    bool PressOutput(POINT p);
+    void ReleaseOutput() noexcept;
+    void DrawOutputRegions(HDC dc, const RECT& picture);
     void OnMouse(UINT msg, WPARAM wp, LPARAM lp);
     void ApplyPending();
     void AskSnapshot();
@@ -227,6 +246,9 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     std::vector<Button> buttons_;
     int pressed_ = -1;
     std::atomic<int> ptzHeld_{-1};  // the PTZ button held, by its index in PtzPad
+    std::atomic<bool> outputHeld_{false};
+    OutputRegion heldRegion_{};  // the window's thread's
+    RECT heldRect_{};
     bool tracking_ = false;
     bool modal_ = false;
     SIZE reported_{0, 0};

@@ -215,6 +215,7 @@ COmbrixCtrl::COmbrixCtrl()
                      videoOptions_.ResetCameraName();
                      layout_.MegaPixelViewOff();
                      snapshots_.ClearFrames();
+                     visual_.OnDisconnect();
                      io_.ResetAlarmState();
                      alarmNotifier_.ResetAlarmState();
                  },
@@ -275,7 +276,8 @@ COmbrixCtrl::COmbrixCtrl()
            .viewers = &viewers_,
            .ptz = &ptz_,
            .ptzFront = &ptzFront_,
-           .ioFront = &ioFront_}),
+           .ioFront = &ioFront_,
+           .visual = &visual_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -345,6 +347,7 @@ int COmbrixCtrl::OnCreate() {
     caption_.SetMiddleText(L"LIVE", core::kStatusColour, 0);
     ::SetWindowTextW(caption_.Hwnd(), L"LIVE");
     videoWindow_.Create(Hwnd());
+    videoWindow_.SetFrameTap(&visual_);
     // Without the viewer library the viewer modes stay off.
     viewers_.CreateViewer(Hwnd(), installation_.Folders().ptzResources);
     menus_.Create();
@@ -382,6 +385,7 @@ void COmbrixCtrl::OnClose() {
     videoOptions_.CloseEnhanceDialog();
     // The PTZ panel and the joystick go while the server can still hear the control given back.
     ptzFront_.Close();
+    visual_.Close();
     ioFront_.Close();
     // Disconnects, releases the client object (no callback of it runs after this), kills the
     // timer and joins the status-notice thread.
@@ -602,7 +606,10 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
         auto settings = connection_.Lock();
         changes = camera >= 0 && (settings->cameraList != core::CameraList::First || settings->camera != camera);
     }
-    if (changes) ptzFront_.OnCameraChange();
+    if (changes) {
+        ptzFront_.OnCameraChange();
+        visual_.OnCameraChange();
+    }
     const LRESULT result = streams_.OnMsgChangeCamera(wp, lp);
     // The detection editor shows what the new camera has: a stream of the same size reports no
     // new format that would refresh it.
@@ -611,8 +618,17 @@ LRESULT COmbrixCtrl::OnChangeCamera(WPARAM wp, LPARAM lp) {
 }
 
 LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
-    if (static_cast<int>(wp) >= 0) ptzFront_.OnCameraChange();
+    if (static_cast<int>(wp) >= 0) {
+        ptzFront_.OnCameraChange();
+        visual_.OnCameraChange();
+    }
     return streams_.OnMsgChangeSubCamera(wp, lp);
+}
+
+LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
+    const LRESULT result = link_.OnLoginOk(wp, lp);
+    if (!closing_ && IsLoggedIn()) visual_.OnLogin();
+    return result;
 }
 
 LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {

@@ -64,6 +64,7 @@
 #include "ptz/ptz_front.h"
 #include "ptz/setup_mode.h"
 #include "scene/scene_change.h"
+#include "visual/visual_io.h"
 #include "win/activex/control.h"
 #include "win/dispatch.h"
 #include "win/guarded.h"
@@ -178,6 +179,7 @@ class COmbrixCtrl final : public win::ax::Control,
     void SetStreamOptionFlag(bool on) override;
     void SwitchAudio(bool microphone, bool on) override;
     void ViewerPTZButton(int code, int value) override { ptzFront_.OnViewerPTZ(code, value); }
+    void ViewerOutputButton(int code, const int32_t* data) override { visual_.OnViewerOutputButton(code, data); }
 
     // media::ViewerWindow (the layout in viewer display modes)
     bool InViewerMode() noexcept override { return viewers_.IsGUIMode(); }
@@ -214,6 +216,8 @@ class COmbrixCtrl final : public win::ax::Control,
     LRESULT OnResetSize(WPARAM wp, LPARAM lp) { return layout_.OnMsgResetSize(wp, lp); }
     // A camera change first lets go of PTZ for the camera left.
     LRESULT OnChangeCamera(WPARAM wp, LPARAM lp);
+    // After the link's login steps, visual I/O's blocks.
+    LRESULT OnLoginOk(WPARAM wp, LPARAM lp);
     LRESULT OnChangeSubCamera(WPARAM wp, LPARAM lp);
     // SetInfo 82 with the stream option word, for the current camera.
     void SendStreamOptions(uint32_t word);
@@ -381,7 +385,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .usable = [this] { return linkView_.IsSessionUsable(); },
          .hasPTZRight = [this] { return queries_.HasRight(link_.State().serverIndex, streamclient::kRightPTZ) != 0; },
          .serverVersion = [this] { return link_.State().serverVersion.load(); },
-         .currentCamera = [this] { return connection_.Lock()->camera; }}};
+         .currentCamera = [this] { return connection_.Lock()->camera; },
+         .analyticsPanel = [this](int mode) { return visual_.ShowVisualPTZ(mode); }}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;
@@ -435,7 +440,52 @@ class COmbrixCtrl final : public win::ax::Control,
                                   return words;
                               },
                           .serverAddress = [this] { return properties_.Values().ipAddress; },
-                          .keepAlive = [this] { return KeepOwnerAlive(); }}};
+                          .keepAlive = [this] { return KeepOwnerAlive(); },
+                          .visualIOAvailable =
+                              [this] {
+                                  // The camera is read first: the settings' lock is not held while the
+                                  // server information's is taken.
+                                  const int16_t camera = connection_.Lock()->camera;
+                                  return visual_.HasVisualIO(camera);
+                              },
+                          .toggleVisualIO = [this] { visual_.OnMenu(); }}};
+    // Visual I/O and the analytics panel over the video window.
+    visual::VisualIO visual_{{.serverInfo = serverInfo_,
+                              .io = io_,
+                              .ptz = ptz_,
+                              .viewer = viewers_,
+                              .poster = poster_,
+                              .deviceMode = [this] { return IsDeviceMode(); },
+                              .playing = [this] { return IsPlaying(); },
+                              .serverVersion = [this] { return link_.State().serverVersion.load(); },
+                              .currentCamera = [this] { return connection_.Lock()->camera; },
+                              .videoWindow = [this] { return videoWindow_.Hwnd(); },
+                              .tipShown = [this] { return videoOptions_.CameraNameShown(); },
+                              .sendBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+                                  },
+                              .readBlock =
+                                  [this](streamclient::InfoCode code, void* block) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;
+                                      return client &&
+                                             client->SendCommand(link_.State().serverIndex, camera,
+                                                                 streamclient::ToCommand(code), 0, block) != 0;
+                                  },
+                              .outputControl =
+                                  [this](int32_t module, int32_t pin, int32_t type, int32_t value) {
+                                      streamclient::WebCamClient* client = client_.get();
+                                      const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                                      return client && client->OutputControl(link_.State().serverIndex, camera, 31,
+                                                                             module, pin, type, value, 0) != 0;
+                                  },
+                              .markMenu = [this](bool on) { ioFront_.MarkVisualIO(on); },
+                              .unmarkVisualPTZ =
+                                  [this] {
+                                      if (ptzFront_.VisualOn()) ptzFront_.EnableVisualPTZ(false);
+                                  }}};
     // Alarm notification: the events, caption, notice, sound and snapshot of input alarms and motion.
     io::AlarmNotifier alarmNotifier_{
         {.settings = alarms_,
@@ -548,7 +598,8 @@ class COmbrixCtrl final : public win::ax::Control,
                   .font = language_.GetFont(),
                   .rightToLeft = rightToLeft_},
          .masks = &masks_,
-         .openPanelEditor = {}}};
+         .openPanelEditor = [this](HWND parent, int camera) { return visual_.OpenRegionEditor(parent, camera); },
+         .closePanelEditor = [this] { visual_.CloseRegionEditor(); }}};
 };
 
 }  // namespace ombrix

@@ -257,6 +257,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<&COmbrixCtrl::ioFront_, &io::IOFront::IOControlX>(L"IOControlX"),
         Method<&COmbrixCtrl::alarmDialog_, &io::MotionDlg::ShowAlarmNotifyDlg>(L"ShowAlarmNotifyDlg"),
         Method<alarms, &io::AlarmSettings::PopupCurrentWindow>(L"PopupCurrentWindow"),
+        Method<&COmbrixCtrl::visual_, &visual::VisualIO::HasVisualIO>(L"HaveVisualIO"),
+        Method<&COmbrixCtrl::visual_, &visual::VisualIO::VisualIOMethod>(L"VisualIO"),
         Method<&COmbrixCtrl::ptzSetup_, &ptz::ServerPTZSetup::SetVSPtzMode>(L"SetVSPtzMode"),
         Method<&COmbrixCtrl::motion_, &detect::MotionDetection::SetVSMotionMode>(L"SetVSMotionMode"),
 

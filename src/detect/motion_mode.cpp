@@ -21,6 +21,8 @@ bool MotionDetection::SetVSMotionMode(bool enable, int32_t reserve) {
     if (static_cast<EditMode>(reserve) == EditMode::Panel && !s_.openPanelEditor) return false;
     const bool modeChanged = mode_.exchange(reserve) != reserve;
     on_ = enable;
+    // The panel's editor takes the video's frames: it goes with its mode.
+    if (modeChanged || !enable) ClosePanelEditor();
     // The record is read at the logins that follow while the mask mode is on.
     if (s_.masks) s_.masks->SetMaskMode(static_cast<EditMode>(reserve) == EditMode::Mask);
     if (!dialog_) return CreateMDDlg() || !(s_.window && s_.window());
@@ -63,7 +65,14 @@ bool MotionDetection::CreateMDDlg() {
     return true;
 }
 
+void MotionDetection::ClosePanelEditor() noexcept {
+    if (!panelOpened_) return;
+    panelOpened_ = false;
+    if (s_.closePanelEditor) s_.closePanelEditor();
+}
+
 void MotionDetection::Destroy() noexcept {
+    ClosePanelEditor();
     dialogWindow_ = nullptr;
     pictureWindow_ = nullptr;
     dialog_.reset();

@@ -44,6 +44,8 @@ class MotionDetection final : public DetectionSink {
         MaskStore* masks = nullptr;
         // The analytics panel's editor for the panel mode; without it that mode is refused.
         std::function<bool(HWND parent, int camera)> openPanelEditor;
+        // Closes that editor: it takes the video's frames while open.
+        std::function<void()> closePanelEditor;
     };
 
     explicit MotionDetection(Setup setup);
@@ -89,6 +91,7 @@ class MotionDetection final : public DetectionSink {
     win::Guarded<std::optional<BITMAPINFOHEADER>> format_;  // the stream's, from the link
     std::unique_ptr<CMDDlg> dialog_;                        // user-interface thread only
     bool panelOpened_ = false;
+    void ClosePanelEditor() noexcept;
     // What the library's threads post to and repaint.
     std::atomic<HWND> dialogWindow_{nullptr};
     std::atomic<HWND> pictureWindow_{nullptr};

@@ -202,13 +202,26 @@ LRESULT IOControl::OnMsgOutputHoldTime(WPARAM granted, LPARAM seconds) {
 LRESULT IOControl::OnMsgOutputs(WPARAM take, LPARAM) {
     if (take == 0) {
         viewerHold_ = false;
-        InActiveOUT();
+        ReleaseOutputIfUnheld();
         return 0;
     }
     viewerHold_ = true;
     PassToViewer();
     ActiveOUT();
     return 0;
+}
+
+void IOControl::SetVisualIOHold(bool on) {
+    visualHold_ = on;
+    if (on)
+        ActiveOUT();
+    else
+        ReleaseOutputIfUnheld();
+}
+
+bool IOControl::ReleaseOutputIfUnheld() {
+    if (visualHold_ || viewerHold_) return false;
+    return InActiveOUT();
 }
 
 // ---- Pins and masks ----
@@ -529,6 +542,7 @@ bool IOControl::ScheduleActive() {
 void IOControl::ResetAlarmState() noexcept {
     OnOutputHoldEnded();
     viewerHold_ = false;
+    visualHold_ = false;
     state_.Lock()->outputStates = {};
     queue_.Lock()->clear();
 }

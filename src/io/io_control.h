@@ -159,6 +159,10 @@ class IOControl {
     // WM_OCX_OUTPUTS from the viewer: wParam 0 lets go, otherwise the viewer is given the I/O
     // state and the hold is taken.
     LRESULT OnMsgOutputs(WPARAM take, LPARAM);
+    // Visual I/O holds the outputs too (server mode): on takes them; off, like the viewer's buttons
+    // letting go, releases them only when neither still needs them.
+    void SetVisualIOHold(bool on);
+    bool ReleaseOutputIfUnheld();
 
     // The output pins (dispatch and the front ends). Out-of-range pins and refused commands fail.
     bool TriggerOutPin(int16_t module, int16_t pin);
@@ -245,6 +249,7 @@ class IOControl {
     std::atomic<bool> outputHeld_{false};
     std::atomic<bool> viewerHold_{false};  // the viewer's output buttons hold the outputs
     std::atomic<bool> dialogHold_{false};  // the I/O control dialog asked for the outputs
+    std::atomic<bool> visualHold_{false};  // visual I/O holds them
     win::Guarded<OutputHold> hold_;
     win::Guarded<State> state_;
     win::Guarded<std::deque<streamclient::IOStatusRecord>> queue_;

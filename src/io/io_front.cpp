@@ -13,7 +13,7 @@ bool IOMenuItemEnabled(UINT id, const IOMenuFacts& facts) noexcept {
         case core::kIOControl:
             return facts.playing && !facts.serverClosed;
         case core::kVisualIO:
-            return false;  // visual I/O is still to come
+            return facts.playing && !facts.serverClosed && facts.visualIO;
         default:
             return false;
     }
@@ -53,10 +53,15 @@ void IOFront::Register(win::CommandUpdates& updates, win::CommandRoutes& routes)
     for (UINT id : {core::kIOControl, core::kVisualIO})
         updates.Add(id, [this](win::CommandUi& ui) { ui.Enable(IOMenuItemEnabled(ui.Id(), Facts())); });
     routes.Add(core::kIOControl, [this](UINT) { IOControlX(); });
+    routes.Add(core::kVisualIO, [this](UINT) {
+        if (p_.toggleVisualIO) p_.toggleVisualIO();
+    });
 }
 
 IOMenuFacts IOFront::Facts() {
-    return {.playing = p_.playing(), .serverClosed = p_.serverClosed()};
+    return {.playing = p_.playing(),
+            .serverClosed = p_.serverClosed(),
+            .visualIO = p_.visualIOAvailable && p_.visualIOAvailable()};
 }
 
 bool IOFront::ShowIOMenu() {

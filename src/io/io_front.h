@@ -18,6 +18,7 @@
 
 #include "core/server_information.h"
 #include "io/alarm_notifier.h"
+#include "core/menu_items.h"
 #include "io/io_control.h"
 #include "io/io_dialog.h"
 #include "io/io_images.h"
@@ -31,6 +32,7 @@ namespace io {
 struct IOMenuFacts {
     bool playing = false;
     bool serverClosed = false;  // the status line says the server closed the connection
+    bool visualIO = false;      // the current camera has visual I/O
 };
 // Whether item 241 (the dialog) or 2217 (visual I/O) is enabled; false for other items.
 bool IOMenuItemEnabled(UINT id, const IOMenuFacts& facts) noexcept;
@@ -55,6 +57,9 @@ class IOFront {
         std::function<std::wstring()> serverAddress;
         // A reference that keeps the control alive while the dialog is modal.
         std::function<IUnknown*()> keepAlive;
+        // Visual I/O (item 2217): whether the current camera has it, and the item's command.
+        std::function<bool()> visualIOAvailable = {};
+        std::function<void()> toggleVisualIO = {};
     };
 
     explicit IOFront(Parts parts);
@@ -88,6 +93,10 @@ class IOFront {
     bool IsDialogOpen() { return shared_.Lock()->dialog != nullptr; }
     HWND DialogWindow() { return shared_.Lock()->dialog; }
     const win::PopupMenu* Menu() const noexcept { return menu_ ? &*menu_ : nullptr; }
+    // Item 2217's check.
+    void MarkVisualIO(bool on) noexcept {
+        if (menu_) menu_->Check(core::kVisualIO, on);
+    }
 
   private:
     struct Shared {

@@ -313,6 +313,11 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
                               s_.ptzFront && s_.ptzFront->EnableVisualPTZ(code == InfoCode::VisualPTZOn));
         case InfoCode::PTZPanel:
             return OpenPTZPanel(text, v);
+        case InfoCode::VisualIOOn:
+        case InfoCode::VisualIOOff:
+            return BoolResult(ResultForm::Bool, s_.visual && s_.visual->SetVisualIO(code == InfoCode::VisualIOOn));
+        case InfoCode::HasVisualIO:
+            return BoolResult(ResultForm::Bool, s_.visual && s_.visual->HasVisualIO(camera));
         case InfoCode::PTZKeepAlive:
             return BoolResult(ResultForm::Bool, s_.ptz && s_.ptz->PTZKeepAlive() != 0);
         case InfoCode::PTZRelease:

@@ -25,6 +25,7 @@
 #include "link/info_table.h"
 #include "core/server_information.h"
 #include "io/io_front.h"
+#include "visual/visual_io.h"
 #include "link/link_state.h"
 #include "media/viewers.h"
 #include "ptz/ptz_front.h"
@@ -68,6 +69,7 @@ class CommandMultiplexer {
         ptz::PTZDriver* ptz = nullptr;            // PTZ: the keep-alive, the release, the power-on option
         ptz::PTZFrontEnds* ptzFront = nullptr;    // PTZ: the menu, the panel, visual PTZ
         io::IOFront* ioFront = nullptr;           // the I/O menu
+        visual::VisualIO* visual = nullptr;       // visual I/O
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}

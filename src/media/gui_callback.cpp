@@ -152,10 +152,14 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
     }
 }
 
-BOOL CGUICallBack::OnPtzButton(int code, int value, void*) noexcept {
-    // The output buttons (2 to 5 and 37) act once the outputs are built.
-    if (code < vp::kPtzHoldOn || code > vp::kPtzAux) return TRUE;
+BOOL CGUICallBack::OnPtzButton(int code, int value, void* data) noexcept {
     try {
+        if (code == vp::kPtzOutputOn || code == vp::kPtzOutputOff || code == vp::kPtzOutputPulse ||
+            code == vp::kPtzOutputHoldOn || code == vp::kPtzOutputHoldOff) {
+            site_.ViewerOutputButton(code, static_cast<const int32_t*>(data));
+            return TRUE;
+        }
+        if (code < vp::kPtzHoldOn || code > vp::kPtzAux) return TRUE;
         site_.ViewerPTZButton(code, value);
     } catch (...) {
         // A release that failed is left to the next one, or to the disconnect.

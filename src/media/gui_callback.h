@@ -42,6 +42,8 @@ class GuiSite {
     virtual void SwitchAudio(bool microphone, bool on) = 0;
     // The on-screen PTZ buttons (codes 6 to 36).
     virtual void ViewerPTZButton(int code, int value) = 0;
+    // The output buttons (codes 2 to 5 and 37; `data` module and pin for 2, 3 and 37).
+    virtual void ViewerOutputButton(int code, const int32_t* data) = 0;
 
   protected:
     ~GuiSite() = default;

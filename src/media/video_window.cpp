@@ -157,6 +157,7 @@ bool CCurWnd::DrawFrame(const BITMAPINFOHEADER& header, const void* pixels) noex
     if (state_.closing) return false;
     auto shown = shown_.TryLock();
     if (!shown || !**shown || !Hwnd()) return false;
+    if (FrameTap* tap = tap_.load(); tap && tap->TakeFrame(header, pixels)) return true;
     RECT client{};
     ::GetClientRect(Hwnd(), &client);
     win::ClientDc dc(Hwnd());

@@ -72,6 +72,16 @@ class VideoMouseSink {
     ~VideoMouseSink() = default;
 };
 
+// What may take the frames instead of the window (the analytics panel over it); called on the
+// status-notice thread. True when it took the frame.
+class FrameTap {
+  public:
+    virtual bool TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept = 0;
+
+  protected:
+    ~FrameTap() = default;
+};
+
 // Draws a 24-bit DIB into `dc` with DrawDib: the whole of `source` (in frame pixels) stretched
 // over `target`. `header` describes the pixels exactly (rows padded to four bytes).
 bool DrawPicture(HDRAWDIB drawDib, HDC dc, const RECT& target, const BITMAPINFOHEADER& header, const void* pixels,
@@ -122,6 +132,8 @@ class CCurWnd : public win::Window {
     // when the window is shown and the show lock is free at once. False when nothing was drawn.
     // The picture never covers the border, which is redrawn only when its colour changed.
     bool DrawFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept;
+    // The frames go to `tap` first while it takes them; null: none. Set before frames arrive.
+    void SetFrameTap(FrameTap* tap) noexcept { tap_ = tap; }
 
     // The caption shown while no picture is; it is repainted only when it changed.
     void SetCaption(std::wstring_view text, COLORREF textColour, COLORREF backColour);
@@ -177,6 +189,7 @@ class CCurWnd : public win::Window {
     static constexpr COLORREF kNoBorder = 0xFFFFFFFF;
     std::atomic<COLORREF> drawnBorder_{kNoBorder};  // the colour the border has on screen
     CTipWnd tip_;
+    std::atomic<FrameTap*> tap_{nullptr};
 };
 
 }  // namespace media

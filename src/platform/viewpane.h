@@ -142,6 +142,27 @@ enum MouseEvent : int {
     kMouseLeave = 8,
 };
 
+// VI_VISUAL_IO's table: one entry per camera of the server, each pointing at its regions (60 bytes
+// each: left, top, right, bottom as i32, then bytes of the analytics panel's, among them the output
+// the region works: module at 52 and pin at 56, -1 for none). Read during the call only.
+#pragma pack(push, 1)
+struct VisualIORegionEntry {
+    std::uint8_t valid;
+    std::uint8_t reserved[3];
+    std::int32_t colour;
+    std::int32_t count;
+    const std::uint8_t* regions;
+};
+#pragma pack(pop)
+static_assert(sizeof(VisualIORegionEntry) == 16);
+struct VisualIORegionTable {
+    std::int32_t cameraCount;
+    const VisualIORegionEntry* entries;
+};
+inline constexpr int kVisualIORegionBytes = 60;
+inline constexpr int kMaxVisualIORegions = 32;
+inline constexpr int kMaxVisualIOCameras = 64;
+
 struct MousePoint {
     std::int32_t flags;  // the MK_ key and button flags of the mouse message
     std::int32_t x;

@@ -235,9 +235,9 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
         return false;
     }
     SelectPTZStick();
-    // In the control's own display visual PTZ is drawn by the analytics panel, which the video
-    // window does not have yet: there only the menu's check changes, and the server's control is
-    // not taken with nothing on screen to drive it or let it go.
+    // In the control's own display visual PTZ is drawn by the analytics panel over the video;
+    // without one only the menu's check changes, and the server's control is not taken with
+    // nothing on screen to drive it or let it go.
     switch (p_.driver.CurrentRoute()) {
         case Route::Protocol: {
             LocalPTZ* local = p_.driver.Local();
@@ -248,6 +248,7 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
                 const int32_t seconds = kLocalVisualSeconds;
                 p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 1);
                 p_.viewer.Tell(viewpane::VI_PTZ_HOLD_TIME, 1, &seconds);
+                if (!p_.viewer.IsGUIMode() && p_.analyticsPanel) p_.analyticsPanel(2);
             } else {
                 // Every move stops, not only the tilt: a pan under way would go on.
                 p_.driver.PTZStop();
@@ -255,6 +256,7 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
                 const int32_t seconds = 0;
                 p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 0);
                 p_.viewer.Tell(viewpane::VI_PTZ_HOLD_TIME, 0, &seconds);
+                if (p_.analyticsPanel) p_.analyticsPanel(0);
             }
             return true;
         }
@@ -262,16 +264,18 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
             if (on) {
                 if (p_.serverVersion() >= kRefreshVisualPTZVersion) p_.poster.Post(ombrix::WM_OCX_REFRESH_VISUAL_PTZ);
                 MarkVisual(true);
-                if (!p_.viewer.IsGUIMode()) return true;
+                const bool viewerMode = p_.viewer.IsGUIMode();
+                if (!viewerMode && (!p_.analyticsPanel || !p_.analyticsPanel(4))) return true;
                 p_.driver.ActivePTZ();
                 p_.driver.SetHold(Hold::VisualPTZ, true);
-                p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 1);
+                if (viewerMode) p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 1);
             } else {
                 p_.driver.PTZStop();
                 p_.driver.SetHold(Hold::VisualPTZ, false);
                 MarkVisual(false);
                 p_.driver.ReleasePTZIfUnheld();
                 p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 0);
+                if (p_.analyticsPanel) p_.analyticsPanel(0);
             }
             return true;
         case Route::None:

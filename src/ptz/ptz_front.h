@@ -57,6 +57,10 @@ class PTZFrontEnds {
         std::function<bool()> hasPTZRight;  // the user's right 4 on the control link
         std::function<int32_t()> serverVersion;
         std::function<int16_t()> currentCamera;
+        // The control's own display: the analytics panel over the video shows visual PTZ (mode 2
+        // the protocol route's, 4 the server's) or stops (0); true when it does. None: nothing to
+        // show it with.
+        std::function<bool(int mode)> analyticsPanel = {};
     };
 
     explicit PTZFrontEnds(Parts parts);
@@ -110,6 +114,7 @@ class PTZFrontEnds {
     // What the menu shows, for the tests: null before Create and after Close.
     const win::PopupMenu* Menu() const noexcept { return menu_ ? &*menu_ : nullptr; }
     bool PanelExists() { return panel_.Exists(); }
+    bool VisualOn() const noexcept { return visualOn_; }
     PTZMenuFacts Facts();
 
   private:

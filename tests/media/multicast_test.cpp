@@ -517,6 +517,7 @@ struct NoGuiSite final : media::GuiSite {
     void SetStreamOptionFlag(bool) override {}
     void SwitchAudio(bool, bool) override {}
     void ViewerPTZButton(int, int) override {}
+    void ViewerOutputButton(int, const int32_t*) override {}
 };
 
 TEST(MulticastCallBack, TheViewerCodesReachTheRelayInEveryDisplayMode) {

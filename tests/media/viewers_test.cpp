@@ -636,6 +636,7 @@ struct FakeGuiSite final : media::GuiSite {
     void SetStreamOptionFlag(bool) override {}
     void SwitchAudio(bool, bool) override {}
     void ViewerPTZButton(int, int) override {}
+    void ViewerOutputButton(int, const int32_t*) override {}
 };
 
 TEST(ViewerCallbacks, TheOwnDisplayRefusesViewerCodesButNotTheMulticastRelay) {

@@ -264,7 +264,7 @@ TEST_F(IOTest, AnOutputIsTakenForcedAndReleasedFromTheDialog) {
     }
     ASSERT_TRUE(dialogItem.has_value()) << "no I/O menu";
     EXPECT_TRUE(*dialogItem);
-    EXPECT_FALSE(*visualItem);
+    EXPECT_TRUE(*visualItem);  // the server has regions for camera 0
 
     // Module 1's second output (pin 1): pin << 24 | module << 16 | 1.
     constexpr LPARAM kOutput = 1 << 24 | 1 << 16 | 1;

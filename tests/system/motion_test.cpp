@@ -211,10 +211,10 @@ TEST_F(MotionTest, ACameraChangeLoadsTheNewCamerasBlocksBeforeAnythingIsSaved) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
-TEST_F(MotionTest, TheControlTakesTheDialogsSizeAndAModeWithoutAnEditorIsRefused) {
+TEST_F(MotionTest, TheControlTakesTheDialogsSizeAndAnUnknownModeIsRefused) {
     Recorder recorder;
     auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
-    EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 2}), 0);  // no analytics editor is bound
+    EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 2}), -1);  // the analytics panel's editor
     EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 7}), 0);
     EXPECT_EQ(Call(*c, L"SetMotionRect", {1, 2, 3, 4}), -1);
     EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 0}), -1);

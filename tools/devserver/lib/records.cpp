@@ -46,7 +46,8 @@ std::unique_ptr<VisualIOConfig> FirstVisualIOConfig(int outputs) {
         r.top = 5;
         r.right = r.left + 40;
         r.bottom = 35;
-        const std::int32_t tail[3] = {2, -1, -1};  // a fresh region's words at 48, 52 and 56
+        // The words at 48, 52 and 56: as in a fresh region, but linked to output `index` of module 0.
+        const std::int32_t tail[3] = {2, 0, index};
         std::memcpy(r.rest + 32, tail, sizeof tail);
         return r;
     };

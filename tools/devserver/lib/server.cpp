@@ -520,6 +520,7 @@ class DevServer::Peer {
                 return server_.Serial(r, out);
             case wire::Op::Output:
                 if (!HasRight(wire::right::kIOControl)) return wire::ReplyStatus::Denied;
+                if (r.args[0] == DevServer::kOutputCommand) return server_.OutputCommand(id_, r, broadcasts_);
                 return server_.OutputHold(id_, r, outputNotices_);
             case wire::Op::Audio:
                 return wire::ReplyStatus::Unsupported;
@@ -1204,6 +1205,30 @@ wire::ReplyStatus DevServer::OutputHold(std::uint64_t client, const wire::Reques
     const bool held = state->outputArbiter.Ask(client, 0, now, true, notices);
     state->outputArbiter.TakeChanged();
     return held ? wire::ReplyStatus::Ok : wire::ReplyStatus::Busy;
+}
+
+wire::ReplyStatus DevServer::OutputCommand(std::uint64_t client, const wire::Request& r, Broadcasts& broadcasts) {
+    // (31, module, pin, type, value): type 1 presses the output, 3 lets it go, 2 pulses it.
+    wire::CommandId id;
+    switch (r.args[3]) {
+        case 1:
+            id = wire::CommandId::OutputDown;
+            break;
+        case 2:
+            id = wire::CommandId::OutputTrigger;
+            break;
+        case 3:
+            id = wire::CommandId::OutputUp;
+            break;
+        default:
+            return wire::ReplyStatus::Failed;
+    }
+    const streamclient::OutputPinCommand command{r.args[1], r.args[2], r.args[3], 0};
+    wire::Request pin = r;
+    pin.data.assign(reinterpret_cast<const std::uint8_t*>(&command),
+                    reinterpret_cast<const std::uint8_t*>(&command) + sizeof command);
+    auto state = state_.Lock();
+    return PinCommand(client, id, pin, *state, broadcasts);
 }
 
 wire::ReplyStatus DevServer::PinCommand(std::uint64_t client, wire::CommandId id, const wire::Request& r, State& state,

@@ -186,6 +186,9 @@ class DevServer {
     void Send(const Broadcasts& broadcasts);
     // The output hold requests of the link `client` (OutputControl).
     wire::ReplyStatus OutputHold(std::uint64_t client, const wire::Request& request, Notices& notices);
+    // The output command of the viewer's buttons: OutputControl with kOutputCommand first.
+    static constexpr std::int32_t kOutputCommand = 31;
+    wire::ReplyStatus OutputCommand(std::uint64_t client, const wire::Request& request, Broadcasts& broadcasts);
     // A pin command of the link `client`: OutputDown, OutputUp, OutputReset or OutputTrigger.
     wire::ReplyStatus PinCommand(std::uint64_t client, wire::CommandId id, const wire::Request& request, State& state,
                                  Broadcasts& broadcasts);

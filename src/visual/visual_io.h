@@ -1,0 +1,150 @@
+// Visual I/O and the analytics panel on the control's side: the settings blocks fetched at login
+// (the server's, or a device's panel store), the description handed to the panel library, the
+// panel opened over the video window for visual I/O, visual PTZ or the region editor, the panel's
+// commands and saves, the switching of visual I/O with the output hold it takes, and the viewer's
+// output buttons and region table in the viewer display modes.
+//
+// Threads: everything on the user-interface thread but TakeFrame, which the status-notice thread
+// calls for every frame; it only tries the panel lock, so a frame arriving while the panel opens or
+// closes is not shown rather than waited for.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/poster.h"
+#include "core/server_information.h"
+#include "io/io_control.h"
+#include "media/video_window.h"
+#include "media/viewer_link.h"
+#include "platform/iapanel.h"
+#include "platform/info_code.h"
+#include "platform/io_records.h"
+#include "ptz/ptz_driver.h"
+#include "visual/panel_library.h"
+#include "visual/visual_blocks.h"
+#include "win/guarded.h"
+
+namespace visual {
+
+// The panel modes: what the panel over the video window shows.
+enum class PanelMode : int { Closed = 0, DeviceIO = 1, LocalPTZ = 2, ServerIO = 3, ServerPTZ = 4, Editor = 5 };
+
+class VisualIO final : public media::FrameTap {
+  public:
+    struct Parts {
+        core::ServerInformation& serverInfo;
+        io::IOControl& io;
+        ptz::PTZDriver& ptz;
+        media::ViewerLink& viewer;
+        core::MessagePoster& poster;
+        std::function<bool()> deviceMode;
+        std::function<bool()> playing;
+        std::function<int32_t()> serverVersion;
+        std::function<int16_t()> currentCamera;
+        std::function<HWND()> videoWindow;
+        std::function<bool()> tipShown;  // the camera-name tip is shown over the picture
+        // A generic command with its block for the current camera; false when it was not sent or
+        // the server refused it.
+        std::function<bool(streamclient::InfoCode, void*)> sendBlock;
+        // A client command that reads its block for the current camera; false when refused.
+        std::function<bool(streamclient::InfoCode, void*)> readBlock;
+        // The output control operation of the client library (server mode): false when refused.
+        std::function<bool(int32_t module, int32_t pin, int32_t type, int32_t value)> outputControl;
+        std::function<void(bool)> markMenu;     // item 2217's check
+        std::function<void()> unmarkVisualPTZ;  // visual PTZ switched off, when it is on
+    };
+
+    explicit VisualIO(Parts parts);
+    VisualIO(const VisualIO&) = delete;
+    VisualIO& operator=(const VisualIO&) = delete;
+    ~VisualIO();
+
+    // Login (after the server information is fetched): the blocks fetched, the panel's block filled
+    // and the region table handed to the viewer.
+    void OnLogin();
+    // Camera change and disconnect: visual I/O goes, with the panel.
+    void OnCameraChange();
+    void OnDisconnect();
+    // The control closes: the panel first, then the library.
+    void Close() noexcept;
+
+    // Dispatch and SetInfo 103, 104, 114.
+    bool HasVisualIO(int32_t camera);
+    bool SetVisualIO(bool on);
+    bool VisualIOMethod(int32_t enable, int32_t, int32_t) { return SetVisualIO(enable != 0); }
+    bool IsOn() const noexcept { return on_; }
+    // Menu 2217.
+    void OnMenu() { SetVisualIO(!on_); }
+
+    // The viewer's output buttons (codes 2, 3, 37, 4 and 5; `data` module and pin).
+    void OnViewerOutputButton(int code, const int32_t* data);
+    // The output command of the viewer's buttons; always false, as the viewer expects.
+    bool GuiOutputCommand(int32_t type, int32_t module, int32_t pin, int32_t value);
+
+    // The panel over the video window for `mode`; Closed closes it.
+    void SetPanelMode(PanelMode mode);
+    PanelMode Mode() const noexcept { return mode_.load(); }
+    // The region editor for `camera` in a panel inside `parent` (the detection dialog); false
+    // without the library, the block or a usable camera.
+    bool OpenRegionEditor(HWND parent, int camera);
+    void CloseRegionEditor();
+
+    // Private messages.
+    LRESULT OnMsgVisualIO(WPARAM on, LPARAM);
+    LRESULT OnMsgVisualIOOff(WPARAM, LPARAM);
+    LRESULT OnMsgPanelMode(WPARAM mode, LPARAM flag);
+    // WM_OCX_REFRESH_VISUAL_PTZ: the names and capabilities again, while the panel shows PTZ.
+    LRESULT OnMsgRefreshVisualPTZ(WPARAM, LPARAM);
+
+    // Visual PTZ in the control's own display (mode 2 the protocol route's, 4 the server's, 0 off):
+    // true when the panel shows it (or, for 0, no longer does).
+    bool ShowVisualPTZ(int mode);
+
+    // media::FrameTap: the frame goes to an open panel instead of the window.
+    bool TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept override;
+
+    // The panel's callbacks (context: this feature).
+    BOOL PanelSendCommand(int32_t second, int32_t third, int32_t type, int32_t value);
+    BOOL OnPanelSave(const iapanel::PanelInfoBlock* block);
+
+    // For the tests and screenshots.
+    HWND PanelWindow();
+    const streamclient::VisualIOConfig& Config() const noexcept { return *config_; }
+    const streamclient::PanelStoreBlock* Store() const noexcept { return store_.get(); }
+
+  private:
+    void FetchVisualIOConfig();
+    void FetchPanelStoreBlock();
+    bool SendPanelStoreBlock();
+    PanelFacts ReadFacts();
+    void FillPanelInfo(Source source);
+    void SendRegionTable(bool on);
+    bool OpenPanel(HWND parent, int camera, int infoMode, bool editor);
+    void ClosePanel() noexcept;
+    void FeedPanel();
+    void RefreshModules();
+    void TellViewerOff();
+    void FillVisualPTZPanel();
+
+    Parts p_;
+    PanelLibrary library_;
+    std::unique_ptr<streamclient::VisualIOConfig> config_;
+    std::unique_ptr<streamclient::PanelStoreBlock> store_;  // device mode, after the first good read
+    std::unique_ptr<iapanel::PanelInfoBlock> info_;
+    std::unique_ptr<PanelRegions> regions_;
+    std::array<iapanel::IOModuleRecord, iapanel::kMaxModules> modules_{};
+    win::Guarded<RegionTable> regionTable_;
+    win::Guarded<bool> panelOpen_;                    // the panel lock: frames go to the panel while it says open
+    std::atomic<PanelMode> mode_{PanelMode::Closed};  // read by TakeFrame
+    bool panelReady_ = false;
+    std::atomic<bool> on_{false};
+};
+
+}  // namespace visual

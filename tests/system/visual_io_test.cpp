@@ -1,0 +1,187 @@
+// Visual I/O end to end: the analytics panel over the video window, its regions clicked as the
+// user clicks them, and the development server's `output` lines and output hold that answer.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/private_messages.h"
+#include "iapanel/layout.h"
+#include "page_fixture.h"
+#include "viewpane/pane.h"
+
+namespace systemtest {
+namespace {
+
+constexpr RECT kArea{10, 10, 370, 310};
+constexpr int kVideoWindowId = 5000;
+
+HWND PanelOf(host::ControlContainer& c) {
+    HWND video = ::GetDlgItem(c.ControlWindow(), kVideoWindowId);
+    return video ? ::FindWindowExW(video, nullptr, L"OmbrixAnalyticsPanel", nullptr) : nullptr;
+}
+
+// The panel's point over a spot of the frame (the panel stretches the frame over its client area).
+LPARAM PointOver(HWND panel, int x, int y, const devserver::Size& frame) {
+    RECT client{};
+    ::GetClientRect(panel, &client);
+    return MAKELPARAM(x * client.right / frame.width, y * client.bottom / frame.height);
+}
+
+class VisualIOTest : public PageTest {
+  protected:
+    void Start(const devserver::Options& options) {
+        options_ = options;
+        server = StartServer(options, [this](const std::string& line) {
+            if (line.rfind("output ", 0) != 0 && line.rfind("saved ", 0) != 0 && line.rfind("ptz ", 0) != 0) return;
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        });
+    }
+    bool Printed(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool Seen(const std::string& prefix) {
+        std::lock_guard lock(linesLock);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
+        if (!window) window.emplace();
+        auto container = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+        EXPECT_EQ(Call(*container, L"Connect"), -1);
+        EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+        // The regions are read after the login.
+        EXPECT_TRUE(Pump(3000, [&] { return Call(*container, L"HaveVisualIO", {0}) == -1; })) << "no regions";
+        return container;
+    }
+
+    devserver::Options options_;
+    std::unique_ptr<devserver::DevServer> server;
+    std::optional<TestWindow> window;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(VisualIOTest, AnOutputIsTakenForcedAndReleasedFromARegion) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    // The server's regions: cameras 0 and 1; the second has a region too, the third none.
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {0}), -1);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {1}), -1);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {2}), 0);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {40}), 0);  // beyond the mask's bits
+
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    HWND panel = nullptr;
+    ASSERT_TRUE(Pump(3000, [&] { return (panel = PanelOf(*c)) != nullptr && ::IsWindowVisible(panel); }))
+        << "no panel over the video";
+    // Taken: the output hold is asked for at the next tick.
+    EXPECT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); })) << "the outputs were not taken";
+    Pump(500, [] { return false; });  // a frame or two reaches the panel
+
+    // Region 1 (at 55..95 x 5..35 on the server, twice that on the panel) works output 1 of module 0.
+    const LPARAM at = PointOver(panel, 150, 40, options_.size);
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 on"); })) << "the press forced no output";
+    ::SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 off"); })) << "the release left the output on";
+
+    // Off: the panel goes and the outputs are given back.
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return PanelOf(*c) == nullptr; })) << "the panel stayed";
+    EXPECT_TRUE(Pump(3000, [&] { return !server->OutputHolder().has_value(); })) << "the outputs were kept";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, TheViewersOutputHoldKeepsTheOutputsWhenVisualIOGoes) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); }));
+    // The viewer's hold button, as its callback posts it.
+    ::PostMessageW(c->ControlWindow(), ombrix::WM_OCX_OUTPUTS, 1, 0);
+    Pump(300, [] { return false; });
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    Pump(2500, [] { return false; });
+    EXPECT_TRUE(server->OutputHolder().has_value()) << "released while the viewer's hold still needed it";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, VisualPTZFromThePanelMovesTheCameraAndItsReleaseStopsIt) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualPTZ", {1, 0, 0}), -1);
+    HWND panel = nullptr;
+    ASSERT_TRUE(Pump(3000, [&] { return (panel = PanelOf(*c)) != nullptr && ::IsWindowVisible(panel); }))
+        << "no panel over the video";
+    RECT client{};
+    ::GetClientRect(panel, &client);
+    const iapanel::Item* left = iapanel::Find(iapanel::PtzLayout(client.right, client.bottom), iapanel::kPtzLeft);
+    ASSERT_NE(left, nullptr);
+    const LPARAM at = MAKELPARAM((left->rect.left + left->rect.right) / 2, (left->rect.top + left->rect.bottom) / 2);
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 1 camera 0 "); })) << "the press moved nothing";
+    ::SendMessageW(panel, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 100 camera 0 "); })) << "the release did not stop the move";
+
+    // Visual I/O takes the panel's place, and visual PTZ lets go of the camera.
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return Seen("ptz 255 camera 0 "); })) << "the camera's control was kept";
+    EXPECT_EQ(Call(*c, L"VisualPTZ", {0, 0, 0}), -1);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, TheViewersOutputButtonsWorkTheOutputs) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"SetGUIMode", {1, 0, 0}), -1);
+    HWND pane = nullptr;
+    ASSERT_TRUE(Pump(5000, [&] {
+        for (HWND w = ::FindWindowExW(c->ControlWindow(), nullptr, L"ViewPaneWindow", nullptr); w;
+             w = ::FindWindowExW(c->ControlWindow(), w, L"ViewPaneWindow", nullptr))
+            if (::IsWindowVisible(w)) pane = w;
+        return pane != nullptr;
+    }));
+    Pump(500, [] { return false; });
+    // Shown, the buttons hold the outputs.
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    ASSERT_TRUE(Pump(4000, [&] { return server->OutputHolder().has_value(); })) << "the outputs were not taken";
+
+    // Region 1 of camera 0, over the picture between the toolbar and the status line.
+    RECT client;
+    ::GetClientRect(pane, &client);
+    const RECT area = viewpane::FitPicture({client.left, client.top + 30, client.right, client.bottom - 22},
+                                           options_.size.width, options_.size.height);
+    const LPARAM at = MAKELPARAM(area.left + 150 * (area.right - area.left) / options_.size.width,
+                                 area.top + 40 * (area.bottom - area.top) / options_.size.height);
+    ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 on"); })) << "the button forced no output";
+    ::SendMessageW(pane, WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(Pump(3000, [&] { return Printed("output 0 1 off"); })) << "the release left the output on";
+
+    // Hidden, they let go.
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return !server->OutputHolder().has_value(); })) << "the outputs were kept";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlay) {
+    Start({});
+    Recorder recorder;
+    if (!window) window.emplace();
+    auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+    EXPECT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), 0);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+}  // namespace
+}  // namespace systemtest
