@@ -217,6 +217,7 @@ COmbrixCtrl::COmbrixCtrl()
                      snapshots_.ClearFrames();
                      io_.ResetAlarmState();
                      alarmNotifier_.ResetAlarmState();
+                     masks_.Forget();
                  },
              .releasePTZ =
                  [this] {
@@ -233,10 +234,7 @@ COmbrixCtrl::COmbrixCtrl()
                      alarmNotifier_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
-             .loggedIn =
-                 [this] {
-                     if (IsDeviceMode()) masks_.OnLoggedIn();
-                 },
+             .loggedIn = [this] { masks_.OnLoggedIn(IsDeviceMode()); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
