@@ -218,6 +218,7 @@ COmbrixCtrl::COmbrixCtrl()
                      visual_.OnDisconnect();
                      io_.ResetAlarmState();
                      alarmNotifier_.ResetAlarmState();
+                     masks_.Forget();
                  },
              .releasePTZ =
                  [this] {
@@ -234,10 +235,7 @@ COmbrixCtrl::COmbrixCtrl()
                      alarmNotifier_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
-             .loggedIn =
-                 [this] {
-                     if (IsDeviceMode()) masks_.OnLoggedIn();
-                 },
+             .loggedIn = [this] { masks_.OnLoggedIn(IsDeviceMode()); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,

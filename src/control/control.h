@@ -513,8 +513,8 @@ class COmbrixCtrl final : public win::ax::Control,
                                 .browse = {},
                                 .keepAlive = [this] { return KeepOwnerAlive(); }}};
 
-    // The privacy masks: the device's record of every camera's, read at login in mask mode and
-    // written back at Save.
+    // The privacy masks: the device's record of every camera's, read at login in mask mode (and
+    // forgotten at the other logins and at each disconnect) and written back at Save.
     detect::MaskStore masks_{{.sendBlock =
                                   [this](streamclient::InfoCode code, void* block) {
                                       streamclient::WebCamClient* client = client_.get();

@@ -34,14 +34,14 @@ std::optional<bool> MaskSession::Load(int camera) {
     const std::uint32_t generation = store_.Generation();
     if (loadedCamera_ == camera && loadedGeneration_ == generation) return std::nullopt;
     const std::optional<MaskRegionRecord> record = store_.Record();
-    if (!record) return std::nullopt;
     loadedCamera_ = camera;
     loadedGeneration_ = generation;
 
-    // A record the device has never been given a mask in, or a camera whose mask is off, shows
-    // none; the region of the camera shown before goes either way.
-    const bool on = record->magic == streamclient::kRecordMagic && camera >= 0 && camera < streamclient::kMaskCameras &&
-                    (record->cameraMask >> camera & 1u);
+    // No record (none read, or forgotten with the server it came from), a record the device has
+    // never been given a mask in, or a camera whose mask is off shows none; the region shown
+    // before goes either way.
+    const bool on = record && record->magic == streamclient::kRecordMagic && camera >= 0 &&
+                    camera < streamclient::kMaskCameras && (record->cameraMask >> camera & 1u);
     enabled_ = on;
     std::optional<MaskShape> stored = on ? StoredRegion(*record, camera) : std::nullopt;
     if (stored)
@@ -53,7 +53,8 @@ std::optional<bool> MaskSession::Load(int camera) {
 
 bool MaskSession::Fill(int camera, bool enabled) {
     enabled_ = enabled;
-    // Only the camera whose mask is shown is stored: another's would be overwritten with it.
+    // Only the camera whose mask is shown is stored, and only into the record it was loaded from:
+    // another camera's, or another server's, would be overwritten with it.
     if (!scale_.Known() || !HasMaskSlot(camera) || loadedCamera_ != camera) return false;
     MaskEntry entry{.enabled = enabled, .videoWidth = Word(width_), .videoHeight = Word(height_)};
     if (region_.HasRegion()) {
@@ -61,7 +62,7 @@ bool MaskSession::Fill(int camera, bool enabled) {
         if (!shape) return false;  // a region that can't be read is not stored as none
         entry.region = ScaleMaskToVideo(std::move(*shape), scale_);
     }
-    return store_.Store(camera, entry);
+    return store_.Store(camera, entry, loadedGeneration_);
 }
 
 }  // namespace detect

@@ -22,14 +22,15 @@ class MaskSession {
     const MaskScale& Scale() const noexcept { return scale_; }
 
     // At each refresh of the dialog: when the camera or the record has changed since the last
-    // load, the camera's mask replaces the region and its state is returned (true: Enable is to
-    // be checked). Otherwise, or while the record or the video size is not known, the region and
-    // Enable stay as they are and none is returned.
+    // load (a record read or forgotten), the camera's mask replaces the region and its state is
+    // returned (true: Enable is to be checked); without a record there is no region and false.
+    // Otherwise, or while the video size is not known, the region and Enable stay as they are and
+    // none is returned.
     std::optional<bool> Load(int camera);
 
     // Save: the camera's Enable state, region and video size into the record. False when there is
     // nothing to store it in (no record read, a camera without a slot, the video size unknown) or
-    // the region shown is not this camera's.
+    // the region shown is not this camera's from the record now held.
     bool Fill(int camera, bool enabled);
 
     // The state of the Enable check box as last loaded or set; a drag edits only while it is on.

@@ -10,8 +10,21 @@ using streamclient::ConfigBlockSizes;
 using streamclient::InfoCode;
 using streamclient::MaskRegionRecord;
 
-void MaskStore::OnLoggedIn() {
-    if (maskMode_) Fetch();
+void MaskStore::OnLoggedIn(bool deviceMode) {
+    if (deviceMode && maskMode_)
+        Fetch();
+    else
+        Forget();
+}
+
+void MaskStore::Forget() {
+    Replace(std::nullopt);
+}
+
+void MaskStore::Replace(const std::optional<MaskRegionRecord>& record) {
+    auto held = record_.Lock();
+    *held = record;
+    ++generation_;
 }
 
 bool MaskStore::DeviceKeepsRecord() {
@@ -24,14 +37,8 @@ bool MaskStore::Fetch() {
     // is sized by the device's word.
     MaskRegionRecord read{};
     const bool ok = DeviceKeepsRecord() && p_.sendBlock(InfoCode::MaskRegionRecord, &read);
-    {
-        auto record = record_.Lock();
-        if (ok)
-            *record = read;
-        else
-            record->reset();
-    }
-    if (ok) ++generation_;
+    // Either way what the dialog shows is no longer the record's.
+    Replace(ok ? std::optional(read) : std::nullopt);
     return ok;
 }
 
@@ -39,12 +46,12 @@ std::optional<MaskRegionRecord> MaskStore::Record() {
     return *record_.Lock();
 }
 
-bool MaskStore::Store(int camera, const MaskEntry& entry) {
+bool MaskStore::Store(int camera, const MaskEntry& entry, std::uint32_t generation) {
     if (!HasMaskSlot(camera)) return false;
     const std::vector<std::uint8_t> data = entry.region ? RegionDataBytes(*entry.region) : std::vector<std::uint8_t>{};
     if (data.size() > streamclient::kMaskSlotBytes) return false;
     auto access = record_.Lock();
-    if (!*access) return false;
+    if (!*access || generation != generation_) return false;
     MaskRegionRecord& record = **access;
     record.magic = streamclient::kRecordMagic;
     record.version = streamclient::kRecordVersion;

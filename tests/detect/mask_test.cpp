@@ -1,9 +1,12 @@
 // The privacy masks: the conversions between window, video and stored coordinates, the region's
-// size limit, and the record kept whole across loads, camera changes, saves and failed reads.
+// size limit, and the record kept whole across loads, camera changes, saves, failed reads and
+// logins to other servers.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "detect/mask_region.h"
 #include "detect/mask_session.h"
@@ -184,7 +187,7 @@ struct MaskFixture : testing::Test {
 };
 
 TEST_F(MaskFixture, ASavedMaskChangesOnlyItsCamerasEntries) {
-    store.OnLoggedIn();
+    store.OnLoggedIn(true);
     ASSERT_EQ(session.Load(1), std::optional<bool>(true));
     EXPECT_EQ(Shown().left, 10);
     EXPECT_EQ(Shown().top, 9);  // stored 12 → video 24 → window 24 ÷ 2.4
@@ -213,7 +216,7 @@ TEST_F(MaskFixture, ASavedMaskChangesOnlyItsCamerasEntries) {
 }
 
 TEST_F(MaskFixture, ACameraChangeShowsAndSavesTheNewCamerasMask) {
-    store.OnLoggedIn();
+    store.OnLoggedIn(true);
     ASSERT_TRUE(session.Load(1));
     EXPECT_FALSE(session.Load(1));        // a refresh of the same camera keeps what is shown
     EXPECT_FALSE(session.Fill(3, true));  // camera 1's region is never stored as camera 3's
@@ -243,9 +246,9 @@ TEST_F(MaskFixture, NothingIsSavedAfterAReadThatFailed) {
     const Case cases[] = {{"read refused", sizeof(MaskRegionRecord), false}, {"no record", 3563, true}};
     for (const Case& c : cases) {
         device = FakeDevice{.reportedSize = c.reportedSize, .readWorks = c.readWorks, .held = RecordWithMasks()};
-        store.OnLoggedIn();
+        store.OnLoggedIn(true);
         EXPECT_FALSE(store.Record()) << c.name;
-        EXPECT_FALSE(session.Load(0)) << c.name;
+        EXPECT_EQ(session.Load(0), std::optional<bool>(false)) << c.name;
         ASSERT_TRUE(region.Apply(MaskChoice::Add, {0, 0, 10, 10}));
         EXPECT_FALSE(session.Fill(0, true)) << c.name;
         EXPECT_FALSE(store.Upload()) << c.name;
@@ -254,7 +257,7 @@ TEST_F(MaskFixture, NothingIsSavedAfterAReadThatFailed) {
     }
     // A later read that works makes saving possible again, and shows the new record.
     device = FakeDevice{.held = RecordWithMasks()};
-    store.OnLoggedIn();
+    store.OnLoggedIn(true);
     EXPECT_EQ(session.Load(0), std::optional<bool>(false));
     EXPECT_TRUE(session.Fill(0, true));
     EXPECT_TRUE(store.Upload());
@@ -266,7 +269,7 @@ TEST_F(MaskFixture, SlotsAndSizesBeyondTheirTablesAreNotUsed) {
     odd.regionBytes[4] = 900;  // beyond its slot
     odd.regionBytes[9] = 48;   // a camera with no slot
     device.held = odd;
-    store.OnLoggedIn();
+    store.OnLoggedIn(true);
     EXPECT_EQ(session.Load(4), std::optional<bool>(true));  // on, with no region to show
     EXPECT_FALSE(region.HasRegion());
     EXPECT_EQ(session.Load(9), std::optional<bool>(true));
@@ -281,12 +284,64 @@ TEST_F(MaskFixture, SlotsAndSizesBeyondTheirTablesAreNotUsed) {
     EXPECT_FALSE(session.Fill(1, true));
 }
 
+TEST_F(MaskFixture, ALoginOrDisconnectWithoutAReadLeavesNoRecord) {
+    // The record and the mask shown come from the server logged in before; what follows must
+    // not send them to the next one, whose masks they would all replace.
+    struct Case {
+        const char* name;
+        std::function<void()> then;
+    };
+    const Case cases[] = {
+        {"login with the mask mode off",
+         [&] {
+             store.SetMaskMode(false);
+             store.OnLoggedIn(true);
+             store.SetMaskMode(true);
+         }},
+        {"login in server mode", [&] { store.OnLoggedIn(false); }},
+        {"disconnect", [&] { store.Forget(); }},
+    };
+    for (const Case& c : cases) {
+        device = FakeDevice{.held = RecordWithMasks()};
+        store.SetMaskMode(true);
+        store.OnLoggedIn(true);
+        ASSERT_EQ(session.Load(1), std::optional<bool>(true)) << c.name;
+        c.then();
+        EXPECT_FALSE(store.Record()) << c.name;
+        EXPECT_FALSE(session.Fill(1, true)) << c.name;  // the region still shown is the old record's
+        EXPECT_FALSE(store.Upload()) << c.name;
+        // The next refresh drops it, and Save stays without effect.
+        EXPECT_EQ(session.Load(1), std::optional<bool>(false)) << c.name;
+        EXPECT_FALSE(region.HasRegion()) << c.name;
+        EXPECT_FALSE(session.Fill(1, true)) << c.name;
+        EXPECT_FALSE(store.Upload()) << c.name;
+        EXPECT_EQ(device.uploads, 0) << c.name;
+    }
+}
+
+TEST_F(MaskFixture, AMaskLoadedFromOneRecordIsNotStoredIntoTheNextRead) {
+    store.OnLoggedIn(true);
+    ASSERT_TRUE(session.Load(1));
+    // Another server's record, read at a login before the dialog's next refresh.
+    MaskRegionRecord other = RecordWithMasks();
+    const std::vector<std::uint8_t> bytes = RegionDataBytes(OneRect({100, 100, 200, 200}));
+    std::memcpy(other.slots[1], bytes.data(), bytes.size());
+    other.regionBytes[1] = static_cast<std::uint16_t>(bytes.size());
+    device = FakeDevice{.held = other};
+    store.OnLoggedIn(true);
+    EXPECT_FALSE(session.Fill(1, true));
+    // Loaded again, its own mask is shown and saved.
+    ASSERT_EQ(session.Load(1), std::optional<bool>(true));
+    EXPECT_EQ(Shown().left, 100);
+    ASSERT_TRUE(session.Fill(1, true));
+    ASSERT_TRUE(store.Upload());
+    const std::optional<MaskShape> saved = ParseRegionData(device.uploaded->slots[1], device.uploaded->regionBytes[1]);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->rects.at(0).left, 100);
+}
+
 TEST_F(MaskFixture, TheRecordIsReadOnlyInMaskModeAndARefusedUploadReportsFailure) {
-    store.SetMaskMode(false);
-    store.OnLoggedIn();
-    EXPECT_FALSE(store.Record());
-    store.SetMaskMode(true);
-    store.OnLoggedIn();
+    store.OnLoggedIn(true);
     ASSERT_TRUE(store.Record());
     device.writeWorks = false;
     ASSERT_TRUE(session.Load(1));

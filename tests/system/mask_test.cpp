@@ -1,6 +1,6 @@
 // Privacy masks end to end: the detection editor in mask mode against the development server, a
 // mask drawn with the mouse and saved for one camera and then another, the first camera's bytes
-// left as they were, and the mask shown again after a new login.
+// left as they were, the mask shown again after a new login, and none of it sent to another server.
 #include <windows.h>
 
 #include <algorithm>
@@ -176,6 +176,42 @@ TEST_F(MaskTest, AMaskDrawnWithTheMouseIsSavedAndComesBackAfterANewLogin) {
         EXPECT_EQ(0, std::memcmp(&again, &second, sizeof again));
         EXPECT_EQ(c->Close(), 0u);
     }
+}
+
+TEST_F(MaskTest, TheRecordOfOneServerIsNeverSavedToTheNext) {
+    Recorder recorder;
+    HWND dialog = nullptr;
+    auto c = Open(recorder, dialog);
+    ASSERT_TRUE(dialog);
+    Press(dialog, kEnable);
+    ASSERT_TRUE(Pump(2000, [&] { return Checked(dialog); }));
+    DrawAndAdd(dialog, {40, 30}, {120, 100});
+    ASSERT_EQ(Save(dialog).cameraMask, 1u);
+
+    // The next server is logged in to with the mask mode off, which is chosen again after the
+    // login: nothing was read from it, and what was read from the first is gone.
+    devserver::Options options;
+    options.deviceMode = true;
+    options.size = {720, 480};
+    auto next = StartServer(options);
+    win::Variant on, blocks, mask;
+    V_VT(on.Get()) = VT_BOOL;
+    V_BOOL(on.Get()) = VARIANT_TRUE;
+    V_VT(blocks.Get()) = VT_I4;
+    V_I4(blocks.Get()) = 0;
+    V_VT(mask.Get()) = VT_I4;
+    V_I4(mask.Get()) = 1;
+    EXPECT_EQ(CallWith(*c, L"SetVSMotionMode", {*on.Get(), *blocks.Get()}), -1);
+    EXPECT_EQ(Call(*c, L"Disconnect"), -1);
+    Put(*c, L"CommandPort", int32_t{next->CommandPort()});
+    Put(*c, L"DataPort", int32_t{next->DataPort()});
+    EXPECT_EQ(Call(*c, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Count(L"OnPlay") >= 2; })) << "no login to the next server";
+    EXPECT_EQ(CallWith(*c, L"SetVSMotionMode", {*on.Get(), *mask.Get()}), -1);
+    ASSERT_TRUE(Pump(5000, [&] { return !Checked(dialog); })) << "the first server's mask is still shown";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, kSave))) << "the first server's record is offered for saving";
+
+    EXPECT_EQ(c->Close(), 0u);
 }
 
 }  // namespace
