@@ -163,13 +163,14 @@ TEST_F(MotionTest, BlocksDrawnWithTheMouseAreSavedForTheirCameraAndComeBackAfter
     {
         Recorder recorder;
         auto c = Open(recorder, 0);
-        // Across, cell 2 of the video is window pixel 35 (36 less what the truncation takes), cell 6
-        // is 107; down, a cell is 16 pixels. The borders are two pixels wide, inside the block.
-        EXPECT_TRUE(Pump(3000, [&] { return RedAt(35, 60) && RedAt(36, 60) && RedAt(105, 60) && RedAt(70, 33); }))
+        // Across, cell 2 of the video is window pixel 36 and cell 6 is 108 (in single precision, as
+        // the server converts); down, a cell is 16 pixels. The borders are two pixels wide, inside
+        // the block.
+        EXPECT_TRUE(Pump(3000, [&] { return RedAt(36, 60) && RedAt(37, 60) && RedAt(106, 60) && RedAt(70, 33); }))
             << "the first block is not shown at its cells";
-        EXPECT_TRUE(RedAt(179, 160) && RedAt(250, 128) && RedAt(250, 207))
+        EXPECT_TRUE(RedAt(180, 160) && RedAt(250, 128) && RedAt(250, 207))
             << "the second block is not shown at its cells";
-        EXPECT_FALSE(RedAt(34, 60));
+        EXPECT_FALSE(RedAt(35, 60));
         EXPECT_FALSE(RedAt(150, 60));
         const auto before = Bytes(kept);
         EXPECT_EQ(Save(), "saved motion-regions camera 0 blocks 2");
@@ -200,10 +201,10 @@ TEST_F(MotionTest, ACameraChangeLoadsTheNewCamerasBlocksBeforeAnythingIsSaved) {
     auto c = Open(recorder, 0);
     Draw(36, 32, 108, 96);  // not saved
     EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
-    // Camera 1's block is shown (its left edge, cell 11, at pixel 197), and camera 0's drawn one is
+    // Camera 1's block is shown (its left edge, cell 11, at pixel 198), and camera 0's drawn one is
     // gone.
     EXPECT_TRUE(Pump(5000, [&] {
-        return ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)) && RedAt(198, 160) && !RedAt(35, 60);
+        return ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)) && RedAt(198, 160) && !RedAt(36, 60);
     })) << "camera 1's block was not loaded";
     EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
     EXPECT_EQ(Bytes(server->MotionRegions(1)), camera1);
