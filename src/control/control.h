@@ -548,7 +548,8 @@ class COmbrixCtrl final : public win::ax::Control,
                   .font = language_.GetFont(),
                   .rightToLeft = rightToLeft_},
          .masks = &masks_,
-         .openPanelEditor = {}}};
+         .openPanelEditor = {},
+         .keepAlive = [this] { return KeepOwnerAlive(); }}};
 };
 
 }  // namespace ombrix

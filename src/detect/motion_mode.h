@@ -44,6 +44,8 @@ class MotionDetection final : public DetectionSink {
         MaskStore* masks = nullptr;
         // The analytics panel's editor for the panel mode; without it that mode is refused.
         std::function<bool(HWND parent, int camera)> openPanelEditor;
+        // A reference to the control (AddRef'd), held while the dialog runs a modal loop.
+        std::function<IUnknown*()> keepAlive;
     };
 
     explicit MotionDetection(Setup setup);
@@ -56,7 +58,7 @@ class MotionDetection final : public DetectionSink {
     bool SetVSMotionMode(bool enable, int32_t reserve);
     // With the control's window: the dialog asked for before it existed.
     void CreateDialogIfOn();
-    // With the control's window.
+    // With the control's window: a chooser or notice still open over the picture ends first.
     void Destroy() noexcept;
 
     bool IsOn() const noexcept { return on_.load(); }
