@@ -599,7 +599,8 @@ class COmbrixCtrl final : public win::ax::Control,
                   .rightToLeft = rightToLeft_},
          .masks = &masks_,
          .openPanelEditor = [this](HWND parent, int camera) { return visual_.OpenRegionEditor(parent, camera); },
-         .closePanelEditor = [this] { visual_.CloseRegionEditor(); }}};
+         .closePanelEditor = [this] { visual_.CloseRegionEditor(); },
+         .keepAlive = [this] { return KeepOwnerAlive(); }}};
 };
 
 }  // namespace ombrix

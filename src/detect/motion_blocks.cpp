@@ -1,7 +1,6 @@
 #include "detect/motion_blocks.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace detect {
 
@@ -18,30 +17,38 @@ constexpr int32_t kRightSnap = 352;
 
 // A coordinate that a server's word makes far too large still converts to a number, not to
 // what an out-of-range float conversion would give.
-int32_t Truncate(double value) noexcept {
+int32_t Truncate(float value) noexcept {
     if (!(value > 0)) return 0;
-    return value >= 32767.0 ? 32767 : static_cast<int32_t>(value);
+    return value >= 32767.0f ? 32767 : static_cast<int32_t>(value);
+}
+
+// The conversions are the server's single-precision arithmetic, step by step. The x87 unit keeps
+// intermediates wider than a float, and a wider quotient can fall on the other side of a whole
+// pixel or of a half cell: each step goes through memory, which rounds it to a float.
+float Single(float value) noexcept {
+    volatile float stored = value;
+    return stored;
 }
 
 }  // namespace
 
 std::optional<VideoScale> ScaleFor(int32_t videoWidth, int32_t videoHeight) noexcept {
     if (videoWidth <= 0 || videoHeight <= 0) return std::nullopt;
-    return VideoScale{static_cast<float>(videoWidth) / kEditWidth, static_cast<float>(videoHeight) / kEditHeight};
+    return VideoScale{Single(static_cast<float>(videoWidth) / static_cast<float>(kEditWidth)),
+                      Single(static_cast<float>(videoHeight) / static_cast<float>(kEditHeight))};
 }
 
 int32_t CellToWindow(uint16_t cell, float scale) noexcept {
     if (!(scale > 0)) return 0;
-    // In double precision, whatever the compiler keeps a float in, so that a cell converts the
-    // same everywhere.
-    return Truncate(static_cast<double>(cell) * kCellPixels / static_cast<double>(scale));
+    return Truncate(Single(static_cast<float>(cell * kCellPixels) / scale));
 }
 
 uint16_t WindowToCell(int32_t pixel, float scale) noexcept {
-    const double w = static_cast<double>(scale) * std::max(pixel, 0);
+    const float w = Single(scale * static_cast<float>(std::max(pixel, 0)));
     const int32_t n = Truncate(w) / kCellPixels;
     // Rounded to the nearer cell; an exact half goes down.
-    const int32_t cell = w / kCellPixels - n > 0.5 ? n + 1 : n;
+    const float fraction = Single(Single(w / static_cast<float>(kCellPixels)) - static_cast<float>(n));
+    const int32_t cell = fraction > 0.5f ? n + 1 : n;
     return static_cast<uint16_t>(std::min(cell, 0xFFFF));
 }
 

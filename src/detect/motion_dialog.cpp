@@ -70,7 +70,8 @@ CMDDlg::CMDDlg(Parts parts)
       parts_(std::move(parts)),
       picture_(parts_.frames, {.look = parts_.look,
                                .sensitivity = [this] { return sensitivity_; },
-                               .maskRectangle = [this](const BlockRect& rect) { OnMaskRectangle(rect); }}) {
+                               .maskRectangle = [this](const BlockRect& rect) { OnMaskRectangle(rect); },
+                               .keepAlive = parts_.keepAlive}) {
     SetLook(parts_.look);
     if (parts_.masks) mask_.emplace(*parts_.masks, picture_.Mask());
 }
@@ -144,6 +145,8 @@ void CMDDlg::LoadBlocks(const streamclient::MotionRegionPacket& packet, int32_t 
 
 void CMDDlg::ForgetBlocks() {
     blocksCamera_.reset();
+    capability_ = 0;  // told again with the blocks that are read next
+    picture_.DropBlocks();
     UpdateSaveButton();
 }
 
@@ -155,6 +158,11 @@ std::optional<CMDDlg::StoredBlocks> CMDDlg::StoreBlocks() const noexcept {
 void CMDDlg::SetCapability(uint32_t bits) {
     capability_ = bits;
     UpdateSaveButton();
+}
+
+bool CMDDlg::CanSaveBlocks() const noexcept {
+    return mode_ == EditMode::Blocks && (capability_ & kCanSaveBlocks) && scale_ && blocksCamera_ &&
+           *blocksCamera_ == camera_;
 }
 
 void CMDDlg::LoadMask() {
@@ -172,8 +180,9 @@ bool CMDDlg::CanSaveMask() const {
 
 void CMDDlg::OnMaskRectangle(const BlockRect& rect) {
     if (!mask_ || !MaskEnableChecked()) return;
+    // The picture repaints once the choice is made; the dialog may have gone by then, and nothing
+    // of it is touched after the chooser.
     EditMaskRegion(picture_.Hwnd(), picture_.Mask(), RECT{rect.left, rect.top, rect.right, rect.bottom}, parts_.look);
-    picture_.Repaint();
 }
 
 void CMDDlg::EnableControls() {
@@ -195,7 +204,7 @@ void CMDDlg::DisableControls() {
 void CMDDlg::UpdateSaveButton() {
     bool allowed = false;
     if (mode_ == EditMode::Blocks)
-        allowed = (capability_ & kCanSaveBlocks) && scale_ && blocksCamera_ && *blocksCamera_ == camera_;
+        allowed = CanSaveBlocks();
     else if (mode_ == EditMode::Mask)
         allowed = CanSaveMask();
     if (HWND save = Item(IDC_MD_SAVE)) ::EnableWindow(save, enabled_ && allowed);

@@ -45,6 +45,8 @@ class CMDDlg final : public win::Dialog {
         // The panel mode's editor, opened over the dialog's area for a camera; false when it
         // could not be.
         std::function<bool(HWND parent, int camera)> openPanelEditor;
+        // A reference to the control, held while a drag's chooser or notice is open.
+        std::function<IUnknown*()> keepAlive;
     };
 
     explicit CMDDlg(Parts parts);
@@ -65,7 +67,8 @@ class CMDDlg final : public win::Dialog {
 
     // The blocks of `camera` as the server sent them; they replace what the picture held.
     void LoadBlocks(const streamclient::MotionRegionPacket& packet, int32_t camera);
-    // Marks the blocks as not read: nothing the picture holds may be saved over the server's.
+    // The blocks are not known (a failed read, another camera): none is shown, and nothing may be
+    // saved over the server's until they are read.
     void ForgetBlocks();
     // The packet to save and the camera it belongs to; none before the blocks were read or the
     // video's format is known.
@@ -77,6 +80,9 @@ class CMDDlg final : public win::Dialog {
 
     // The server's capability bits for the current camera (kCanSaveBlocks and the others).
     void SetCapability(uint32_t bits);
+    // Whether the blocks shown are the current camera's, read at the video's size, and the server
+    // lets them be saved: what enables Save in the block mode.
+    bool CanSaveBlocks() const noexcept;
     // The mask mode: the current camera's mask from the record, when the camera or the record is
     // new to the dialog.
     void LoadMask();

@@ -20,7 +20,8 @@ bool MotionDetection::SetVSMotionMode(bool enable, int32_t reserve) {
         return false;
     if (static_cast<EditMode>(reserve) == EditMode::Panel && !s_.openPanelEditor) return false;
     const bool modeChanged = mode_.exchange(reserve) != reserve;
-    on_ = enable;
+    const bool wasOn = on_.exchange(enable);
+    const bool turnedOn = enable && !wasOn;
     // The panel's editor takes the video's frames: it goes with its mode.
     if (modeChanged || !enable) ClosePanelEditor();
     // The record is read at the logins that follow while the mask mode is on.
@@ -29,8 +30,9 @@ bool MotionDetection::SetVSMotionMode(bool enable, int32_t reserve) {
     if (modeChanged) {
         panelOpened_ = false;
         dialog_->SetMode(static_cast<EditMode>(reserve));
-        s_.poster.Post(ombrix::WM_OCX_REFRESH_MOTION_DLG);
     }
+    // While the mode was off nothing was read (a camera change then left no blocks).
+    if (modeChanged || turnedOn) s_.poster.Post(ombrix::WM_OCX_REFRESH_MOTION_DLG);
     return true;
 }
 
@@ -45,7 +47,8 @@ bool MotionDetection::CreateMDDlg() {
                                                          .look = s_.look,
                                                          .cameras = s_.cameras,
                                                          .masks = s_.masks,
-                                                         .openPanelEditor = s_.openPanelEditor});
+                                                         .openPanelEditor = s_.openPanelEditor,
+                                                         .keepAlive = s_.keepAlive});
     if (!dialog->Create(control)) return false;
     dialog_ = std::move(dialog);
     dialogWindow_ = dialog_->Hwnd();
@@ -73,6 +76,8 @@ void MotionDetection::ClosePanelEditor() noexcept {
 
 void MotionDetection::Destroy() noexcept {
     ClosePanelEditor();
+    // Its loop returns once this call has: it finds the picture gone and touches nothing.
+    if (dialog_) dialog_->Picture().EndChoice();
     dialogWindow_ = nullptr;
     pictureWindow_ = nullptr;
     dialog_.reset();
@@ -120,8 +125,9 @@ LRESULT MotionDetection::OnRefreshMotionDlg(WPARAM, LPARAM) {
 }
 
 LRESULT MotionDetection::OnSendMotionRegions(WPARAM, LPARAM) {
-    if (!dialog_ || Mode() != EditMode::Blocks) return 0;
-    // Nothing is saved before the blocks were read at the video's known size.
+    // Only what Save may send: the current camera's blocks, read at the video's known size, on a
+    // server that lets them be saved. The message may come from elsewhere than the button.
+    if (!dialog_ || Mode() != EditMode::Blocks || !dialog_->CanSaveBlocks()) return 0;
     std::optional<CMDDlg::StoredBlocks> stored = dialog_->StoreBlocks();
     if (!stored || !s_.sendBlock) return 0;
     s_.sendBlock(InfoCode::SetMotionRegions, stored->camera, &stored->packet);

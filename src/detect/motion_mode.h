@@ -46,6 +46,8 @@ class MotionDetection final : public DetectionSink {
         std::function<bool(HWND parent, int camera)> openPanelEditor;
         // Closes that editor: it takes the video's frames while open.
         std::function<void()> closePanelEditor;
+        // A reference to the control (AddRef'd), held while the dialog runs a modal loop.
+        std::function<IUnknown*()> keepAlive;
     };
 
     explicit MotionDetection(Setup setup);
@@ -58,7 +60,7 @@ class MotionDetection final : public DetectionSink {
     bool SetVSMotionMode(bool enable, int32_t reserve);
     // With the control's window: the dialog asked for before it existed.
     void CreateDialogIfOn();
-    // With the control's window.
+    // With the control's window: a chooser or notice still open over the picture ends first.
     void Destroy() noexcept;
 
     bool IsOn() const noexcept { return on_.load(); }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "core/message_box.h"
 #include "detect/mask_dialog.h"
 #include "media/frame_queue.h"
+#include "win/com.h"
 #include "win/gdi.h"
 
 namespace detect {
@@ -39,6 +41,16 @@ RECT ToRect(const BlockRect& r) noexcept {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+// Whether the two tables hold the same blocks in the same entries; what a free entry held before
+// does not count.
+bool SameBlocks(const BlockTable& a, const BlockTable& b) noexcept {
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].used != b[k].used) return false;
+        if (a[k].used && (a[k].rect != b[k].rect || a[k].sensitivity != b[k].sensitivity)) return false;
+    }
+    return true;
+}
+
 POINT PointOf(LPARAM lp) noexcept {
     // Within the picture: a captured mouse may report points beyond it.
     return {std::clamp<LONG>(static_cast<short>(LOWORD(lp)), 0, kEditWidth),
@@ -63,6 +75,49 @@ void HatchRect(HDC dc, const RECT& rect, COLORREF colour) {
 }
 
 }  // namespace
+
+// Notes the first dialog box this thread makes while it is in place: the chooser or the notice of
+// a released drag. Both are owned by the top-level window, not by the picture, so nothing else
+// finds them for the picture to end. It lives on the stack of the choice and never touches the
+// picture.
+class CMotionDetectDlg::ModalWatch {
+  public:
+    ModalWatch() noexcept : previous_(current_) {
+        current_ = this;
+        hook_ = ::SetWindowsHookExW(WH_CBT, &ModalWatch::Proc, nullptr, ::GetCurrentThreadId());
+    }
+    ~ModalWatch() {
+        if (hook_) ::UnhookWindowsHookEx(hook_);
+        current_ = previous_;
+    }
+    ModalWatch(const ModalWatch&) = delete;
+    ModalWatch& operator=(const ModalWatch&) = delete;
+
+    void End() noexcept {
+        if (window_ && ::IsWindow(window_)) ::EndDialog(window_, IDCANCEL);
+    }
+
+  private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+        ModalWatch* watch = current_;
+        if (code == HCBT_CREATEWND && watch && !watch->window_) {
+            const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lp);
+            const auto window = reinterpret_cast<HWND>(wp);
+            wchar_t name[8] = {};
+            if (!(create->lpcs->style & WS_CHILD) && ::GetClassNameW(window, name, 8) &&
+                std::wstring_view(name) == L"#32770")
+                watch->window_ = window;
+        }
+        return ::CallNextHookEx(nullptr, code, wp, lp);
+    }
+
+    static thread_local ModalWatch* current_;
+    ModalWatch* previous_;
+    HHOOK hook_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+thread_local CMotionDetectDlg::ModalWatch* CMotionDetectDlg::ModalWatch::current_ = nullptr;
 
 bool FrameStore::Put(const uint8_t* pixels, int32_t width, int32_t height, size_t size) noexcept {
     if (!pixels || width <= 0 || height <= 0 || width > media::kMaxFrameSide || height > media::kMaxFrameSide)
@@ -110,7 +165,15 @@ void CMotionDetectDlg::SetMode(EditMode mode) noexcept {
 }
 
 void CMotionDetectDlg::SetBlocks(const BlockTable& blocks) {
+    if (SameBlocks(blocks, blocks_)) return;  // read again as shown: a choice made over it still holds
     blocks_ = blocks;
+    ++tableVersion_;
+    if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void CMotionDetectDlg::DropBlocks() {
+    blocks_ = {};
+    ++tableVersion_;
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -121,6 +184,10 @@ void CMotionDetectDlg::ClearAllBlocks() {
 
 void CMotionDetectDlg::Repaint() noexcept {
     if (HWND hwnd = Hwnd()) ::InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void CMotionDetectDlg::EndChoice() noexcept {
+    if (choice_) choice_->End();
 }
 
 void CMotionDetectDlg::SetStatus(int code) {
@@ -204,6 +271,10 @@ void CMotionDetectDlg::OnButtonUp(POINT point) {
         EndDrag();
         return;
     }
+    // Released last, after everything below: the control, and this picture with it, may go with
+    // that reference.
+    const auto control = win::ComPtr<IUnknown>::Attach(hooks_.keepAlive ? hooks_.keepAlive() : nullptr);
+    const std::weak_ptr<const bool> alive = life_;
     const BlockRect rect = Normalise(start_.x, start_.y, point.x, point.y);
     current_ = point;
     moved_ = true;
@@ -213,10 +284,17 @@ void CMotionDetectDlg::OnButtonUp(POINT point) {
     ::ReleaseCapture();
     ::InvalidateRect(Hwnd(), nullptr, FALSE);
     ::UpdateWindow(Hwnd());
-    if (mode_ == EditMode::Blocks)
-        OfferBlock(rect);
-    else if (mode_ == EditMode::Mask && hooks_.maskRectangle)
-        hooks_.maskRectangle(rect);
+    {
+        ModalWatch watch;
+        choice_ = &watch;
+        if (mode_ == EditMode::Blocks)
+            OfferBlock(rect);
+        else if (mode_ == EditMode::Mask && hooks_.maskRectangle)
+            hooks_.maskRectangle(rect);
+        // The control may have closed the picture while the choice was open.
+        if (alive.expired()) return;
+        choice_ = nullptr;
+    }
     choosing_ = false;
     EndDrag();
     if (HWND hwnd = Hwnd()) {
@@ -235,6 +313,7 @@ void CMotionDetectDlg::EndDrag() noexcept {
 }
 
 void CMotionDetectDlg::OfferBlock(const BlockRect& rect) {
+    const std::weak_ptr<const bool> alive = life_;
     if (!MakeRoom(blocks_)) {
         const std::wstring text =
             hooks_.look.text ? hooks_.look.text(L"IDS_VS_CANT_ADD_MORE_MOTION_BLOCK") : std::wstring();
@@ -242,11 +321,14 @@ void CMotionDetectDlg::OfferBlock(const BlockRect& rect) {
         return;
     }
     const bool touches = TouchesAnyBlock(blocks_, rect);
+    const uint32_t version = tableVersion_;
     CMaskDlg chooser(hooks_.look);
     chooser.EnableChoices({.add = !touches, .remove = touches});
     chooser.DoModal(Hwnd());
-    // The window may have gone while the chooser ran.
-    if (!IsWindow()) return;
+    // Nothing of the picture is touched once it has gone while the chooser was open.
+    if (alive.expired()) return;
+    // A table read meanwhile (another camera's, perhaps) is not the one the choice was offered for.
+    if (tableVersion_ != version) return;
     if (chooser.Result() == MaskChoice::Add && !touches) {
         const int32_t sensitivity = hooks_.sensitivity ? hooks_.sensitivity() : kDefaultSensitivity;
         AddBlock(blocks_, rect, sensitivity);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class CMotionDetectDlg final : public win::Window {
         std::function<int32_t()> sensitivity;
         // A rectangle drawn in the mask mode, in window pixels.
         std::function<void(const BlockRect& rect)> maskRectangle;
+        // A reference to the control, held while a choice runs its modal loop: the page may let
+        // the control go meanwhile.
+        std::function<IUnknown*()> keepAlive;
     };
 
     CMotionDetectDlg(FrameStore& frames, Hooks hooks);
@@ -71,7 +75,12 @@ class CMotionDetectDlg final : public win::Window {
 
     // The block table, in window pixels.
     const BlockTable& Blocks() const noexcept { return blocks_; }
+    // The table as read for the camera. When it differs from the one shown, a choice still open
+    // for a drag over the old one is dropped.
     void SetBlocks(const BlockTable& blocks);
+    // No table is known (a failed read, another camera): none is shown, and an open choice is
+    // dropped.
+    void DropBlocks();
     // Remove All in the block mode. The table is written and painted on this thread only, so no
     // frame holds it up.
     void ClearAllBlocks();
@@ -88,6 +97,10 @@ class CMotionDetectDlg final : public win::Window {
     void SetStatus(int code);
     void HideStatus();
     bool StatusShown() const noexcept { return statusShown_; }
+
+    // Ends the chooser or the notice that a released drag opened, as Cancel would; the picture
+    // may then go before its loop has returned.
+    void EndChoice() noexcept;
 
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
@@ -115,6 +128,13 @@ class CMotionDetectDlg final : public win::Window {
     POINT anchor_{}, start_{}, current_{};
     bool dragging_ = false, moved_ = false;
     bool choosing_ = false;  // the chooser (or a notice) runs for the drag just released
+    class ModalWatch;
+    ModalWatch* choice_ = nullptr;  // the window of that choice, once it is made
+    uint32_t tableVersion_ = 0;     // counts the tables put in place of the one shown
+
+    // Shared with the frames of a choice's loop on the stack: expired once the picture has gone,
+    // so that they return without touching it.
+    std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 
     std::wstring statusText_;
     bool statusShown_ = true;

@@ -39,8 +39,11 @@ TEST(MotionBlocks, CellsRoundTripThroughTheWindow) {
         {352, 240, {0, 22, 0, 15, 2, 0}, {0, 0, 360, 240}},
         // 720 × 480: each cell is 8 window pixels.
         {720, 480, {2, 10, 3, 9, 1, 0}, {16, 24, 80, 72}},
-        // 320 × 240, the development server's size: the window truncates, the cells round back.
-        {320, 240, {1, 19, 2, 14, 3, 0}, {17, 32, 341, 224}},
+        // 320 × 240, the development server's size: 0.8889 video pixels a window pixel across, in
+        // single precision, so that cell 1 is pixel 18 (16 / 0.8889 is just below 18 in double).
+        {320, 240, {1, 19, 2, 14, 3, 0}, {18, 32, 342, 224}},
+        // 352 × 288: 1.2 down; cells 3 and 12 are rows 40 and 160.
+        {352, 288, {2, 11, 3, 12, 1, 0}, {32, 40, 180, 160}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -60,11 +63,45 @@ TEST(MotionBlocks, CellsRoundTripThroughTheWindow) {
 }
 
 TEST(MotionBlocks, WindowPixelsRoundToTheNearerCellAndAHalfGoesDown) {
-    // Scale 1: pixel 24 is cell 1.5 exactly (down), 25 is above the half (up), 23 below.
-    EXPECT_EQ(WindowToCell(24, 1.0f), 1);
-    EXPECT_EQ(WindowToCell(25, 1.0f), 2);
-    EXPECT_EQ(WindowToCell(23, 1.0f), 1);
-    EXPECT_EQ(WindowToCell(-5, 1.0f), 0);
+    struct Case {
+        int videoSide, windowSide;  // the scale, as the video's side over the window's
+        int32_t pixel;
+        uint16_t cell;
+    };
+    const Case cases[] = {
+        // Scale 1: pixel 24 is cell 1.5 exactly (down), 25 is above the half (up), 23 below.
+        {240, 240, 24, 1},
+        {240, 240, 25, 2},
+        {240, 240, 23, 1},
+        {240, 240, -5, 0},
+        // The video's pixel of each of these is a half cell exactly in single precision (a hair
+        // above it in double): the cell below.
+        {320, kEditWidth, 9, 0},
+        {320, kEditWidth, 27, 1},
+        {320, kEditWidth, 18, 1},
+        {288, kEditHeight, 20, 1},
+        {288, kEditHeight, 60, 4},
+        {288, kEditHeight, 140, 10},
+        {704, kEditWidth, 45, 5},
+        {576, kEditHeight, 10, 1},
+        {176, kEditWidth, 180, 5},
+        {144, kEditHeight, 40, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.videoSide << " / " << c.windowSide << " at " << c.pixel);
+        const float scale =
+            c.windowSide == kEditWidth ? ScaleFor(c.videoSide, kEditHeight)->x : ScaleFor(kEditWidth, c.videoSide)->y;
+        EXPECT_EQ(WindowToCell(c.pixel, scale), c.cell);
+    }
+}
+
+TEST(MotionBlocks, CellsAreDrawnAtTheirSinglePrecisionPixel) {
+    // Each of these is a whole pixel in single precision and just below it in double.
+    EXPECT_EQ(CellToWindow(1, ScaleFor(320, 240)->x), 18);
+    EXPECT_EQ(CellToWindow(3, ScaleFor(352, 288)->y), 40);
+    EXPECT_EQ(CellToWindow(3, ScaleFor(704, 576)->y), 20);
+    EXPECT_EQ(CellToWindow(11, ScaleFor(704, 576)->x), 90);
+    EXPECT_EQ(CellToWindow(3, ScaleFor(176, 144)->y), 80);
 }
 
 TEST(MotionBlocks, RecordsArePackedAndAPacketWithoutTheMarkerIsEmpty) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr RECT kArea{10, 10, 600, 320};
 // The dialog's controls and the chooser's Add button (their templates' ids).
-constexpr int kSaveButton = 1018, kRemoveAllButton = 1017, kChooserAdd = 300;
+constexpr int kSaveButton = 1018, kRemoveAllButton = 1017, kEnableBox = 352, kChooserAdd = 300;
 
 // A pause for screenshots, when asked for.
 void PauseForScreenshot() {
@@ -58,11 +58,12 @@ class MotionTest : public PageTest {
         return saved.empty() ? std::string() : saved.back();
     }
 
-    // A control in the block mode on `camera`, playing, with its dialog's controls enabled.
-    std::unique_ptr<host::ControlContainer> Open(Recorder& recorder, int camera) {
+    // A control in the detection-editing `mode` on `camera`, playing, with its dialog's controls
+    // enabled (in the block mode Save too, once the camera's blocks are read).
+    std::unique_ptr<host::ControlContainer> Open(Recorder& recorder, int camera, int mode = 0) {
         auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
         Put(*c, L"DefaultCam", int32_t{camera + 1});
-        EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 0}), -1);
+        EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, mode}), -1);
         EXPECT_EQ(Call(*c, L"Connect"), -1);
         EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
         PictureSearch search;
@@ -72,9 +73,21 @@ class MotionTest : public PageTest {
         })) << "the picture was never enabled";
         picture = search.found;
         dialog = picture ? ::GetParent(picture) : nullptr;
-        EXPECT_TRUE(Pump(5000, [&] { return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)); }))
-            << "Save was never enabled";
+        if (mode == 0) {
+            EXPECT_TRUE(Pump(5000, [&] { return SaveEnabled(); })) << "Save was never enabled";
+        }
         return c;
+    }
+
+    bool SaveEnabled() { return dialog && ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)); }
+
+    // The drag's mouse messages, sent: a chooser or notice that opens at the release runs its loop
+    // within the last of them.
+    void Drag(int x0, int y0, int x1, int y1) {
+        ::SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+        ::SendMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((x0 + x1) / 2, (y0 + y1) / 2));
+        ::SendMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
+        ::SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
     }
 
     // A drag on the picture from (x0, y0) to (x1, y1), as the mouse gives it; the chooser that opens
@@ -88,10 +101,7 @@ class MotionTest : public PageTest {
             Press(chooser, kChooserAdd);
             return true;
         });
-        ::SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
-        ::SendMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((x0 + x1) / 2, (y0 + y1) / 2));
-        ::SendMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1, y1));
-        ::SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+        Drag(x0, y0, x1, y1);
         EXPECT_TRUE(chose) << "no chooser with Add offered";
     }
 
@@ -163,13 +173,14 @@ TEST_F(MotionTest, BlocksDrawnWithTheMouseAreSavedForTheirCameraAndComeBackAfter
     {
         Recorder recorder;
         auto c = Open(recorder, 0);
-        // Across, cell 2 of the video is window pixel 35 (36 less what the truncation takes), cell 6
-        // is 107; down, a cell is 16 pixels. The borders are two pixels wide, inside the block.
-        EXPECT_TRUE(Pump(3000, [&] { return RedAt(35, 60) && RedAt(36, 60) && RedAt(105, 60) && RedAt(70, 33); }))
+        // Across, cell 2 of the video is window pixel 36 and cell 6 is 108 (in single precision, as
+        // the server converts); down, a cell is 16 pixels. The borders are two pixels wide, inside
+        // the block.
+        EXPECT_TRUE(Pump(3000, [&] { return RedAt(36, 60) && RedAt(37, 60) && RedAt(106, 60) && RedAt(70, 33); }))
             << "the first block is not shown at its cells";
-        EXPECT_TRUE(RedAt(179, 160) && RedAt(250, 128) && RedAt(250, 207))
+        EXPECT_TRUE(RedAt(180, 160) && RedAt(250, 128) && RedAt(250, 207))
             << "the second block is not shown at its cells";
-        EXPECT_FALSE(RedAt(34, 60));
+        EXPECT_FALSE(RedAt(35, 60));
         EXPECT_FALSE(RedAt(150, 60));
         const auto before = Bytes(kept);
         EXPECT_EQ(Save(), "saved motion-regions camera 0 blocks 2");
@@ -200,15 +211,113 @@ TEST_F(MotionTest, ACameraChangeLoadsTheNewCamerasBlocksBeforeAnythingIsSaved) {
     auto c = Open(recorder, 0);
     Draw(36, 32, 108, 96);  // not saved
     EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
-    // Camera 1's block is shown (its left edge, cell 11, at pixel 197), and camera 0's drawn one is
+    // Camera 1's block is shown (its left edge, cell 11, at pixel 198), and camera 0's drawn one is
     // gone.
     EXPECT_TRUE(Pump(5000, [&] {
-        return ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)) && RedAt(198, 160) && !RedAt(35, 60);
+        return ::IsWindowEnabled(::GetDlgItem(dialog, kSaveButton)) && RedAt(198, 160) && !RedAt(36, 60);
     })) << "camera 1's block was not loaded";
     EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
     EXPECT_EQ(Bytes(server->MotionRegions(1)), camera1);
     EXPECT_EQ(server->MotionRegions(0).blockBits, 0u);
     EXPECT_EQ(c->Close(), 0u);
+}
+
+// Turned off, the mode reads nothing: a camera change then takes the old camera's blocks away, and
+// turning the mode on again shows the new camera's, ready to be saved.
+TEST_F(MotionTest, TurningTheModeBackOnShowsTheCurrentCamerasBlocks) {
+    {
+        Recorder recorder;
+        auto c = Open(recorder, 1);
+        Draw(200, 120, 300, 200);
+        EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+        EXPECT_EQ(c->Close(), 0u);
+    }
+    Recorder recorder;
+    auto c = Open(recorder, 0);
+    Draw(36, 32, 108, 96);
+    ASSERT_TRUE(RedAt(36, 60));
+    EXPECT_EQ(Call(*c, L"SetVSMotionMode", {0, 0}), -1);
+    EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
+    EXPECT_TRUE(Pump(3000, [&] { return !RedAt(36, 60) && !SaveEnabled(); }))
+        << "camera 0's block stayed drawn, or could be saved, after the change";
+    EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 0}), -1);
+    EXPECT_TRUE(Pump(5000, [&] { return SaveEnabled() && RedAt(198, 160); })) << "camera 1's block was not read";
+    EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The camera changes while the chooser is open: what the user chooses was offered for the old
+// camera's blocks and is not applied to the new camera's.
+TEST_F(MotionTest, AChoiceOfferedBeforeTheBlocksWereReadAgainIsDropped) {
+    {
+        Recorder recorder;
+        auto c = Open(recorder, 1);
+        Draw(200, 120, 300, 200);
+        EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+        EXPECT_EQ(c->Close(), 0u);
+    }
+    Recorder recorder;
+    auto c = Open(recorder, 0);
+    bool changed = false, chose = false;
+    Script script([&] {
+        HWND chooser = FindDialog([](HWND h) { return ::GetDlgItem(h, kChooserAdd) != nullptr; });
+        if (!chooser) return false;
+        if (!changed) {
+            EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
+            changed = true;
+            return false;
+        }
+        // Add, once camera 1's block is shown.
+        if (!SaveEnabled()) return false;
+        chose = true;
+        Press(chooser, kChooserAdd);
+        return true;
+    });
+    Drag(20, 20, 100, 100);
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(Save(), "saved motion-regions camera 1 blocks 1");
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The page closes the control while the chooser (or the notice of a full table) is open: it ends
+// with the control, the dialog is gone, and the control goes once the loop has returned into it.
+TEST_F(MotionTest, ClosingTheControlEndsAChoiceStillOpen) {
+    enum class Choice { Chooser, FullTableNotice, MaskChooser };
+    for (Choice open : {Choice::Chooser, Choice::FullTableNotice, Choice::MaskChooser}) {
+        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(open));
+        Recorder recorder;
+        auto c = Open(recorder, 0, open == Choice::MaskChooser ? 1 : 0);
+        if (open == Choice::FullTableNotice)
+            for (int k = 0; k < 8; ++k)
+                Draw(k * 44 + 2, 10, k * 44 + 40, 40);
+        if (open == Choice::MaskChooser) ::SendMessageW(::GetDlgItem(dialog, kEnableBox), BM_CLICK, 0, 0);
+
+        ULONG kept = 0;
+        bool closed = false, stayed = false;
+        Script script([&] {
+            // The chooser and the notice are this thread's only top-level dialog boxes.
+            HWND shown = FindDialog([](HWND) { return true; });
+            if (!closed) {
+                if (!shown) return false;
+                kept = c->Close();
+                closed = true;
+                return false;
+            }
+            // Whatever stayed is answered, so that the loop ends either way.
+            if (shown) {
+                stayed = true;
+                ::SendMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+            }
+            return true;
+        });
+        Drag(200, 100, 300, 200);
+        EXPECT_TRUE(Pump(3000, [&] { return !Script::step; }));
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(stayed) << "the choice stayed open after the control closed";
+        EXPECT_GT(kept, 0u) << "the control was not held while the choice was open";
+        EXPECT_FALSE(::IsWindow(picture));
+        EXPECT_TRUE(Pump(3000, [&] { return Module().CanUnloadNow() == S_OK; })) << "the control was not released";
+    }
 }
 
 TEST_F(MotionTest, TheControlTakesTheDialogsSizeAndAnUnknownModeIsRefused) {
