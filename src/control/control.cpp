@@ -233,6 +233,7 @@ COmbrixCtrl::COmbrixCtrl()
                      ptz_.PTZKeepAlive();
                      io_.EverySecond();
                      alarmNotifier_.EverySecond();
+                     serverEvents_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
              .loggedIn = [this] { masks_.OnLoggedIn(IsDeviceMode()); },

@@ -48,12 +48,9 @@ void AlarmNotifier::OnInputAlarm(bool alarm, const wchar_t* pinName, const wchar
         SensorAlarmRecord record{
             alarm, Cut(date, kAlarmDateChars), Cut(time, kAlarmTimeChars), Cut(pinName, kAlarmPinNameChars), module,
             pin};
-        {
-            auto queue = queue_.Lock();
-            if (queue->size() >= kMaxQueuedInputAlarms) return;
-            queue->push_back(std::move(record));
-        }
-        p_.poster.Post(ombrix::WM_OCX_SENSOR_ALARM);
+        auto queue = queue_.Lock();
+        if (queue->records.size() < kMaxQueuedInputAlarms) queue->records.push_back(std::move(record));
+        PostForWaiting(*queue);
     } catch (...) {
         // An alarm that finds no memory loses its notification; its bit is kept.
     }
@@ -83,13 +80,21 @@ void AlarmNotifier::OnMotionReport(bool motion, int camera) noexcept {
 
 // ---- The notification ----
 
+void AlarmNotifier::PostForWaiting(Waiting& queue) noexcept {
+    // One message stands for every alarm behind it. One that could not be posted (a full window
+    // queue) is posted for again with the next alarm or at the next tick.
+    if (!queue.posted && !queue.records.empty()) queue.posted = p_.poster.Post(ombrix::WM_OCX_SENSOR_ALARM);
+}
+
 bool AlarmNotifier::MotionNotifyDue() {
     const uint32_t now = p_.tick();
-    const uint32_t last = lastMotionTick_;
     // The period is sign-extended from the page's 16 bits: a negative one never holds a report back.
     const int64_t periodMs = int64_t{motionPeriodSeconds_.load()} * 1000;
-    if (last != 0 && int64_t{now - last} <= periodMs) return false;
-    lastMotionTick_ = now;
+    // The library's thread and the timer may both ask: only the one that moves the tick on is due.
+    uint32_t last = lastMotionTick_;
+    do {
+        if (last != 0 && int64_t{now - last} <= periodMs) return false;
+    } while (!lastMotionTick_.compare_exchange_weak(last, now));
     return true;
 }
 
@@ -116,14 +121,25 @@ bool AlarmNotifier::AlarmNotify(AlarmKind kind) {
 }
 
 LRESULT AlarmNotifier::OnMsgSensorAlarm(WPARAM, LPARAM) {
-    SensorAlarmRecord record;
-    {
-        auto queue = queue_.Lock();
-        if (queue->empty()) return 0;
-        record = std::move(queue->front());
-        queue->pop_front();
+    // The alarms are taken one at a time: a handler may close the control, or pump messages and
+    // come back here.
+    while (!p_.closing) {
+        SensorAlarmRecord record;
+        {
+            auto queue = queue_.Lock();
+            if (queue->records.empty()) {
+                queue->posted = false;
+                break;
+            }
+            record = std::move(queue->records.front());
+            queue->records.pop_front();
+        }
+        if (p_.inputDevice()) Handle(record);
     }
-    if (p_.closing || !p_.inputDevice()) return 0;
+    return 0;
+}
+
+void AlarmNotifier::Handle(const SensorAlarmRecord& record) {
     const auto fire = [&] {
         p_.events.Fire(EventId::OnSensorAlarm, record.alarm, record.pinName, record.date, record.time,
                        static_cast<int16_t>(record.module), static_cast<int16_t>(record.pin));
@@ -133,13 +149,12 @@ LRESULT AlarmNotifier::OnMsgSensorAlarm(WPARAM, LPARAM) {
         AlarmNotify(AlarmKind::IO);
         if (p_.takeSnapshot) p_.takeSnapshot();
         fire();
-        if (record.alarm && p_.viewerIOAlarm) p_.viewerIOAlarm();
+        // A handler may have closed the control.
+        if (record.alarm && !p_.closing && p_.viewerIOAlarm) p_.viewerIOAlarm();
     } else if (p_.queryInputStates()) {
         fire();
     }
-    // A handler may have closed the control.
     if (!p_.closing && p_.toIODialog) p_.toIODialog(record);
-    return 0;
 }
 
 std::wstring AlarmNotifier::SoundPath(WPARAM which) {
@@ -163,6 +178,7 @@ LRESULT AlarmNotifier::OnMsgAlarmSound(WPARAM which, LPARAM) {
 // ---- Repeats and reset ----
 
 void AlarmNotifier::EverySecond() {
+    PostForWaiting(*queue_.Lock());
     const uint32_t now = p_.tick();
     if (now - lastRepeatTick_ < kAlarmRepeatMs) return;
     lastRepeatTick_ = now;

@@ -98,11 +98,12 @@ class AlarmNotifier {
     // before the report period has passed.
     bool AlarmNotify(AlarmKind kind);
 
-    // WM_OCX_SENSOR_ALARM: the oldest queued input alarm.
+    // WM_OCX_SENSOR_ALARM: every queued input alarm, oldest first.
     LRESULT OnMsgSensorAlarm(WPARAM, LPARAM);
     // WM_OCX_ALARM_SOUND: wParam 0 the motion sound, 1 the I/O alarm sound.
     LRESULT OnMsgAlarmSound(WPARAM which, LPARAM);
-    // The one-second timer's share: the repeats, every five seconds.
+    // The one-second timer's share: the repeats, every five seconds; alarms whose message could not
+    // be posted are posted for again.
     void EverySecond();
 
     // At every disconnect: the alarm words and the notice forgotten; caption and settings stay.
@@ -113,7 +114,14 @@ class AlarmNotifier {
     std::wstring SoundPath(WPARAM which);
 
   private:
+    struct Waiting {
+        std::deque<SensorAlarmRecord> records;
+        bool posted = false;  // a WM_OCX_SENSOR_ALARM is on its way
+    };
+
     bool MotionNotifyDue();
+    void PostForWaiting(Waiting& queue) noexcept;
+    void Handle(const SensorAlarmRecord& record);
     void Repeat();
 
     Parts p_;
@@ -125,7 +133,7 @@ class AlarmNotifier {
     std::array<std::atomic<uint32_t>, kMaxModules> inputAlarms_{};
     win::Guarded<std::wstring> caption_;
     win::Guarded<std::wstring> motionSound_, ioSound_;
-    win::Guarded<std::deque<SensorAlarmRecord>> queue_;
+    win::Guarded<Waiting> queue_;
 };
 
 }  // namespace io

@@ -63,14 +63,15 @@ std::wstring IOControl::GetInputPinName(int32_t module, int32_t pin) {
 
 // ---- Subscriptions ----
 
-void IOControl::AddMonitorFlags(uint32_t bits) {
+bool IOControl::AddMonitorFlags(uint32_t bits) {
     monitorFlags_ |= bits;
-    SendMonitorFlags();
+    return SendMonitorFlags();
 }
 
-void IOControl::SendMonitorFlags(int32_t index) {
-    if (!ServerMode()) return;
-    if (streamclient::WebCamClient* client = p_.client.get()) client->SetMonitor(index, 0, monitorFlags_, TRUE, 0, 0);
+bool IOControl::SendMonitorFlags(int32_t index) {
+    if (!ServerMode()) return true;
+    streamclient::WebCamClient* client = p_.client.get();
+    return !client || client->SetMonitor(index, 0, monitorFlags_, TRUE, 0, 0) != 0;
 }
 
 void IOControl::SubscribeExtraNotices(int32_t index) {
@@ -81,20 +82,17 @@ void IOControl::SubscribeExtraNotices(int32_t index) {
 bool IOControl::QueryInputStates(bool enable) {
     if (!InputDevice()) return false;
     queryInputStates_ = enable;
-    AddMonitorFlags(kIOBits);
-    return true;
+    return AddMonitorFlags(kIOBits);
 }
 
 bool IOControl::StartIODetect(bool detect) {
     ioNotification_ = detect;
-    AddMonitorFlags(kIOBits);
-    return true;
+    return AddMonitorFlags(kIOBits);
 }
 
 bool IOControl::StartMotionDetect(bool detect) {
     motionNotification_ = detect;
-    AddMonitorFlags(kMotionBits);
-    return true;
+    return AddMonitorFlags(kMotionBits);
 }
 
 void IOControl::SetNotifications(bool motion, bool inputs) {
@@ -129,17 +127,17 @@ bool IOControl::ActiveOUT() {
     if (!OutputDevice()) return false;
     monitorFlags_ |= kIOBits;
     outputHeld_ = true;
-    SendMonitorFlags();
-    return true;
+    return SendMonitorFlags();
 }
 
 bool IOControl::InActiveOUT() {
     if (!OutputDevice()) return false;
     outputHeld_ = false;
-    if (streamclient::WebCamClient* client = p_.client.get())
-        client->OutputControl(p_.serverIndex, p_.currentCamera(), streamclient::kOutputRelease,
-                              streamclient::kOutputRelease, 0, 0, 0, 0);
-    return true;
+    streamclient::WebCamClient* client = p_.client.get();
+    if (!client) return true;
+    const bool sent = client->OutputControl(p_.serverIndex, p_.currentCamera(), streamclient::kOutputRelease,
+                                            streamclient::kOutputRelease, 0, 0, 0, 0) != 0;
+    return sent || !ServerMode();
 }
 
 std::optional<OutputHold> IOControl::TryLastOutputHold() {
@@ -173,6 +171,7 @@ void IOControl::ReleaseForDisconnect() {
 }
 
 void IOControl::EverySecond() {
+    PostForWaiting(*queue_.Lock());
     if (!outputHeld_ || !ServerMode()) return;
     if (streamclient::WebCamClient* client = p_.client.get())
         client->OutputControl(p_.serverIndex, p_.currentCamera(), 0, 0, 0, 0, 0, 0);
@@ -364,13 +363,17 @@ void IOControl::OnIOStatusRecord(int32_t source, const IOStatusRecord& record) n
     try {
         Take(record);
         auto queue = queue_.Lock();
-        if (queue->size() >= kMaxQueuedRecords) return;
-        const bool first = queue->empty();
-        queue->push_back(record);
-        if (first) p_.poster.Post(ombrix::WM_OCX_IO_STATUS);
+        if (queue->records.size() < kMaxQueuedRecords) queue->records.push_back(record);
+        PostForWaiting(*queue);
     } catch (...) {
         // A record that finds no memory loses its events.
     }
+}
+
+void IOControl::PostForWaiting(Waiting& queue) noexcept {
+    // One message stands for every record behind it. One that could not be posted (a full window
+    // queue) is posted for again with the next record or at the next tick.
+    if (!queue.posted && !queue.records.empty()) queue.posted = p_.poster.Post(ombrix::WM_OCX_IO_STATUS);
 }
 
 void IOControl::Take(const IOStatusRecord& record) {
@@ -457,9 +460,12 @@ LRESULT IOControl::OnMsgIOStatus(WPARAM, LPARAM) {
         IOStatusRecord record;
         {
             auto queue = queue_.Lock();
-            if (queue->empty()) break;
-            record = queue->front();
-            queue->pop_front();
+            if (queue->records.empty()) {
+                queue->posted = false;
+                break;
+            }
+            record = queue->records.front();
+            queue->records.pop_front();
         }
         FireEvents(record);
     }
@@ -544,7 +550,9 @@ void IOControl::ResetAlarmState() noexcept {
     viewerHold_ = false;
     visualHold_ = false;
     state_.Lock()->outputStates = {};
-    queue_.Lock()->clear();
+    auto queue = queue_.Lock();
+    queue->records.clear();
+    queue->posted = false;
 }
 
 }  // namespace io

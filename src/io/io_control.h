@@ -109,7 +109,8 @@ class IOControl {
     std::wstring GetOutPinName(int16_t module, int16_t pin);
     std::wstring GetInputPinName(int32_t module, int32_t pin);
 
-    // Subscriptions (dispatch). The flags word only gains bits.
+    // Subscriptions (dispatch). The flags word only gains bits, also when the library refuses to
+    // send it; the methods then answer false.
     bool QueryInputStates(bool enable);
     bool StartIODetect(bool detect);
     bool StartMotionDetect(bool detect);
@@ -120,10 +121,11 @@ class IOControl {
     bool IOInputEnable(int16_t index);
     bool IOOutputEnable(int16_t index);
     // The connect sequence, after the control link is opened, and every front end that adds bits:
-    // the word sent to the control link, or to link `index` (server mode only).
-    void AddMonitorFlags(uint32_t bits);
-    void SendMonitorFlags() { SendMonitorFlags(p_.serverIndex); }
-    void SendMonitorFlags(int32_t index);
+    // the word sent to the control link, or to link `index` (server mode only); false only when
+    // the library refused it.
+    bool AddMonitorFlags(uint32_t bits);
+    bool SendMonitorFlags() { return SendMonitorFlags(p_.serverIndex); }
+    bool SendMonitorFlags(int32_t index);
     // SetInfo 111: the extra notices (0x30) subscribed on link `index`.
     void SubscribeExtraNotices(int32_t index);
     uint32_t MonitorFlags() const noexcept { return monitorFlags_; }
@@ -136,7 +138,8 @@ class IOControl {
     // The option menu over a server too old for alarm notification switches motion off.
     void ClearMotionNotification() noexcept { motionNotification_ = false; }
 
-    // The output hold (dispatch): taken at the next tick of the timer, released at once.
+    // The output hold (dispatch): taken at the next tick of the timer, released at once; false
+    // without an output device or when the library refused the subscription or the release.
     bool ActiveOUT();
     bool InActiveOUT();
     bool IsOutputHeld() const noexcept { return outputHeld_; }
@@ -149,7 +152,8 @@ class IOControl {
     // A disconnect, while the control link is still up: a hold anyone of this control asked for
     // is given back, so that another client may take the outputs at once.
     void ReleaseForDisconnect();
-    // The one-second timer's share: while held, the hold asked for or kept.
+    // The one-second timer's share: while held, the hold asked for or kept; records whose message
+    // could not be posted are posted for again.
     void EverySecond();
     // The server's reports, on the library's thread.
     void OnOutputHoldReport(bool granted, int seconds) noexcept;
@@ -233,6 +237,8 @@ class IOControl {
 
     bool ServerMode() { return !p_.deviceMode(); }
     int32_t SetPinMasks(bool outputs, int16_t module, int32_t mask);
+    struct Waiting;
+    void PostForWaiting(Waiting& queue) noexcept;
     void Take(const streamclient::IOStatusRecord& record);
     void PassToViewer();
     void FireEvents(const streamclient::IOStatusRecord& record);
@@ -252,7 +258,11 @@ class IOControl {
     std::atomic<bool> visualHold_{false};  // visual I/O holds them
     win::Guarded<OutputHold> hold_;
     win::Guarded<State> state_;
-    win::Guarded<std::deque<streamclient::IOStatusRecord>> queue_;
+    struct Waiting {
+        std::deque<streamclient::IOStatusRecord> records;
+        bool posted = false;  // a WM_OCX_IO_STATUS is on its way
+    };
+    win::Guarded<Waiting> queue_;
 };
 
 }  // namespace io

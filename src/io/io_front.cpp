@@ -97,8 +97,18 @@ bool IOFront::IOControlX() {
             .setMasks = [this](const streamclient::IOActiveMaskBlock& masks) { shared_.Lock()->masks = masks; },
             .serverAddress = p_.serverAddress,
             .inputAlarms = p_.inputAlarms,
-            .takeAlarms = [this] { return std::exchange(shared_.Lock()->alarms, {}); },
-            .windowChanged = [this](HWND hwnd) { shared_.Lock()->dialog = hwnd; }});
+            .takeAlarms =
+                [this] {
+                    auto shared = shared_.Lock();
+                    shared->alarmsPosted = false;
+                    return std::exchange(shared->alarms, {});
+                },
+            .windowChanged =
+                [this](HWND hwnd) {
+                    auto shared = shared_.Lock();
+                    shared->dialog = hwnd;
+                    shared->alarmsPosted = false;  // a message to the old window is gone with it
+                }});
         dialog_->SetLook(p_.look);
     }
     const bool deviceMode = p_.deviceMode();
@@ -129,10 +139,12 @@ void IOFront::AddAlarm(std::wstring date, std::wstring time, std::wstring text) 
     // An open dialog that has stopped reading must not make the queue grow without end.
     constexpr size_t kMaxWaiting = 1024;
     auto shared = shared_.Lock();
-    if (!shared->dialog || shared->alarms.size() >= kMaxWaiting) return;
-    const bool first = shared->alarms.empty();
-    shared->alarms.push_back({std::move(date), std::move(time), std::move(text)});
-    if (first) ::PostMessageW(shared->dialog, WM_IODLG_ALARMS, 0, 0);
+    if (!shared->dialog) return;
+    if (shared->alarms.size() < kMaxWaiting)
+        shared->alarms.push_back({std::move(date), std::move(time), std::move(text)});
+    // One message stands for every line behind it; one that could not be posted (a full window
+    // queue) is posted for again with the next line.
+    if (!shared->alarmsPosted) shared->alarmsPosted = ::PostMessageW(shared->dialog, WM_IODLG_ALARMS, 0, 0) != FALSE;
 }
 
 void IOFront::OnSensorAlarm(const SensorAlarmRecord& record) {

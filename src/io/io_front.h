@@ -103,6 +103,7 @@ class IOFront {
         HWND dialog = nullptr;
         streamclient::IOActiveMaskBlock masks{};
         std::vector<AlarmLine> alarms;
+        bool alarmsPosted = false;  // a WM_IODLG_ALARMS is on its way
         std::array<int, kDialogCameras> cameraIcons{};
     };
 

@@ -132,7 +132,7 @@ bool ServerEvents::PushEventRecord(ServerEventRecord record) noexcept {
         queue->payloadBytes += record.payload.size();
         queue->records.push_back(std::move(record));
         // One message stands for every record behind it; one that could not be posted is posted
-        // with the next record.
+        // with the next record or at the next tick.
         if (!queue->posted) queue->posted = p_.poster.Post(ombrix::WM_OCX_SERVER_EVENTS);
         return true;
     } catch (...) {
@@ -537,6 +537,11 @@ LRESULT ServerEvents::OnMsgServerEvents(WPARAM, LPARAM) {
         }
     }
     return 0;
+}
+
+void ServerEvents::EverySecond() noexcept {
+    auto queue = queue_.Lock();
+    if (!queue->posted && !queue->records.empty()) queue->posted = p_.poster.Post(ombrix::WM_OCX_SERVER_EVENTS);
 }
 
 void ServerEvents::FirePins(EventId id, const ServerEventRecord& r, int32_t mask) {

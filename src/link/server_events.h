@@ -196,6 +196,8 @@ class ServerEvents final : public media::ViewerEventSink {
 
     // WM_OCX_SERVER_EVENTS: the events of every record waiting, oldest first.
     LRESULT OnMsgServerEvents(WPARAM, LPARAM);
+    // The one-second timer's share: records whose message could not be posted are posted for again.
+    void EverySecond() noexcept;
 
   private:
     struct Waiting {

@@ -128,7 +128,9 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyGps:
                 return events_ ? events_->OnViewerGPSToggle(value != 0) : TRUE;
             case vp::kNotifyCountRequest:
-                return events_ ? events_->OnViewerCountRequest() : TRUE;
+                // The request goes out; the viewer is told it was taken, whatever the server answers.
+                if (events_) events_->OnViewerCountRequest();
+                return TRUE;
             case vp::kNotifyExtraEvent:
                 if (events_) events_->QueueViewerExtraRecord(value, data);
                 return TRUE;

@@ -39,6 +39,10 @@ bool OffersFolder(const std::wstring& path) noexcept {
     return path.size() > 3;
 }
 
+UINT BrowseFlags(bool statusText) noexcept {
+    return BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | (statusText ? BIF_STATUSTEXT : 0u);
+}
+
 CDirDialog::CDirDialog() : initialSelection(CurrentDirectory()), prompt(kDefaultPrompt), path_(initialSelection) {}
 
 bool CDirDialog::SelectionAccepted(const std::wstring& path, std::wstring& status) {
@@ -59,7 +63,7 @@ bool CDirDialog::DoBrowse(HWND owner) {
     info.hwndOwner = owner;
     info.pidlRoot = root.get();
     info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | (statusText ? BIF_STATUSTEXT : 0);
+    info.ulFlags = BrowseFlags(statusText);
     info.lpfn = &Callback;
     info.lParam = reinterpret_cast<LPARAM>(this);
     ItemList chosen(::SHBrowseForFolderW(&info));

@@ -12,6 +12,8 @@ namespace win {
 std::wstring TrimmedSelection(std::wstring path);
 // Whether a selected path can be offered at all: a drive root ("C:\") or anything as short is not.
 bool OffersFolder(const std::wstring& path) noexcept;
+// The browser's flags: file-system folders only, with their ancestors, and the status line when asked.
+UINT BrowseFlags(bool statusText) noexcept;
 
 class CDirDialog {
   public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,12 @@ struct Posted {
 
 struct Poster final : core::MessagePoster {
     std::vector<Posted> posted;
+    int refusals = 0;  // the next this many messages are refused, as a full window queue refuses them
     bool Post(m::PrivateMessage message, WPARAM wp, LPARAM lp) noexcept override {
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
         posted.push_back({message, wp, lp});
         return true;
     }
@@ -41,6 +47,7 @@ struct Fired {
 };
 struct Events final : core::EventFirer {
     std::vector<Fired> fired;
+    std::function<void()> onFire;  // runs inside the page's handler
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override {
         Fired f{static_cast<EventId>(id), {}};
         for (size_t i = argsLastFirst.size(); i-- > 0;) {
@@ -52,6 +59,7 @@ struct Events final : core::EventFirer {
             ::VariantClear(&argsLastFirst[i]);
         }
         fired.push_back(f);
+        if (onFire) onFire();
     }
 };
 
@@ -244,6 +252,39 @@ TEST_F(AlarmNotifierTest, EveryInputReportReachesTheIODialogAfterItsEventsWhatev
     alarms.OnInputAlarm(true, L"Door", L"d", L"t", 0, 0);
     alarms.OnMsgSensorAlarm(0, 0);
     EXPECT_EQ(toDialog.size(), 2u);
+}
+
+TEST_F(AlarmNotifierTest, AlarmsWhoseMessageWasRefusedAreHandledInOrderByTheNextMessageOrTick) {
+    queryInputStates = true;  // the event alone
+    poster.refusals = 1;
+    alarms.OnInputAlarm(true, L"A", L"d", L"t", 0, 0);
+    alarms.OnInputAlarm(true, L"B", L"d", L"t", 0, 1);
+    EXPECT_EQ(poster.Count(m::WM_OCX_SENSOR_ALARM), 1);
+    alarms.OnMsgSensorAlarm(0, 0);
+    ASSERT_EQ(events.fired.size(), 2u);
+    EXPECT_EQ(events.fired[0].args[1], L"A");
+    EXPECT_EQ(events.fired[1].args[1], L"B");
+
+    // The last alarm of a burst, refused, waits for the timer rather than for the next alarm.
+    poster.posted.clear();
+    poster.refusals = 1;
+    alarms.OnInputAlarm(false, L"C", L"d", L"t", 0, 0);
+    alarms.EverySecond();
+    EXPECT_EQ(poster.Count(m::WM_OCX_SENSOR_ALARM), 1);
+    alarms.OnMsgSensorAlarm(0, 0);
+    ASSERT_EQ(events.fired.size(), 3u);
+    EXPECT_EQ(events.fired[2].args[1], L"C");
+}
+
+TEST_F(AlarmNotifierTest, AHandlerThatClosesTheControlEndsTheAlarmsThere) {
+    ioNotification = true;
+    events.onFire = [this] { closing = true; };
+    alarms.OnInputAlarm(true, L"A", L"d", L"t", 0, 0);
+    alarms.OnInputAlarm(true, L"B", L"d", L"t", 0, 1);
+    alarms.OnMsgSensorAlarm(0, 0);
+    EXPECT_EQ(events.fired.size(), 1u);
+    EXPECT_EQ(viewerAlarms, 0);  // the viewer is gone with the control
+    EXPECT_TRUE(toDialog.empty());
 }
 
 TEST_F(AlarmNotifierTest, TheSoundPlaysTheChosenFileOrTheAlertOnlyWhenSwitchedOn) {

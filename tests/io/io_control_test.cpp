@@ -42,7 +42,12 @@ class RecordingClient final : public test::NullClient {
 struct Poster final : core::MessagePoster {
     std::vector<ombrix::PrivateMessage> posted;
     std::vector<LPARAM> lps;
+    int refusals = 0;  // the next this many messages are refused, as a full window queue refuses them
     bool Post(ombrix::PrivateMessage message, WPARAM, LPARAM lp) noexcept override {
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
         posted.push_back(message);
         lps.push_back(lp);
         return true;
@@ -302,6 +307,29 @@ TEST_F(IOControlTest, MonitorFlagsOnlyGainBitsAndAreNotSentInDeviceMode) {
     EXPECT_TRUE(recording.calls.empty());
 }
 
+TEST_F(IOControlTest, ARefusedSubscriptionOrReleaseAnswersFalseAndTheFlagsStay) {
+    recording.answer = 0;
+    EXPECT_FALSE(io.QueryInputStates(true));
+    EXPECT_FALSE(io.StartIODetect(true));
+    EXPECT_FALSE(io.StartMotionDetect(true));
+    EXPECT_FALSE(io.ActiveOUT());
+    EXPECT_TRUE(io.IsOutputHeld());
+    EXPECT_TRUE(io.QueryInputStatesFlag());
+    EXPECT_TRUE(io.IONotification());
+    EXPECT_TRUE(io.MotionNotification());
+    EXPECT_EQ(io.MonitorFlags(), 0x2Fu);
+    EXPECT_FALSE(io.InActiveOUT());
+    EXPECT_FALSE(io.IsOutputHeld());
+    EXPECT_EQ(recording.calls.back(), (Call{"OutputControl", 3, 255, 255}));
+
+    // In device mode nothing is subscribed, so nothing is refused.
+    deviceMode = true;
+    EXPECT_TRUE(io.QueryInputStates(true));
+    EXPECT_TRUE(io.StartMotionDetect(true));
+    EXPECT_TRUE(io.ActiveOUT());
+    EXPECT_TRUE(io.InActiveOUT());
+}
+
 TEST_F(IOControlTest, TheSettingsDialogSetsBothSwitchesAndSendsTheFlagsOfThoseOn) {
     io.SetNotifications(false, true);
     EXPECT_TRUE(io.IONotification());
@@ -385,6 +413,27 @@ TEST_F(IOControlTest, RecordsFireTheirEventsInOrderAndABadOneIsDropped) {
     EXPECT_EQ(io.OutputStates()[0], 0x4);
     EXPECT_EQ(io.OutputStates()[2], 0);  // the other link's record changed nothing
     EXPECT_TRUE(io.ScheduleActive());
+}
+
+TEST_F(IOControlTest, RecordsWhoseMessageWasRefusedArePostedForWithTheNextRecordOrTick) {
+    poster.refusals = 1;
+    io.OnIOStatusRecord(3, WordRecord(9, 0, 1));
+    EXPECT_TRUE(poster.posted.empty());
+    io.OnIOStatusRecord(3, WordRecord(8, 4, 1));
+    EXPECT_EQ(poster.posted, std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_IO_STATUS});
+    io.OnMsgIOStatus(0, 0);
+    EXPECT_EQ(events.fired, (std::vector<Fired>{{EventId::ScheduleActiveChange, {1, 0, 0, 0}},
+                                                {EventId::IOMonitorActiveChange, {1, 0, 0, 0}}}));
+
+    // The last record of a burst, refused, waits for the timer rather than for the next record.
+    poster.posted.clear();
+    poster.refusals = 1;
+    io.OnIOStatusRecord(3, WordRecord(9, 0, 0));
+    io.EverySecond();
+    io.EverySecond();  // one message is enough
+    EXPECT_EQ(poster.posted, std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_IO_STATUS});
+    io.OnMsgIOStatus(0, 0);
+    EXPECT_EQ(events.fired.back(), (Fired{EventId::ScheduleActiveChange, {0, 0, 0, 0}}));
 }
 
 TEST_F(IOControlTest, PinMasksFireSixteenEventsPerModuleAndDirection) {

@@ -27,9 +27,15 @@ class RecordingPoster final : public core::MessagePoster {
   public:
     // Runs for each message as it is posted, on the poster's thread.
     std::function<void(const Posted&)> onPost;
+    // The next this many messages are refused, as a full window queue refuses them.
+    int refusals = 0;
 
     bool Post(ombrix::PrivateMessage message, WPARAM wp = 0, LPARAM lp = 0) noexcept override {
         std::lock_guard lock(mutex_);
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
         posted_.push_back({message, wp, lp});
         if (onPost) onPost(posted_.back());
         return true;

@@ -173,6 +173,19 @@ TEST_F(ServerEventsTest, ReportsArrivingTogetherAreFiredInOrderFromOneMessage) {
     EXPECT_EQ(poster.Messages(), std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_SERVER_EVENTS});
 }
 
+TEST_F(ServerEventsTest, TheLastRecordsOfABurstWhoseMessageWasRefusedGoAtTheNextTick) {
+    relay.EverySecond();  // nothing waits: nothing posted
+    EXPECT_TRUE(poster.Messages().empty());
+    poster.refusals = 1;
+    Aux(streamclient::kExtendedGPS, Gps("last"));
+    EXPECT_TRUE(poster.Messages().empty());
+    relay.EverySecond();
+    Drain();
+    ASSERT_EQ(Of(EventId::GPSData).size(), 1u);
+    relay.EverySecond();  // drained: nothing more
+    EXPECT_TRUE(poster.Messages().empty());
+}
+
 TEST_F(ServerEventsTest, NothingQueuedAfterTheTeardownIsFired) {
     Aux(streamclient::kExtendedGPS, Gps("before"));
     relay.ClearEventRecords();

@@ -722,7 +722,7 @@ TEST(ViewerCallbacks, EventNoticesGoToTheRelayAndGPSAndCountsOnlyInTheViewerMode
     EXPECT_TRUE(callback.OnNotify(vp::kNotifyExtraEvent, 3, const_cast<char*>("abc")));
     site.guiMode = true;
     EXPECT_TRUE(callback.OnNotify(vp::kNotifyGps, 0, nullptr));
-    EXPECT_FALSE(callback.OnNotify(vp::kNotifyCountRequest, 0, nullptr));
+    EXPECT_TRUE(callback.OnNotify(vp::kNotifyCountRequest, 0, nullptr));  // taken, whatever the server said
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"map", "position 5", "extra 3 abc", "gps off", "count"}));
 }
 

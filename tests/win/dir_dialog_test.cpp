@@ -17,6 +17,9 @@ TEST(DirDialogRules, TheSelectionLosesTrailingBlanksAndOneBackslashAndRootsAreNo
     EXPECT_FALSE(win::OffersFolder(L"C:\\"));
     EXPECT_FALSE(win::OffersFolder(L""));
     EXPECT_TRUE(win::OffersFolder(L"C:\\a"));
+    // File-system folders with their ancestors; the status line only when asked for.
+    EXPECT_EQ(win::BrowseFlags(false), 9u);
+    EXPECT_EQ(win::BrowseFlags(true), 13u);
 }
 
 // Runs `step` on this thread's timer while the browser's modal loop runs, until it returns true.
