@@ -51,18 +51,6 @@ int CSceneChangeCallBak::OnDetectData(int, int length, const void* data) noexcep
     }
 }
 
-std::optional<SceneChangeReportView> ReadSceneChangeRecord(std::span<const uint8_t> record) noexcept {
-    sc::SceneChangeHeader header;
-    if (record.size() < sizeof header) return std::nullopt;
-    std::memcpy(&header, record.data(), sizeof header);
-    // A size below the header's would leave a negative report.
-    if (header.totalLength <= sc::kSceneChangeHeaderBytes || header.totalLength > record.size() ||
-        header.totalLength - sc::kSceneChangeHeaderBytes > sc::kMaxSceneChangeBytes || header.hasData == 0)
-        return std::nullopt;
-    return SceneChangeReportView{
-        header.camera, record.subspan(sc::kSceneChangeHeaderBytes, header.totalLength - sc::kSceneChangeHeaderBytes)};
-}
-
 std::vector<uint8_t> ExtraDataBlock(int32_t command, int32_t camera, int32_t enable, std::span<const uint8_t> data) {
     if (data.size() > sc::kMaxSceneChangeBytes) return {};
     sc::ExtraDataHeader header{};

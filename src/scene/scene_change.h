@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
@@ -64,16 +63,6 @@ class CSceneChangeCallBak final : public viewalter::SceneChangeCallback {
   private:
     Upload upload_;
 };
-
-// The scene-change record (extended-event code 127) as the server sends it: a 108-byte header
-// and the detector's report after it.
-struct SceneChangeReportView {
-    int camera = -1;
-    std::span<const uint8_t> report;
-};
-// The record's report, or nothing when the record is shorter than its header or than the size it
-// claims, claims a size below its header or beyond the largest report, or carries no report.
-std::optional<SceneChangeReportView> ReadSceneChangeRecord(std::span<const uint8_t> record) noexcept;
 
 // The upload of the detector's data for `camera`: a 96-byte header (total length at 4, command at
 // 16, enable at 20, camera at 24, data length at 28) and the data. Empty when the data are larger

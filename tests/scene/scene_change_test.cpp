@@ -295,45 +295,6 @@ TEST_F(SceneChangeTest, OnlyTheCurrentCamerasReportsReachTheDetector) {
     EXPECT_EQ(calls[0].bytes, std::vector<uint8_t>(report, report + 3));
 }
 
-TEST(SceneChangeRecord, TheReportIsCutFromItsHeaderWithinTheSizesItClaims) {
-    struct Case {
-        uint32_t total;
-        int32_t hasData;
-        std::size_t size;    // of the block delivered
-        std::size_t report;  // 0: none
-    };
-    const Case cases[] = {
-        {120, 1, 120, 12},
-        {120, 1, 200, 12},
-        {108, 1, 108, 0},  // no report after the header
-        {100, 1, 120, 0},  // a size below the header's
-        {0, 1, 120, 0},    //
-        {130, 1, 120, 0},  // more than came
-        {120, 0, 120, 0},  // no data
-        {120, 1, 60, 0},   // not even the header
-        {static_cast<uint32_t>(108 + sc::kMaxSceneChangeBytes + 1), 1, 108 + sc::kMaxSceneChangeBytes + 1, 0},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> block(c.size, 0xAB);
-        if (c.size >= sizeof(sc::SceneChangeHeader)) {
-            sc::SceneChangeHeader header{};
-            header.totalLength = c.total;
-            header.camera = 6;
-            header.hasData = c.hasData;
-            std::memcpy(block.data(), &header, sizeof header);
-        }
-        const auto read = scene::ReadSceneChangeRecord(block);
-        if (c.report == 0) {
-            EXPECT_FALSE(read) << c.total << " " << c.size;
-            continue;
-        }
-        ASSERT_TRUE(read) << c.total;
-        EXPECT_EQ(read->camera, 6);
-        EXPECT_EQ(read->report.size(), c.report);
-        EXPECT_EQ(read->report.data(), block.data() + 108);
-    }
-}
-
 TEST_F(SceneChangeTest, NoFrameOrCallReachesTheDetectorDuringOrAfterTheTeardown) {
     auto scene = Make();
     ASSERT_TRUE(scene->LoadSceneChange());
