@@ -165,7 +165,7 @@ BOOL SceneChangeDetection::FetchSceneChangeData(int32_t server, int32_t value, i
         bool sent = p_.sendCommand(server, camera, kSceneChangeDataCommand, &request);
         if (sent && request.returnedLength > kFirstCapacity) {
             // The server's size is trusted only up to the largest data a server keeps.
-            if (request.returnedLength > sc::kMaxSceneChangeBytes) return TRUE;
+            if (request.returnedLength > sc::kMaxSceneChangeBytes) return FALSE;
             const uint32_t length = request.returnedLength;
             buffer.assign(static_cast<std::size_t>(length) + kBufferSlack, 0);
             request.buffer = buffer.data();
@@ -173,13 +173,12 @@ BOOL SceneChangeDetection::FetchSceneChangeData(int32_t server, int32_t value, i
             request.returnedLength = 0;
             sent = p_.sendCommand(server, camera, kSceneChangeDataCommand, &request);
         }
+        if (!sent) return FALSE;
         // Data that grew past the room asked for are not the whole: the detector is not given them.
-        if (sent && request.returnedLength <= request.capacity) {
-            auto state = state_.Lock();
-            if (state->detector)
-                state->detector->SetData(camera, static_cast<int>(request.returnedLength), buffer.data());
-        }
-        return sent ? TRUE : FALSE;
+        if (request.returnedLength > request.capacity) return FALSE;
+        auto state = state_.Lock();
+        if (state->detector) state->detector->SetData(camera, static_cast<int>(request.returnedLength), buffer.data());
+        return TRUE;
     } catch (...) {
         return FALSE;
     }

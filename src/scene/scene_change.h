@@ -104,7 +104,8 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
     bool HasDetector() noexcept;
 
     // The detector's data as the server keeps them for `camera`, handed to the detector. The
-    // result is the last command's; FALSE without a client object.
+    // result is the last command's; FALSE without a client object, and when the data the server
+    // has are larger than the room it gave (nothing is then handed over).
     BOOL FetchSceneChangeData(int32_t server, int32_t value, int camera) noexcept;
     // Uploads `data` for the current camera (command 186); false when refused or not sent.
     bool SendExtraData(int32_t server, int32_t command, int camera, int32_t enable,

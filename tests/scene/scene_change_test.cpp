@@ -180,9 +180,9 @@ TEST_F(SceneChangeTest, TheDetectorsDataAreReadInOneRequestOrOneMoreWithRoomForT
         {{5121, 5121}, true, 2, 5121, 5121, TRUE},
         {{0}, true, 1, 0, 0, TRUE},
         // Larger than any data a server keeps: no buffer is made for it.
-        {{sc::kMaxSceneChangeBytes + 1}, true, 1, 0, -1, TRUE},
+        {{sc::kMaxSceneChangeBytes + 1}, true, 1, 0, -1, FALSE},
         // Grown again between the two requests: what came is not the whole.
-        {{6000, 7000}, true, 2, 6000, -1, TRUE},
+        {{6000, 7000}, true, 2, 6000, -1, FALSE},
         {{100}, false, 1, 0, -1, FALSE},
     };
     for (const Case& c : cases) {
