@@ -1,6 +1,7 @@
 // Scene-change detection end to end: display mode 14 against the development server, with the
 // detector library itself. The areas marked in its editor are saved on the server; a changed scene
-// makes the detector upload its report; and the areas come back from the server at the next login.
+// makes the detector upload its report; and the areas come back from the server at the next login,
+// from the report the server kept.
 #include <windows.h>
 
 #include <memory>
@@ -22,7 +23,7 @@ constexpr int kAllButton = 105;
 constexpr int kSaveButton = 107;
 // What the server keeps of an upload: the editor's settings, the detector's report.
 constexpr char kSavedSettings[] = "saved scene-change camera 0 56 bytes";
-constexpr char kSavedReport[] = "saved scene-change camera 0 72 bytes";
+constexpr char kSavedReport[] = "saved scene-change camera 0 128 bytes";
 
 BOOL CALLBACK FindEditor(HWND hwnd, LPARAM lp) {
     wchar_t name[32] = {};
@@ -95,13 +96,10 @@ TEST_F(SceneChangeTest, AChangedSceneMakesTheDetectorUploadAndTheAreasComeBackAt
 
         server->Apply(*devserver::ParseIncident("scene 0 on"));
         EXPECT_TRUE(Pump(8000, [&] { return Count(kSavedReport) == 1; })) << "the changed scene was not reported";
-        // The server keeps the last upload: the areas again, for the next login.
-        Press(editor, kSaveButton);
-        ASSERT_TRUE(Pump(5000, [&] { return Count(kSavedSettings) == 2; }));
         EXPECT_EQ(c->Close(), 0u);
     }
-    // A new control's detector watches nothing until the server hands it the areas at login: the
-    // scene changing back is reported only with them.
+    // The server keeps the report alone. A new control's detector watches nothing until the server
+    // hands it the areas at login: the scene changing back is reported only with them.
     Recorder recorder;
     auto c = Play(recorder);
     ASSERT_TRUE(Pump(5000, [&] { return Editor(*c) != nullptr; }));
