@@ -391,6 +391,10 @@ bool ViewerObjects::TellMultiViewer(vp::MultiViewerInfo id, int value, const voi
     return made;
 }
 
+void ViewerObjects::CameraChanged() noexcept {
+    if (mode_ == static_cast<int32_t>(DisplayMode::PaintDetect)) p_.poster.Post(ombrix::WM_OCX_SCENE_CHANGE_DATA);
+}
+
 // Frames
 
 void ViewerObjects::SendFrame(int camera, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME& time,

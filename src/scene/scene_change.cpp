@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/info_code.h"
 #include "platform/io_records.h"
@@ -25,6 +26,18 @@ constexpr std::size_t kRequestCameraOffset = 20;
 
 // The largest picture the detector is handed: beyond it no frame is a camera's.
 constexpr LONG kMaxFrameSide = 4096;
+
+// The camera a detector's record names. A report may be found on a late frame of the camera that
+// was current before a switch, and the editor may still show that camera: each is the server's
+// record of its own camera, never of the one current at the upload.
+std::optional<int> RecordCamera(std::span<const uint8_t> data) noexcept {
+    viewalter::SceneChangeHeader header;
+    if (data.size() < sizeof header) return std::nullopt;
+    std::memcpy(&header, data.data(), sizeof header);
+    if (header.magic != viewalter::kRecordMagic || header.camera < 0 || header.camera >= viewalter::kMaxCameras)
+        return std::nullopt;
+    return header.camera;
+}
 
 }  // namespace
 
@@ -81,7 +94,8 @@ bool SceneChangeDetection::LoadSceneChange() noexcept {
         }
         if (!state->callback)
             state->callback = std::make_unique<CSceneChangeCallBak>([this](std::span<const uint8_t> data) {
-                return SendExtraData(p_.serverIndex(), kDetectorOutput, p_.currentCamera(), kEnabled, data);
+                const int camera = RecordCamera(data).value_or(p_.currentCamera());
+                return SendExtraData(p_.serverIndex(), kDetectorOutput, camera, kEnabled, data);
             });
         if (!state->detector) {
             state->detector = state->loader->Entries().create(state->callback.get());
@@ -97,7 +111,9 @@ HWND SceneChangeDetection::ShowAreaEditor(HWND parent) noexcept {
     try {
         const int camera = p_.currentCamera();
         auto state = state_.Lock();
-        return state->detector ? state->detector->ShowAreaEditor(camera, parent) : nullptr;
+        if (!state->detector) return nullptr;
+        state->editorParent = parent;
+        return state->detector->ShowAreaEditor(camera, parent);
     } catch (...) {
         return nullptr;
     }
@@ -213,7 +229,16 @@ void SceneChangeDetection::OnSceneChangeReport(int camera, std::span<const uint8
 }
 
 LRESULT SceneChangeDetection::OnMsgSceneChangeData(WPARAM, LPARAM) {
-    FetchSceneChangeData(p_.serverIndex(), 1, p_.currentCamera());
+    try {
+        const int camera = p_.currentCamera();
+        FetchSceneChangeData(p_.serverIndex(), 1, camera);
+        // The editor edits, and its Save stores, the camera whose settings the detector now has;
+        // also when the fetch failed, for the editor shows that camera's picture.
+        auto state = state_.Lock();
+        if (state->detector && state->editorParent && ::IsWindow(state->editorParent))
+            state->detector->ShowAreaEditor(camera, state->editorParent);
+    } catch (...) {
+    }
     return 0;
 }
 

@@ -56,7 +56,7 @@ class CSceneChangeCallBak final : public viewalter::SceneChangeCallback {
     using Upload = std::function<bool(std::span<const uint8_t> data)>;
     explicit CSceneChangeCallBak(Upload upload) : upload_(std::move(upload)) {}
 
-    // The detector's record uploaded for the current camera: non-zero when the server took it.
+    // The detector's record uploaded: non-zero when the server took it.
     int OnDetectData(int reserved, int length, const void* data) noexcept override;
     void OnReserved(int, int, int, int) noexcept override {}
 
@@ -117,7 +117,8 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
     // user-interface thread; one of another camera than the current is dropped.
     void OnSceneChangeReport(int camera, std::span<const uint8_t> report) noexcept;
 
-    // Posted at login in mode 14: the current camera's data fetched.
+    // Posted at login and at a change of the current camera in mode 14: the current camera's data
+    // fetched, and the area editor shown for that camera.
     LRESULT OnMsgSceneChangeData(WPARAM, LPARAM);
     // Posted with 0 when a camera's video returns: the detector runs again (3 when wParam is not 0).
     LRESULT OnMsgSceneChangeMode(WPARAM lost, LPARAM);
@@ -127,6 +128,7 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
         std::unique_ptr<SceneChangeLoader> loader;
         std::unique_ptr<CSceneChangeCallBak> callback;
         viewalter::SceneChangeDetector* detector = nullptr;
+        HWND editorParent = nullptr;  // where the detector's editor was last shown
     };
 
     Parts p_;

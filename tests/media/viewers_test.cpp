@@ -599,6 +599,13 @@ TEST_F(ViewerRig, TheDetectorsFrameHoldsNoLockOfTheObjects) {
     EXPECT_TRUE(madeDuringFrame) << "making an object waited for the detector's frame";
 }
 
+TEST_F(ViewerRig, ACameraChangeInModeFourteenFetchesTheNewCamerasSettings) {
+    viewers.CameraChanged();  // the own display: nothing to fetch
+    ASSERT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    viewers.CameraChanged();
+    EXPECT_EQ(std::count(poster.posted.begin(), poster.posted.end(), ombrix::WM_OCX_SCENE_CHANGE_DATA), 1);
+}
+
 TEST_F(ViewerRig, ModeFourteenWithoutTheDetectorShowsNothing) {
     scene.loads = false;
     // The box that says so is modal: it is ended as soon as it shows.

@@ -28,9 +28,9 @@ struct Call {
 
 class FakeDetector final : public viewalter::SceneChangeDetector {
   public:
-    HWND ShowAreaEditor(int camera, HWND) noexcept override {
+    HWND ShowAreaEditor(int camera, HWND parent) noexcept override {
         Record({1, camera, 0, {}});
-        return nullptr;
+        return parent;
     }
     int OnFrame(int camera, const void*, int width, int, int) noexcept override {
         if (destroyed) lateFrames++;
@@ -260,6 +260,48 @@ TEST_F(SceneChangeTest, AnUploadCarriesTheHeaderTheServerReadsAndItsAnswerGoesBa
     EXPECT_EQ(detector.callback->OnDetectData(0, 4, nullptr), 0);
     EXPECT_EQ(detector.callback->OnDetectData(0, -1, data), 0);
     EXPECT_TRUE(sent.empty());
+}
+
+// A report found on a late frame of the camera current before a switch, and a Save in an editor
+// that still shows it, are that camera's records.
+TEST_F(SceneChangeTest, ADetectorsRecordIsUploadedForTheCameraItNames) {
+    auto scene = Make();
+    ASSERT_TRUE(scene->LoadSceneChange());
+    viewalter::SceneChangeSettings record{};
+    record.header = {viewalter::kRecordMagic, viewalter::kKindSettings, viewalter::kRecordVersion, 1, sizeof record};
+    EXPECT_EQ(detector.callback->OnDetectData(0, sizeof record, &record), 1);
+    record.header.magic = 0;  // not a record of the detector's: the current camera's
+    EXPECT_EQ(detector.callback->OnDetectData(0, sizeof record, &record), 1);
+    ASSERT_EQ(sent.size(), 2u);
+    std::vector<int> cameras;
+    for (const Sent& s : sent) {
+        int32_t labelled;
+        std::memcpy(&labelled, s.block.data() + 24, 4);
+        EXPECT_EQ(labelled, s.camera);
+        cameras.push_back(s.camera);
+    }
+    EXPECT_EQ(cameras, (std::vector<int>{1, 3}));
+}
+
+// The fetch at login or after a camera change points the editor at the camera it fetched.
+TEST_F(SceneChangeTest, TheEditorFollowsTheCameraWhoseDataWereFetched) {
+    auto scene = Make();
+    ASSERT_TRUE(scene->LoadSceneChange());
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    scene->OnMsgSceneChangeData(0, 0);  // no editor shown yet: none is made
+    EXPECT_EQ(scene->ShowAreaEditor(parent), parent);
+    camera = 1;
+    answers = {10};
+    scene->OnMsgSceneChangeData(0, 0);
+    accept = false;  // a failed fetch still shows the camera whose picture the editor has
+    camera = 2;
+    scene->OnMsgSceneChangeData(0, 0);
+    std::vector<std::pair<int, int>> calls;  // slot, camera
+    for (const Call& call : detector.Calls())
+        calls.emplace_back(call.slot, call.camera);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{4, 3}, {1, 3}, {4, 1}, {1, 1}, {1, 2}}));
+    ::DestroyWindow(parent);
 }
 
 TEST_F(SceneChangeTest, NoticesAndTheVideosReturnSetTheCurrentCamerasState) {

@@ -1,9 +1,12 @@
 // Scene-change detection end to end: display mode 14 against the development server, with the
 // detector library itself. The areas marked in its editor are saved on the server; a changed scene
 // makes the detector upload its report; and the areas come back from the server at the next login,
-// from the report the server kept.
+// from the report the server kept. After a camera change the editor saves the new camera's areas.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "page_fixture.h"
+#include "platform/viewalter.h"
 
 namespace systemtest {
 
@@ -38,7 +42,7 @@ class SceneChangeTest : public PageTest {
     void SetUp() override {
         PageTest::SetUp();
         server = StartServer({}, [this](const std::string& line) {
-            if (line.rfind("saved scene-change", 0) != 0) return;
+            if (line.find(" scene-change camera ") == std::string::npos) return;
             std::lock_guard lock(linesLock);
             lines.push_back(line);
         });
@@ -106,6 +110,34 @@ TEST_F(SceneChangeTest, AChangedSceneMakesTheDetectorUploadAndTheAreasComeBackAt
     Pump(1000);
     server->Apply(*devserver::ParseIncident("scene 0 off"));
     EXPECT_TRUE(Pump(8000, [&] { return Count(kSavedReport) == 2; })) << "the areas did not come back from the server";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(SceneChangeTest, AfterACameraChangeSaveStoresTheNewCamerasAreasAndLeavesTheOthers) {
+    Recorder recorder;
+    auto c = Play(recorder);
+    HWND editor = nullptr;
+    ASSERT_TRUE(Pump(5000, [&] { return (editor = Editor(*c)) != nullptr; }));
+    Press(editor, kAllButton);
+    Press(editor, kSaveButton);
+    ASSERT_TRUE(Pump(5000, [&] { return Count(kSavedSettings) == 1; }));
+    const std::vector<uint8_t> first = server->SceneData(0);
+
+    EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
+    // The new camera's settings are fetched, and the editor follows (in the same step).
+    ASSERT_TRUE(Pump(5000, [&] { return Count("sent scene-change camera 1 0 bytes") == 1; }))
+        << "camera 1's settings were not fetched";
+    Press(editor, kSaveButton);
+    ASSERT_TRUE(Pump(5000, [&] { return Count("saved scene-change camera 1 56 bytes") == 1; }));
+    viewalter::SceneChangeSettings stored{};
+    const std::vector<uint8_t> second = server->SceneData(1);
+    ASSERT_EQ(second.size(), sizeof stored);
+    std::memcpy(&stored, second.data(), sizeof stored);
+    EXPECT_EQ(stored.header.camera, 1);
+    EXPECT_EQ(std::count(std::begin(stored.areas.rows), std::end(stored.areas.rows), 0), viewalter::kGridRows)
+        << "camera 0's areas were saved for camera 1";
+    EXPECT_EQ(server->SceneData(0), first);
+    EXPECT_EQ(Count(kSavedSettings), 1);
     EXPECT_EQ(c->Close(), 0u);
 }
 
