@@ -1,6 +1,7 @@
 #include "viewalter/detector.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "viewalter/editor.h"
@@ -28,17 +29,56 @@ const SceneChangeHeader* CheckRecord(int camera, int length, const void* data, R
     return header;
 }
 
+std::optional<SceneChangeSettings> SettingsFrom(int camera, int length, const void* data) noexcept {
+    SceneChangeSettings settings;
+    if (CheckRecord(camera, length, data, kKindSettings, sizeof(SceneChangeSettings))) {
+        std::memcpy(&settings, data, sizeof(settings));
+    } else if (CheckRecord(camera, length, data, kKindReport, sizeof(SceneChangeReport))) {
+        constexpr std::size_t at = offsetof(SceneChangeReport, settings);
+        const auto* carried = static_cast<const std::uint8_t*>(data) + at;
+        if (!CheckRecord(camera, static_cast<int>(sizeof(SceneChangeSettings)), carried, kKindSettings,
+                         sizeof(SceneChangeSettings)))
+            return std::nullopt;
+        std::memcpy(&settings, carried, sizeof(settings));
+    } else {
+        return std::nullopt;
+    }
+    settings.header = DefaultSettings(camera).header;  // kept, and carried by reports, at its own size
+    return Bounded(settings);
+}
+
 DetectorCore::DetectorCore(SceneChangeCallback* callback) noexcept : callback_(callback) {
     auto state = state_.Lock();
     for (int camera = 0; camera < kMaxCameras; ++camera) {
-        state->settings[camera] = DefaultSettings(camera);
+        state->settings[camera] = state->saved[camera] = DefaultSettings(camera);
         state->states[camera] = kStateRunning;
     }
 }
 
 bool DetectorCore::Upload(const void* record, int length) noexcept {
-    std::lock_guard lock(callMutex_);
     return callback_ && callback_->OnDetectData(0, length, record) != 0;
+}
+
+bool DetectorCore::SaveSettings(int camera) noexcept {
+    if (!ValidCamera(camera)) return false;
+    std::lock_guard lock(callMutex_);
+    SceneChangeSettings record;
+    {
+        auto state = state_.Lock();
+        record = Bounded(state->settings[camera]);
+    }
+    record.header = DefaultSettings(camera).header;
+    if (!Upload(&record, sizeof(record))) return false;
+    state_.Lock()->saved[camera] = record;
+    return true;
+}
+
+bool DetectorCore::UploadReport(SceneChangeReport report) noexcept {
+    const int camera = report.header.camera;
+    if (!ValidCamera(camera)) return false;
+    std::lock_guard lock(callMutex_);
+    report.settings = state_.Lock()->saved[camera];
+    return Upload(&report, sizeof(report));
 }
 
 void DetectorCore::Detach() noexcept {
@@ -111,7 +151,7 @@ int Detector::OnFrame(int camera, const void* pixels, int width, int height, int
             state->lastChangeCamera = camera;
         }
     }
-    if (report) core_->Upload(&*report, sizeof(*report));
+    if (report) core_->UploadReport(*report);
     if (editor) ::InvalidateRect(editor, nullptr, FALSE);
     return 1;
 }
@@ -130,12 +170,11 @@ int Detector::OnReport(int camera, int length, const void* data) noexcept {
 }
 
 int Detector::SetData(int camera, int length, const void* data) noexcept {
-    if (!CheckRecord(camera, length, data, kKindSettings, sizeof(SceneChangeSettings))) return 0;
-    SceneChangeSettings settings;
-    std::memcpy(&settings, data, sizeof(settings));
+    const std::optional<SceneChangeSettings> settings = SettingsFrom(camera, length, data);
+    if (!settings) return 0;
     {
         auto state = core_->State().Lock();
-        state->settings[camera] = Bounded(settings);
+        state->settings[camera] = state->saved[camera] = *settings;
         if (state->camera == camera) state->watch.Reset();  // the areas may have moved
     }
     if (HWND editor = core_->editorWindow.load()) ::InvalidateRect(editor, nullptr, FALSE);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/viewalter.h"
@@ -26,7 +27,8 @@ struct Picture {
 };
 
 struct DetectorShared {
-    std::array<SceneChangeSettings, kMaxCameras> settings{};
+    std::array<SceneChangeSettings, kMaxCameras> settings{};  // as the editor has them
+    std::array<SceneChangeSettings, kMaxCameras> saved{};     // as the server has them, for the reports
     std::array<int, kMaxCameras> states{};
     int camera = -1;  // the camera whose frames the watch holds
     Watch watch;
@@ -42,16 +44,24 @@ class DetectorCore {
     explicit DetectorCore(SceneChangeCallback* callback) noexcept;
 
     win::Guarded<DetectorShared>& State() noexcept { return state_; }
-    // Hands a record to the callback, holding no lock but the slot's; false when there is none or
-    // it was not sent.
-    bool Upload(const void* record, int length) noexcept;
+    // The editor's Save: the camera's settings uploaded, and kept as saved once they were sent.
+    // False when there is no callback or they were not sent.
+    bool SaveSettings(int camera) noexcept;
+    // A report uploaded with the camera's saved settings in it: the server keeps one upload per
+    // camera, and the next login reads the settings from whichever it kept.
+    bool UploadReport(SceneChangeReport report) noexcept;
     // No callback call runs or follows once this returns.
     void Detach() noexcept;
     // The editor's window, for the frame path to invalidate.
     std::atomic<HWND> editorWindow{nullptr};
 
   private:
+    // Hands a record to the callback; the caller holds the slot's lock and no other.
+    bool Upload(const void* record, int length) noexcept;
+
     win::Guarded<DetectorShared> state_;
+    // Held across each upload, so that a Save and a report of the same camera reach the server in
+    // the order their settings were taken.
     std::mutex callMutex_;
     SceneChangeCallback* callback_;
 };
@@ -75,5 +85,8 @@ class Detector final : public SceneChangeDetector {
 // The record of `length` bytes at `data` as a header of `kind` for `camera`, or null.
 const SceneChangeHeader* CheckRecord(int camera, int length, const void* data, RecordKind kind,
                                      std::size_t size) noexcept;
+// The camera's settings from a settings record or a report, cut to their ranges; nothing when the
+// record is neither.
+std::optional<SceneChangeSettings> SettingsFrom(int camera, int length, const void* data) noexcept;
 
 }  // namespace viewalter

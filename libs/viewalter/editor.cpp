@@ -157,7 +157,6 @@ void AreaEditor::UpdateTexts() noexcept {
 }
 
 void AreaEditor::OnCommand(int id) noexcept {
-    SceneChangeSettings record{};
     {
         auto state = core_->State().Lock();
         SceneChangeSettings& s = state->settings[camera_];
@@ -188,11 +187,9 @@ void AreaEditor::OnCommand(int id) noexcept {
         }
         s = Bounded(s);
         if (state->camera == camera_) state->watch.Reset();
-        record = s;
     }
     if (id == kItemSave) {
-        record.header = {kRecordMagic, kKindSettings, kRecordVersion, camera_, sizeof(record)};
-        note_ = core_->Upload(&record, sizeof(record)) ? L"Saved" : L"Not sent";
+        note_ = core_->SaveSettings(camera_) ? L"Saved" : L"Not sent";
     } else {
         note_.clear();
     }

@@ -268,6 +268,7 @@ void WebCallBack::OnLoggedIn() noexcept {
     if (start != -1 && start != camera) {
         p_.connection.Lock()->camera = static_cast<int16_t>(start);
         client_->ChangeCamera(start);
+        if (p_.viewers) p_.viewers->CameraChanged();
     }
     p_.state.loginDone = true;
 

@@ -104,6 +104,7 @@ void StreamSwitch::SwitchCamera(core::CameraList list, int camera) {
         c->cameraList = list;
         c->camera = static_cast<int16_t>(camera);
     }
+    if (viewer_) viewer_->CameraChanged();
     if (!second) {
         layout_.ResetHalfSizeChoice();
         if (InViewerMode()) {

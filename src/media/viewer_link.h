@@ -21,6 +21,9 @@ class ViewerLink {
     virtual BOOL Ask(viewpane::ViewerInfo id, int value, const void* data) noexcept = 0;
     // The multi-viewer's SetInfo: false when it was never made.
     virtual bool TellMultiViewer(viewpane::MultiViewerInfo id, int value, const void* data = nullptr) noexcept = 0;
+    // The current camera changed (any thread): a mode that edits one camera's data reads the new
+    // camera's.
+    virtual void CameraChanged() noexcept {}
 
   protected:
     ~ViewerLink() = default;

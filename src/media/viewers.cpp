@@ -391,11 +391,19 @@ bool ViewerObjects::TellMultiViewer(vp::MultiViewerInfo id, int value, const voi
     return made;
 }
 
+void ViewerObjects::CameraChanged() noexcept {
+    if (mode_ == static_cast<int32_t>(DisplayMode::PaintDetect)) p_.poster.Post(ombrix::WM_OCX_SCENE_CHANGE_DATA);
+}
+
 // Frames
 
 void ViewerObjects::SendFrame(int camera, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME& time,
                               int extra) noexcept {
     const int32_t mode = mode_;
+    // The detector may upload a report from here and wait for the server's answer: it has a gate of
+    // its own, and the objects' lock must not be held meanwhile, or making an object waits too.
+    if (mode == static_cast<int32_t>(DisplayMode::PaintDetect) && p_.scene && header)
+        p_.scene->SendFrame(camera, *header, pixels);
     WithObjects([&] {
         switch (static_cast<DisplayMode>(mode)) {
             case DisplayMode::TextOverlay:
@@ -406,7 +414,6 @@ void ViewerObjects::SendFrame(int camera, const BITMAPINFOHEADER* header, const 
                 if (osdConfig_) p_.api.osdConfig.sendVideoData(osdConfig_.get(), camera, header, pixels, &time, extra);
                 break;
             case DisplayMode::PaintDetect:
-                if (p_.scene && header) p_.scene->SendFrame(camera, *header, pixels);
                 // The area editor shows the picture beside the detector's editor.
                 if (paintDetect_)
                     p_.api.paintDetect.sendVideoData(paintDetect_.get(), camera, header, pixels, &time, extra);

@@ -159,6 +159,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     bool Tell(viewpane::ViewerInfo id, int value = 0, const void* data = nullptr) noexcept override;
     BOOL Ask(viewpane::ViewerInfo id, int value, const void* data) noexcept override;
     bool TellMultiViewer(viewpane::MultiViewerInfo id, int value, const void* data = nullptr) noexcept override;
+    // In mode 14 the detector's settings are fetched for the new camera, and its editor follows.
+    void CameraChanged() noexcept override;
 
     // A decoded frame in a viewer mode (client library's thread): to the object of the mode.
     void SendFrame(int camera, const BITMAPINFOHEADER* header, const void* pixels, const SYSTEMTIME& time,

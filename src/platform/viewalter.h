@@ -12,8 +12,10 @@
 //   freed only by DestroySceneChange; the callback belongs to the control and is never deleted by
 //   the library.
 // - Records are little-endian (SceneChangeHeader first, then the kind's body). The settings and
-//   the reports are this library's own: the server stores the settings as they are uploaded and
-//   hands them back (command 187), and relays the reports; the control only moves the bytes.
+//   the reports are this library's own: the server keeps the last upload of each camera, settings
+//   or report, and hands it back (command 187), and relays the reports; the control only moves
+//   the bytes, and uploads each record for the camera its header names. A report carries the
+//   camera's settings as last saved, so that whichever of the two the server kept gives them back.
 // - Nothing is thrown across the boundary. Every length, camera and count is checked: a record
 //   that is short, of an unknown kind or version, or for another camera is refused (0) and
 //   changes nothing; a frame of another format, a size below 16 x 12 or above 4096 x 4096, or no
@@ -76,7 +78,8 @@ inline constexpr std::uint16_t kRecordVersion = 1;
 
 enum RecordKind : std::uint16_t {
     kKindSettings = 1,  // SceneChangeSettings: uploaded by the editor's Save, handed back by SetData
-    kKindReport = 2,    // SceneChangeReport: uploaded at a change, relayed back to OnReport
+    kKindReport = 2,    // SceneChangeReport: uploaded at a change, relayed back to OnReport; SetData
+                        // takes the settings it carries
 };
 
 struct SceneChangeHeader {
@@ -112,8 +115,10 @@ struct SceneChangeReport {
     std::int32_t peakDifference;  // the largest block difference, 0..255
     std::int32_t width;           // the frame's size
     std::int32_t height;
+    SceneChangeSettings settings;  // the camera's settings as last saved or handed over
 };
-static_assert(sizeof(SceneChangeReport) == 72);
+static_assert(sizeof(SceneChangeReport) == 128);
+static_assert(offsetof(SceneChangeReport, settings) == 72);
 
 // ---------------------------------------------------------------------------------------------
 // The control's callback object. Slot 2 (the destructor) is never called by the library.
@@ -138,7 +143,8 @@ class SceneChangeDetector {
     /* 2 */ virtual int OnFrame(int camera, const void* pixels, int width, int height, int format) noexcept = 0;
     // A report relayed by the server (shown in the editor). Non-zero when it was taken.
     /* 3 */ virtual int OnReport(int camera, int length, const void* data) noexcept = 0;
-    // The camera's settings as the server keeps them. Non-zero when they were taken.
+    // The camera's settings as the server keeps them: a settings record, or a report with the
+    // settings it carries. Non-zero when they were taken.
     /* 4 */ virtual int SetData(int camera, int length, const void* data) noexcept = 0;
     // A DetectorState for the camera.
     /* 5 */ virtual void SetState(int camera, int state) noexcept = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/info_code.h"
 #include "platform/io_records.h"
@@ -26,6 +27,18 @@ constexpr std::size_t kRequestCameraOffset = 20;
 // The largest picture the detector is handed: beyond it no frame is a camera's.
 constexpr LONG kMaxFrameSide = 4096;
 
+// The camera a detector's record names. A report may be found on a late frame of the camera that
+// was current before a switch, and the editor may still show that camera: each is the server's
+// record of its own camera, never of the one current at the upload.
+std::optional<int> RecordCamera(std::span<const uint8_t> data) noexcept {
+    viewalter::SceneChangeHeader header;
+    if (data.size() < sizeof header) return std::nullopt;
+    std::memcpy(&header, data.data(), sizeof header);
+    if (header.magic != viewalter::kRecordMagic || header.camera < 0 || header.camera >= viewalter::kMaxCameras)
+        return std::nullopt;
+    return header.camera;
+}
+
 }  // namespace
 
 std::unique_ptr<SceneChangeLoader> SceneChangeLoader::Load(std::wstring_view folder) {
@@ -49,18 +62,6 @@ int CSceneChangeCallBak::OnDetectData(int, int length, const void* data) noexcep
     } catch (...) {
         return 0;
     }
-}
-
-std::optional<SceneChangeReportView> ReadSceneChangeRecord(std::span<const uint8_t> record) noexcept {
-    sc::SceneChangeHeader header;
-    if (record.size() < sizeof header) return std::nullopt;
-    std::memcpy(&header, record.data(), sizeof header);
-    // A size below the header's would leave a negative report.
-    if (header.totalLength <= sc::kSceneChangeHeaderBytes || header.totalLength > record.size() ||
-        header.totalLength - sc::kSceneChangeHeaderBytes > sc::kMaxSceneChangeBytes || header.hasData == 0)
-        return std::nullopt;
-    return SceneChangeReportView{
-        header.camera, record.subspan(sc::kSceneChangeHeaderBytes, header.totalLength - sc::kSceneChangeHeaderBytes)};
 }
 
 std::vector<uint8_t> ExtraDataBlock(int32_t command, int32_t camera, int32_t enable, std::span<const uint8_t> data) {
@@ -93,7 +94,8 @@ bool SceneChangeDetection::LoadSceneChange() noexcept {
         }
         if (!state->callback)
             state->callback = std::make_unique<CSceneChangeCallBak>([this](std::span<const uint8_t> data) {
-                return SendExtraData(p_.serverIndex(), kDetectorOutput, p_.currentCamera(), kEnabled, data);
+                const int camera = RecordCamera(data).value_or(p_.currentCamera());
+                return SendExtraData(p_.serverIndex(), kDetectorOutput, camera, kEnabled, data);
             });
         if (!state->detector) {
             state->detector = state->loader->Entries().create(state->callback.get());
@@ -109,7 +111,9 @@ HWND SceneChangeDetection::ShowAreaEditor(HWND parent) noexcept {
     try {
         const int camera = p_.currentCamera();
         auto state = state_.Lock();
-        return state->detector ? state->detector->ShowAreaEditor(camera, parent) : nullptr;
+        if (!state->detector) return nullptr;
+        state->editorParent = parent;
+        return state->detector->ShowAreaEditor(camera, parent);
     } catch (...) {
         return nullptr;
     }
@@ -177,7 +181,7 @@ BOOL SceneChangeDetection::FetchSceneChangeData(int32_t server, int32_t value, i
         bool sent = p_.sendCommand(server, camera, kSceneChangeDataCommand, &request);
         if (sent && request.returnedLength > kFirstCapacity) {
             // The server's size is trusted only up to the largest data a server keeps.
-            if (request.returnedLength > sc::kMaxSceneChangeBytes) return TRUE;
+            if (request.returnedLength > sc::kMaxSceneChangeBytes) return FALSE;
             const uint32_t length = request.returnedLength;
             buffer.assign(static_cast<std::size_t>(length) + kBufferSlack, 0);
             request.buffer = buffer.data();
@@ -185,13 +189,12 @@ BOOL SceneChangeDetection::FetchSceneChangeData(int32_t server, int32_t value, i
             request.returnedLength = 0;
             sent = p_.sendCommand(server, camera, kSceneChangeDataCommand, &request);
         }
+        if (!sent) return FALSE;
         // Data that grew past the room asked for are not the whole: the detector is not given them.
-        if (sent && request.returnedLength <= request.capacity) {
-            auto state = state_.Lock();
-            if (state->detector)
-                state->detector->SetData(camera, static_cast<int>(request.returnedLength), buffer.data());
-        }
-        return sent ? TRUE : FALSE;
+        if (request.returnedLength > request.capacity) return FALSE;
+        auto state = state_.Lock();
+        if (state->detector) state->detector->SetData(camera, static_cast<int>(request.returnedLength), buffer.data());
+        return TRUE;
     } catch (...) {
         return FALSE;
     }
@@ -226,7 +229,16 @@ void SceneChangeDetection::OnSceneChangeReport(int camera, std::span<const uint8
 }
 
 LRESULT SceneChangeDetection::OnMsgSceneChangeData(WPARAM, LPARAM) {
-    FetchSceneChangeData(p_.serverIndex(), 1, p_.currentCamera());
+    try {
+        const int camera = p_.currentCamera();
+        FetchSceneChangeData(p_.serverIndex(), 1, camera);
+        // The editor edits, and its Save stores, the camera whose settings the detector now has;
+        // also when the fetch failed, for the editor shows that camera's picture.
+        auto state = state_.Lock();
+        if (state->detector && state->editorParent && ::IsWindow(state->editorParent))
+            state->detector->ShowAreaEditor(camera, state->editorParent);
+    } catch (...) {
+    }
     return 0;
 }
 

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
@@ -57,23 +56,13 @@ class CSceneChangeCallBak final : public viewalter::SceneChangeCallback {
     using Upload = std::function<bool(std::span<const uint8_t> data)>;
     explicit CSceneChangeCallBak(Upload upload) : upload_(std::move(upload)) {}
 
-    // The detector's record uploaded for the current camera: non-zero when the server took it.
+    // The detector's record uploaded: non-zero when the server took it.
     int OnDetectData(int reserved, int length, const void* data) noexcept override;
     void OnReserved(int, int, int, int) noexcept override {}
 
   private:
     Upload upload_;
 };
-
-// The scene-change record (extended-event code 127) as the server sends it: a 108-byte header
-// and the detector's report after it.
-struct SceneChangeReportView {
-    int camera = -1;
-    std::span<const uint8_t> report;
-};
-// The record's report, or nothing when the record is shorter than its header or than the size it
-// claims, claims a size below its header or beyond the largest report, or carries no report.
-std::optional<SceneChangeReportView> ReadSceneChangeRecord(std::span<const uint8_t> record) noexcept;
 
 // The upload of the detector's data for `camera`: a 96-byte header (total length at 4, command at
 // 16, enable at 20, camera at 24, data length at 28) and the data. Empty when the data are larger
@@ -115,7 +104,8 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
     bool HasDetector() noexcept;
 
     // The detector's data as the server keeps them for `camera`, handed to the detector. The
-    // result is the last command's; FALSE without a client object.
+    // result is the last command's; FALSE without a client object, and when the data the server
+    // has are larger than the room it gave (nothing is then handed over).
     BOOL FetchSceneChangeData(int32_t server, int32_t value, int camera) noexcept;
     // Uploads `data` for the current camera (command 186); false when refused or not sent.
     bool SendExtraData(int32_t server, int32_t command, int camera, int32_t enable,
@@ -127,7 +117,8 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
     // user-interface thread; one of another camera than the current is dropped.
     void OnSceneChangeReport(int camera, std::span<const uint8_t> report) noexcept;
 
-    // Posted at login in mode 14: the current camera's data fetched.
+    // Posted at login and at a change of the current camera in mode 14: the current camera's data
+    // fetched, and the area editor shown for that camera.
     LRESULT OnMsgSceneChangeData(WPARAM, LPARAM);
     // Posted with 0 when a camera's video returns: the detector runs again (3 when wParam is not 0).
     LRESULT OnMsgSceneChangeMode(WPARAM lost, LPARAM);
@@ -137,6 +128,7 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
         std::unique_ptr<SceneChangeLoader> loader;
         std::unique_ptr<CSceneChangeCallBak> callback;
         viewalter::SceneChangeDetector* detector = nullptr;
+        HWND editorParent = nullptr;  // where the detector's editor was last shown
     };
 
     Parts p_;

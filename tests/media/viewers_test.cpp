@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -222,7 +225,9 @@ struct FakeScene final : media::SceneDetectorLink {
     }
     void SendFrame(int camera, const BITMAPINFOHEADER&, const void*) noexcept override {
         g_fake->Add({Kind::Paint, "DetectorFrame", 0, camera});
+        if (duringFrame) duringFrame();
     }
+    std::function<void()> duringFrame;  // what the detector does with the frame, e.g. upload a report
     void OnStatus(core::StatusCode status) noexcept override {
         g_fake->Add({Kind::Paint, "DetectorStatus", 0, static_cast<int>(status)});
     }
@@ -568,6 +573,37 @@ TEST_F(ViewerRig, ModeFourteenPutsTheDetectorsEditorIntoTheAreaEditorMadeOnceAnd
     for (const Call& c : fake.calls)
         if (c.kind == Kind::Paint) order.push_back(c.op);
     EXPECT_EQ(order, (std::vector<std::string>{"UnloadSceneChange", "Close", "Destroy"}));
+}
+
+// A report upload waits for the server on the frame thread: the user-interface thread must be
+// able to make an object meanwhile.
+TEST_F(ViewerRig, TheDetectorsFrameHoldsNoLockOfTheObjects) {
+    ASSERT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    std::promise<void> inFrame, made;
+    std::future<void> madeSeen = made.get_future();
+    bool madeDuringFrame = false;
+    scene.duringFrame = [&] {
+        inFrame.set_value();
+        madeDuringFrame = madeSeen.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    std::thread frames([&] {
+        BITMAPINFOHEADER header{sizeof header, 4, 4, 1, 24};
+        uint8_t pixels[48]{};
+        viewers.SendFrame(0, &header, pixels, SYSTEMTIME{}, 0);
+    });
+    inFrame.get_future().wait();
+    viewers.SetGUIMode(10, 0, 0);  // makes the multi-viewer, under the objects' lock held alone
+    made.set_value();
+    frames.join();
+    scene.duringFrame = nullptr;
+    EXPECT_TRUE(madeDuringFrame) << "making an object waited for the detector's frame";
+}
+
+TEST_F(ViewerRig, ACameraChangeInModeFourteenFetchesTheNewCamerasSettings) {
+    viewers.CameraChanged();  // the own display: nothing to fetch
+    ASSERT_TRUE(viewers.SetGUIMode(14, 0, 0));
+    viewers.CameraChanged();
+    EXPECT_EQ(std::count(poster.posted.begin(), poster.posted.end(), ombrix::WM_OCX_SCENE_CHANGE_DATA), 1);
 }
 
 TEST_F(ViewerRig, ModeFourteenWithoutTheDetectorShowsNothing) {

@@ -28,9 +28,9 @@ struct Call {
 
 class FakeDetector final : public viewalter::SceneChangeDetector {
   public:
-    HWND ShowAreaEditor(int camera, HWND) noexcept override {
+    HWND ShowAreaEditor(int camera, HWND parent) noexcept override {
         Record({1, camera, 0, {}});
-        return nullptr;
+        return parent;
     }
     int OnFrame(int camera, const void*, int width, int, int) noexcept override {
         if (destroyed) lateFrames++;
@@ -180,9 +180,9 @@ TEST_F(SceneChangeTest, TheDetectorsDataAreReadInOneRequestOrOneMoreWithRoomForT
         {{5121, 5121}, true, 2, 5121, 5121, TRUE},
         {{0}, true, 1, 0, 0, TRUE},
         // Larger than any data a server keeps: no buffer is made for it.
-        {{sc::kMaxSceneChangeBytes + 1}, true, 1, 0, -1, TRUE},
+        {{sc::kMaxSceneChangeBytes + 1}, true, 1, 0, -1, FALSE},
         // Grown again between the two requests: what came is not the whole.
-        {{6000, 7000}, true, 2, 6000, -1, TRUE},
+        {{6000, 7000}, true, 2, 6000, -1, FALSE},
         {{100}, false, 1, 0, -1, FALSE},
     };
     for (const Case& c : cases) {
@@ -262,6 +262,48 @@ TEST_F(SceneChangeTest, AnUploadCarriesTheHeaderTheServerReadsAndItsAnswerGoesBa
     EXPECT_TRUE(sent.empty());
 }
 
+// A report found on a late frame of the camera current before a switch, and a Save in an editor
+// that still shows it, are that camera's records.
+TEST_F(SceneChangeTest, ADetectorsRecordIsUploadedForTheCameraItNames) {
+    auto scene = Make();
+    ASSERT_TRUE(scene->LoadSceneChange());
+    viewalter::SceneChangeSettings record{};
+    record.header = {viewalter::kRecordMagic, viewalter::kKindSettings, viewalter::kRecordVersion, 1, sizeof record};
+    EXPECT_EQ(detector.callback->OnDetectData(0, sizeof record, &record), 1);
+    record.header.magic = 0;  // not a record of the detector's: the current camera's
+    EXPECT_EQ(detector.callback->OnDetectData(0, sizeof record, &record), 1);
+    ASSERT_EQ(sent.size(), 2u);
+    std::vector<int> cameras;
+    for (const Sent& s : sent) {
+        int32_t labelled;
+        std::memcpy(&labelled, s.block.data() + 24, 4);
+        EXPECT_EQ(labelled, s.camera);
+        cameras.push_back(s.camera);
+    }
+    EXPECT_EQ(cameras, (std::vector<int>{1, 3}));
+}
+
+// The fetch at login or after a camera change points the editor at the camera it fetched.
+TEST_F(SceneChangeTest, TheEditorFollowsTheCameraWhoseDataWereFetched) {
+    auto scene = Make();
+    ASSERT_TRUE(scene->LoadSceneChange());
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    scene->OnMsgSceneChangeData(0, 0);  // no editor shown yet: none is made
+    EXPECT_EQ(scene->ShowAreaEditor(parent), parent);
+    camera = 1;
+    answers = {10};
+    scene->OnMsgSceneChangeData(0, 0);
+    accept = false;  // a failed fetch still shows the camera whose picture the editor has
+    camera = 2;
+    scene->OnMsgSceneChangeData(0, 0);
+    std::vector<std::pair<int, int>> calls;  // slot, camera
+    for (const Call& call : detector.Calls())
+        calls.emplace_back(call.slot, call.camera);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{4, 3}, {1, 3}, {4, 1}, {1, 1}, {1, 2}}));
+    ::DestroyWindow(parent);
+}
+
 TEST_F(SceneChangeTest, NoticesAndTheVideosReturnSetTheCurrentCamerasState) {
     auto scene = Make();
     ASSERT_TRUE(scene->LoadSceneChange());
@@ -293,45 +335,6 @@ TEST_F(SceneChangeTest, OnlyTheCurrentCamerasReportsReachTheDetector) {
     EXPECT_EQ(calls[0].slot, 3);
     EXPECT_EQ(calls[0].camera, 3);
     EXPECT_EQ(calls[0].bytes, std::vector<uint8_t>(report, report + 3));
-}
-
-TEST(SceneChangeRecord, TheReportIsCutFromItsHeaderWithinTheSizesItClaims) {
-    struct Case {
-        uint32_t total;
-        int32_t hasData;
-        std::size_t size;    // of the block delivered
-        std::size_t report;  // 0: none
-    };
-    const Case cases[] = {
-        {120, 1, 120, 12},
-        {120, 1, 200, 12},
-        {108, 1, 108, 0},  // no report after the header
-        {100, 1, 120, 0},  // a size below the header's
-        {0, 1, 120, 0},    //
-        {130, 1, 120, 0},  // more than came
-        {120, 0, 120, 0},  // no data
-        {120, 1, 60, 0},   // not even the header
-        {static_cast<uint32_t>(108 + sc::kMaxSceneChangeBytes + 1), 1, 108 + sc::kMaxSceneChangeBytes + 1, 0},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> block(c.size, 0xAB);
-        if (c.size >= sizeof(sc::SceneChangeHeader)) {
-            sc::SceneChangeHeader header{};
-            header.totalLength = c.total;
-            header.camera = 6;
-            header.hasData = c.hasData;
-            std::memcpy(block.data(), &header, sizeof header);
-        }
-        const auto read = scene::ReadSceneChangeRecord(block);
-        if (c.report == 0) {
-            EXPECT_FALSE(read) << c.total << " " << c.size;
-            continue;
-        }
-        ASSERT_TRUE(read) << c.total;
-        EXPECT_EQ(read->camera, 6);
-        EXPECT_EQ(read->report.size(), c.report);
-        EXPECT_EQ(read->report.data(), block.data() + 108);
-    }
 }
 
 TEST_F(SceneChangeTest, NoFrameOrCallReachesTheDetectorDuringOrAfterTheTeardown) {

@@ -1,8 +1,12 @@
 // Scene-change detection end to end: display mode 14 against the development server, with the
 // detector library itself. The areas marked in its editor are saved on the server; a changed scene
-// makes the detector upload its report; and the areas come back from the server at the next login.
+// makes the detector upload its report; and the areas come back from the server at the next login,
+// from the report the server kept. After a camera change the editor saves the new camera's areas.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "page_fixture.h"
+#include "platform/viewalter.h"
 
 namespace systemtest {
 
@@ -22,7 +27,7 @@ constexpr int kAllButton = 105;
 constexpr int kSaveButton = 107;
 // What the server keeps of an upload: the editor's settings, the detector's report.
 constexpr char kSavedSettings[] = "saved scene-change camera 0 56 bytes";
-constexpr char kSavedReport[] = "saved scene-change camera 0 72 bytes";
+constexpr char kSavedReport[] = "saved scene-change camera 0 128 bytes";
 
 BOOL CALLBACK FindEditor(HWND hwnd, LPARAM lp) {
     wchar_t name[32] = {};
@@ -37,7 +42,7 @@ class SceneChangeTest : public PageTest {
     void SetUp() override {
         PageTest::SetUp();
         server = StartServer({}, [this](const std::string& line) {
-            if (line.rfind("saved scene-change", 0) != 0) return;
+            if (line.find(" scene-change camera ") == std::string::npos) return;
             std::lock_guard lock(linesLock);
             lines.push_back(line);
         });
@@ -95,19 +100,44 @@ TEST_F(SceneChangeTest, AChangedSceneMakesTheDetectorUploadAndTheAreasComeBackAt
 
         server->Apply(*devserver::ParseIncident("scene 0 on"));
         EXPECT_TRUE(Pump(8000, [&] { return Count(kSavedReport) == 1; })) << "the changed scene was not reported";
-        // The server keeps the last upload: the areas again, for the next login.
-        Press(editor, kSaveButton);
-        ASSERT_TRUE(Pump(5000, [&] { return Count(kSavedSettings) == 2; }));
         EXPECT_EQ(c->Close(), 0u);
     }
-    // A new control's detector watches nothing until the server hands it the areas at login: the
-    // scene changing back is reported only with them.
+    // The server keeps the report alone. A new control's detector watches nothing until the server
+    // hands it the areas at login: the scene changing back is reported only with them.
     Recorder recorder;
     auto c = Play(recorder);
     ASSERT_TRUE(Pump(5000, [&] { return Editor(*c) != nullptr; }));
     Pump(1000);
     server->Apply(*devserver::ParseIncident("scene 0 off"));
     EXPECT_TRUE(Pump(8000, [&] { return Count(kSavedReport) == 2; })) << "the areas did not come back from the server";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(SceneChangeTest, AfterACameraChangeSaveStoresTheNewCamerasAreasAndLeavesTheOthers) {
+    Recorder recorder;
+    auto c = Play(recorder);
+    HWND editor = nullptr;
+    ASSERT_TRUE(Pump(5000, [&] { return (editor = Editor(*c)) != nullptr; }));
+    Press(editor, kAllButton);
+    Press(editor, kSaveButton);
+    ASSERT_TRUE(Pump(5000, [&] { return Count(kSavedSettings) == 1; }));
+    const std::vector<uint8_t> first = server->SceneData(0);
+
+    EXPECT_EQ(Call(*c, L"ChangeCamX", {1}), -1);
+    // The new camera's settings are fetched, and the editor follows (in the same step).
+    ASSERT_TRUE(Pump(5000, [&] { return Count("sent scene-change camera 1 0 bytes") == 1; }))
+        << "camera 1's settings were not fetched";
+    Press(editor, kSaveButton);
+    ASSERT_TRUE(Pump(5000, [&] { return Count("saved scene-change camera 1 56 bytes") == 1; }));
+    viewalter::SceneChangeSettings stored{};
+    const std::vector<uint8_t> second = server->SceneData(1);
+    ASSERT_EQ(second.size(), sizeof stored);
+    std::memcpy(&stored, second.data(), sizeof stored);
+    EXPECT_EQ(stored.header.camera, 1);
+    EXPECT_EQ(std::count(std::begin(stored.areas.rows), std::end(stored.areas.rows), 0), viewalter::kGridRows)
+        << "camera 0's areas were saved for camera 1";
+    EXPECT_EQ(server->SceneData(0), first);
+    EXPECT_EQ(Count(kSavedSettings), 1);
     EXPECT_EQ(c->Close(), 0u);
 }
 

@@ -137,6 +137,36 @@ TEST_F(Detector, ReportsOnceAChangeInsideAnAreaHasSettled) {
     EXPECT_EQ(report.height, kHeight);
 }
 
+// The server keeps one upload per camera: a report must give the areas back at the next login.
+TEST_F(Detector, AReportCarriesTheSavedSettingsAndGivesThemBack) {
+    SceneChangeSettings settings = Settings({{3, 3}}, 0);
+    settings.threshold = 40;
+    settings.minBlocks = 1;
+    Give(settings);
+    Feed(Picture(), 30);
+    Picture changed;
+    changed.Block(3, 3);
+    Feed(changed, 30);
+    ASSERT_EQ(uploads.records.size(), 1u);
+    const auto report = uploads.As<SceneChangeReport>(0);
+    EXPECT_EQ(0, std::memcmp(&report.settings, &settings, sizeof settings));
+
+    Uploads others;
+    SceneChangeDetector* next = Lib().create(&others);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->SetData(0, sizeof report, &report));
+    const Picture plain;
+    next->OnFrame(0, plain.bytes.data(), kWidth, kHeight, kFormatBgr24);
+    next->OnFrame(0, changed.bytes.data(), kWidth, kHeight, kFormatBgr24);
+    EXPECT_EQ(others.records.size(), 1u) << "the areas did not come back from the report";
+    // A report whose settings are not a record of the camera gives nothing.
+    SceneChangeReport bad = report;
+    bad.settings.header.camera = 1;
+    EXPECT_FALSE(next->SetData(0, sizeof bad, &bad));
+    EXPECT_FALSE(next->SetData(0, sizeof report - 1, &report));
+    Lib().destroy(next);
+}
+
 TEST_F(Detector, StaysQuietWithoutAChangeInsideTheAreas) {
     Give(Settings({{3, 3}}, 0));
     struct Case {
@@ -198,6 +228,7 @@ TEST_F(Detector, RefusesWhatIsNotItsOwn) {
     report.header = {kRecordMagic, kKindReport, kRecordVersion, 0, sizeof(report)};
     EXPECT_TRUE(detector->OnReport(0, sizeof(report), &report));
     EXPECT_FALSE(detector->OnReport(0, sizeof(report) - 4, &report));
+    EXPECT_FALSE(detector->SetData(0, sizeof(report), &report));  // it carries no settings
 
     const Picture picture;
     EXPECT_FALSE(detector->OnFrame(0, picture.bytes.data(), kWidth, kHeight, 2));
@@ -219,8 +250,10 @@ TEST_F(Detector, SettingsAreCutToTheirRanges) {
     EXPECT_EQ(b.minBlocks, 1);
 }
 
-// The editor: a drag marks the blocks it passes, Save uploads the camera's settings.
+// The editor: a drag marks the blocks it passes, Save uploads the camera's settings, and reports
+// carry what was saved, not what is being edited.
 TEST_F(Detector, TheAreaEditorMarksBlocksAndSavesThem) {
+    Give(Settings({}, 0));
     HWND parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 268, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_TRUE(parent);
@@ -250,9 +283,13 @@ TEST_F(Detector, TheAreaEditorMarksBlocksAndSavesThem) {
     ::PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
     ::PostMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(50, 30));
     Pump();
-    ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(kItemSave, BN_CLICKED), 0);
+    Feed(Picture(), 30);
+    Feed(Picture().Block(1, 1), 30);
     ASSERT_EQ(uploads.records.size(), 2u);
-    EXPECT_EQ(CountMarked(uploads.As<SceneChangeSettings>(1).areas), 2);
+    EXPECT_EQ(CountMarked(uploads.As<SceneChangeReport>(1).settings.areas), 3);
+    ::SendMessageW(editor, WM_COMMAND, MAKEWPARAM(kItemSave, BN_CLICKED), 0);
+    ASSERT_EQ(uploads.records.size(), 3u);
+    EXPECT_EQ(CountMarked(uploads.As<SceneChangeSettings>(2).areas), 2);
     EXPECT_TRUE(detector->SetData(0, sizeof(saved), &saved));
     Lib().destroy(detector);  // destroys the editor with it
     detector = Lib().create(&uploads);

@@ -1164,6 +1164,11 @@ streamclient::PanelStoreBlock DevServer::PanelStore() const {
     return *state_.Lock()->panel;
 }
 
+wire::Bytes DevServer::SceneData(int camera) const {
+    if (camera < 0 || camera >= kCameras) return {};
+    return state_.Lock()->sceneData[camera];
+}
+
 wire::Bytes DevServer::OutputStates(const State& state) {
     return ModuleWords(state.outputs);
 }
@@ -1362,6 +1367,7 @@ wire::ReplyStatus DevServer::IORecord(wire::CommandId id, const wire::Request& r
         case wire::CommandId::SceneChangeData:
             if (!cameraKnown) return wire::ReplyStatus::Failed;
             out = state.sceneData[r.camera];
+            Print("sent scene-change camera " + std::to_string(r.camera) + " " + std::to_string(out.size()) + " bytes");
             return wire::ReplyStatus::Ok;
         default:
             return wire::ReplyStatus::Unsupported;

@@ -96,6 +96,8 @@ class DevServer {
     streamclient::MotionRegionPacket MotionRegions(int camera) const;
     streamclient::MaskRegionRecord MaskRecord() const;
     streamclient::PanelStoreBlock PanelStore() const;
+    // The scene-change detector's last upload for a camera (empty when none or out of range).
+    wire::Bytes SceneData(int camera) const;
 
   private:
     class Peer;
