@@ -218,6 +218,8 @@ COmbrixCtrl::COmbrixCtrl()
                      io_.ResetAlarmState();
                      alarmNotifier_.ResetAlarmState();
                  },
+             // The I/O dialog and its settings work with this server's pins and masks.
+             .closeServerDialogs = [this] { ioFront_.CloseDialog(); },
              .releasePTZ =
                  [this] {
                      ptz_.OnDisconnect();
