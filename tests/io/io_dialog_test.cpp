@@ -101,7 +101,8 @@ TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOIsNotOffered
     EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .serverClosed = false}));
 }
 
-// The force button's reports, as the dialog would read them from its queue: 'D' down, 'U' up.
+// The force button's reports, as the dialog would read them from its queue: 'D' down, 'U' up. A
+// button that loses the mouse never sees the button go up.
 std::string Reports(HWND target) {
     std::string seen;
     MSG msg;
@@ -121,9 +122,9 @@ TEST(IOButtonRules, EveryPressIsReleasedOnceHoweverTheButtonLetsGoOfTheMouse) {
     const Case cases[] = {
         {"press and release", [&](HWND b, HWND) { down(b), up(b); }, "DU"},
         {"a release with no press", [&](HWND b, HWND) { up(b); }, ""},
-        {"another window takes the mouse", [&](HWND b, HWND o) { down(b), ::SetCapture(o), up(b); }, "DU"},
-        {"the mode is cancelled", [&](HWND b, HWND) { down(b), ::SendMessageW(b, WM_CANCELMODE, 0, 0), up(b); }, "DU"},
-        {"the button is disabled while held", [&](HWND b, HWND) { down(b), ::EnableWindow(b, FALSE), up(b); }, "DU"},
+        {"another window takes the mouse", [&](HWND b, HWND o) { down(b), ::SetCapture(o); }, "DU"},
+        {"the mode is cancelled", [&](HWND b, HWND) { down(b), ::SendMessageW(b, WM_CANCELMODE, 0, 0); }, "DU"},
+        {"the button is disabled while held", [&](HWND b, HWND) { down(b), ::EnableWindow(b, FALSE); }, "DU"},
         {"a second press while held", [&](HWND b, HWND) { down(b), down(b), up(b); }, "DU"},
         {"two presses", [&](HWND b, HWND) { down(b), up(b), down(b), up(b); }, "DUDU"},
     };
