@@ -456,7 +456,11 @@ void IODialog::PressPin() {
 void IODialog::ReleasePin() noexcept {
     if (!pressed_) return;
     const PinItem pin = *std::exchange(pressed_, std::nullopt);
-    p_.io.SendPinAction(PinAction::Release, pin.module, pin.pin);
+    try {
+        p_.io.SendPinAction(PinAction::Release, pin.module, pin.pin);
+    } catch (...) {
+        // Also reached while the dialog ends at teardown: nothing more can be done for the pin.
+    }
 }
 
 void IODialog::Close() noexcept {
