@@ -220,6 +220,8 @@ COmbrixCtrl::COmbrixCtrl()
                      alarmNotifier_.ResetAlarmState();
                      masks_.Forget();
                  },
+             // The I/O dialog and its settings work with this server's pins and masks.
+             .closeServerDialogs = [this] { ioFront_.CloseDialog(); },
              .releasePTZ =
                  [this] {
                      ptz_.OnDisconnect();

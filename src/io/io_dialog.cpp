@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "io/io_images.h"
 #include "io_dialogs_ids.h"
@@ -96,21 +97,42 @@ AlarmGrouping::Step AlarmGrouping::Add(const std::wstring& date, const std::wstr
     return step;
 }
 
-bool IOButton::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
+bool IOButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT&) {
     switch (msg) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             ::SetCapture(Hwnd());
-            if (target_) ::PostMessageW(target_, WM_IOBUTTON_DOWN, 0, 0);
+            if (!pressed_ && target_) {
+                pressed_ = true;
+                ::PostMessageW(target_, WM_IOBUTTON_DOWN, 0, 0);
+            }
             break;
         case WM_LBUTTONUP:
+            LetGo();
             if (::GetCapture() == Hwnd()) ::ReleaseCapture();
-            if (target_) ::PostMessageW(target_, WM_IOBUTTON_UP, 0, 0);
+            break;
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lp) != Hwnd()) LetGo();
+            break;
+        case WM_CANCELMODE:
+            LetGo();
+            break;
+        case WM_ENABLE:
+            if (!wp) {
+                LetGo();
+                if (::GetCapture() == Hwnd()) ::ReleaseCapture();
+            }
             break;
         default:
             break;
     }
     return false;  // the button's own handling follows
+}
+
+void IOButton::LetGo() noexcept {
+    if (!pressed_) return;
+    pressed_ = false;
+    if (target_) ::PostMessageW(target_, WM_IOBUTTON_UP, 0, 0);
 }
 
 int IOCallBack::Apply(const IOConfigState& state) {
@@ -150,8 +172,9 @@ bool IODialog::OnInitDialog() {
     inControl_ = false;
     timer_ = false;
     enabledOutput_ = false;
+    pressed_.reset();
     force_.ReportTo(Hwnd());
-    if (p_.windowChanged) p_.windowChanged(Hwnd());
+    cameraIcons_ = p_.windowChanged ? p_.windowChanged(Hwnd()) : std::array<int, kDialogCameras>{};
     ResetAlarms();
     FillCameras();
     FillTree();
@@ -233,8 +256,8 @@ void IODialog::DrawCamera(const DRAWITEMSTRUCT& item) {
     RECT row = item.rcItem;
     ::FillRect(item.hDC, &row, ::GetSysColorBrush(COLOR_WINDOW));
     const auto camera = static_cast<size_t>(lv.lParam);
-    if (camera < o_.cameraIcons.size())
-        ::ImageList_Draw(p_.ioImages, o_.cameraIcons[camera], item.hDC, row.left + 2,
+    if (camera < cameraIcons_.size())
+        ::ImageList_Draw(p_.ioImages, cameraIcons_[camera], item.hDC, row.left + 2,
                          row.top + (row.bottom - row.top - 16) / 2, ILD_TRANSPARENT);
     RECT text = row;
     text.left += 20;
@@ -422,6 +445,31 @@ void IODialog::PinCommand(PinAction action) {
     p_.io.SendPinAction(action, pin.module, pin.pin);  // the server's answer is not shown
 }
 
+void IODialog::PressPin() {
+    if (pressed_) return;
+    const PinItem pin = SelectedPin();
+    if (pin.kind != PinKind::Output) return;
+    pressed_ = pin;
+    p_.io.SendPinAction(PinAction::Press, pin.module, pin.pin);
+}
+
+void IODialog::ReleasePin() noexcept {
+    if (!pressed_) return;
+    const PinItem pin = *std::exchange(pressed_, std::nullopt);
+    try {
+        p_.io.SendPinAction(PinAction::Release, pin.module, pin.pin);
+    } catch (...) {
+        // Also reached while the dialog ends at teardown: nothing more can be done for the pin.
+    }
+}
+
+void IODialog::Close() noexcept {
+    if (!IsWindow()) return;
+    ReleasePin();
+    if (settings_.IsWindow()) settings_.End(IDCANCEL);
+    End(IDCANCEL);
+}
+
 // ---- Messages ----
 
 bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -468,8 +516,8 @@ bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             OnTick();
             return true;
         case WM_IODLG_CAMERA_ICON: {
-            if (wp >= o_.cameraIcons.size() || lp < 0 || lp >= kIOImageCount) return true;
-            o_.cameraIcons[wp] = static_cast<int>(lp);
+            if (wp >= cameraIcons_.size() || lp < 0 || lp >= kIOImageCount) return true;
+            cameraIcons_[wp] = static_cast<int>(lp);
             HWND list = Item(IDC_IO_CAMERAS);
             LVFINDINFOW find{};
             find.flags = LVFI_PARAM;
@@ -479,10 +527,10 @@ bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             return true;
         }
         case WM_IOBUTTON_DOWN:
-            PinCommand(PinAction::Press);
+            PressPin();
             return true;
         case WM_IOBUTTON_UP:
-            PinCommand(PinAction::Release);
+            ReleasePin();
             return true;
         case WM_IODLG_INPUT_ICON: {
             const auto module = static_cast<size_t>(wp & 0xFFFF);
@@ -515,6 +563,8 @@ bool IODialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             if (settings_.IsWindow()) settings_.End(IDCANCEL);
             return false;
         case WM_DESTROY:
+            // A press still open is let go of now: the button's report would find no window.
+            ReleasePin();
             names_ = {};
             // Closing keeps the server's hold: only Stop gives it back.
             if (timer_) ::KillTimer(Hwnd(), kHoldTimer);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,14 +87,19 @@ class AlarmGrouping {
     std::wstring lastTime_;
 };
 
-// The force button: reports its press and its release to the dialog.
+// The force button: reports its press and its release to the dialog. A press ends however the
+// button lets go of the mouse (the button released, the capture taken by another window, the mode
+// cancelled, the button disabled), and each press is reported released exactly once.
 class IOButton final : public win::Window {
   public:
-    void ReportTo(HWND target) noexcept { target_ = target; }
+    void ReportTo(HWND target) noexcept { target_ = target, pressed_ = false; }
+    bool Pressed() const noexcept { return pressed_; }
 
   private:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    void LetGo() noexcept;
     HWND target_ = nullptr;
+    bool pressed_ = false;
 };
 
 // The settings dialog's callback for the I/O control dialog: the pins' enabling is sent to the
@@ -139,20 +145,22 @@ class IODialog final : public win::Dialog {
         std::function<std::array<uint32_t, kMaxModules>()> inputAlarms;
         // The alarm lines that arrived since the last call.
         std::function<std::vector<AlarmLine>()> takeAlarms;
-        // The dialog's window is made (with its handle) and destroyed (null).
-        std::function<void(HWND)> windowChanged;
+        // The dialog's window is made (with its handle) and destroyed (null); answers the cameras'
+        // state icons at that moment, so that no change between the opening and the window is lost.
+        std::function<std::array<int, kDialogCameras>(HWND)> windowChanged;
     };
     // What the control hands over at each opening.
     struct Opening {
         bool deviceMode = false;
         int32_t serverVersion = 0;
         uint32_t caps = 0;
-        std::array<int, kDialogCameras> cameraIcons{};
     };
 
     explicit IODialog(Parts parts);
 
     void Open(const Opening& opening) { o_ = opening; }
+    // Ends the dialog and the settings open over it; a forced output is let go of first.
+    void Close() noexcept;
 
     // For the tests and the owner.
     bool InControl() const noexcept { return inControl_; }
@@ -174,6 +182,8 @@ class IODialog final : public win::Dialog {
     void StopControl();
     void OnTick();
     void PinCommand(PinAction action);
+    void PressPin();
+    void ReleasePin() noexcept;
     void DrawCamera(const DRAWITEMSTRUCT& item);
     void SetPinImages(PinKind kind, const std::array<uint32_t, kMaxModules>& words, int on, int off);
     void RefreshEnabled();
@@ -184,7 +194,10 @@ class IODialog final : public win::Dialog {
 
     Parts p_;
     Opening o_;
+    std::array<int, kDialogCameras> cameraIcons_{};
     IOButton force_;
+    // The output pin the force button pressed, released whatever is selected by then.
+    std::optional<PinItem> pressed_;
     bool inControl_ = false;
     bool timer_ = false;
     bool enabledOutput_ = false;

@@ -105,9 +105,13 @@ bool IOFront::IOControlX() {
                 },
             .windowChanged =
                 [this](HWND hwnd) {
+                    // Lines queued for an earlier window, whose message it never read, are dropped:
+                    // the queue starts empty, so the next line posts again.
                     auto shared = shared_.Lock();
                     shared->dialog = hwnd;
-                    shared->alarmsPosted = false;  // a message to the old window is gone with it
+                    shared->alarms.clear();
+                    shared->alarmsPosted = false;
+                    return shared->cameraIcons;
                 }});
         dialog_->SetLook(p_.look);
     }
@@ -115,7 +119,6 @@ bool IOFront::IOControlX() {
     IODialog::Opening opening{.deviceMode = deviceMode,
                               .serverVersion = p_.serverVersion(),
                               .caps = p_.io.Model().CapabilityBits(deviceMode, p_.hasIORight && p_.hasIORight())};
-    opening.cameraIcons = shared_.Lock()->cameraIcons;
     streamclient::IOActiveMaskBlock masks{};
     if (p_.readMasks && p_.readMasks(masks)) shared_.Lock()->masks = masks;
     p_.io.AddMonitorFlags(streamclient::monitor_flag::kInputAlarms | streamclient::monitor_flag::kIOStatus);
@@ -127,7 +130,7 @@ bool IOFront::IOControlX() {
 }
 
 void IOFront::CloseDialog() {
-    if (dialog_ && dialog_->IsWindow()) dialog_->End(IDCANCEL);
+    if (dialog_) dialog_->Close();
 }
 
 void IOFront::PostToDialog(UINT msg, WPARAM wp, LPARAM lp) {
@@ -168,7 +171,10 @@ void IOFront::SetCameraIcon(int camera, int image) {
 
 void IOFront::OnDialogRecord(const streamclient::IOStatusRecord& record) {
     auto shared = shared_.Lock();
-    if (!shared->dialog) return;
+    // The masks are kept without a window too: a record between the opening's read and the
+    // window's making is not lost.
+    const bool masksOnly = !shared->dialog;
+    if (masksOnly && record.type != static_cast<int>(streamclient::IOStatusType::PinEnableMasks)) return;
     switch (static_cast<streamclient::IOStatusType>(record.type)) {
         case streamclient::IOStatusType::PinEnableMasks: {
             streamclient::PinEnablePayload masks;
@@ -177,7 +183,7 @@ void IOFront::OnDialogRecord(const streamclient::IOStatusRecord& record) {
                 shared->masks.inputsEnabled[m] = masks.inputs[m];
                 shared->masks.outputsEnabled[m] = masks.outputs[m];
             }
-            ::PostMessageW(shared->dialog, WM_IODLG_PIN_ENABLE, 0, 0);
+            if (shared->dialog) ::PostMessageW(shared->dialog, WM_IODLG_PIN_ENABLE, 0, 0);
             break;
         }
         case streamclient::IOStatusType::OutputStates:

@@ -76,7 +76,8 @@ class IOFront {
     bool IOControlX();
     // SetInfo 107: the I/O menu at the cursor, when logged in.
     bool ShowIOMenu();
-    // The server closed the connection: an open dialog closes.
+    // The server closed the connection, or the link ends: an open dialog closes, with the
+    // settings over it and any output it forces let go of.
     void CloseDialog();
 
     // Any thread. A message to the open dialog (none: dropped).

@@ -360,6 +360,7 @@ bool ServerLink::DisconnectCore() {
             serverMode = true;
         }
     }
+    if (hooks_.closeServerDialogs) hooks_.closeServerDialogs();
     // Ending the control link joins its thread: never with the settings' lock held, which the
     // library's other threads take.
     if (serverMode && client) {

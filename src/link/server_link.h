@@ -96,6 +96,9 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void(int, int)> resizeControl;
         std::function<int()> currentQuality;    // on the library's thread
         std::function<void()> afterDisconnect;  // the stream switches and menus start over
+        // While the control link is still up: the dialogs that act on this server end, and what
+        // they hold is given back to it, not to the next server.
+        std::function<void()> closeServerDialogs;
         // Between the end of the control link and the stream's: the PTZ holds let go of, their
         // release sent over the stream link.
         std::function<void()> releasePTZ;

@@ -1,10 +1,14 @@
 // The I/O control dialog's plain rules: the pins' item data, when the output buttons are offered,
-// the count-down text and the grouping of the alarm tree.
+// the count-down text, the grouping of the alarm tree, and the force button's press and release.
 #include "io/io_dialog.h"
 #include "io/io_config.h"
 #include "io/io_front.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace io {
 namespace {
@@ -95,6 +99,52 @@ TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOIsNotOffered
     EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = false, .serverClosed = false}));
     EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = true, .serverClosed = true}));
     EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .serverClosed = false}));
+}
+
+// The force button's reports, as the dialog would read them from its queue: 'D' down, 'U' up. A
+// button that loses the mouse never sees the button go up.
+std::string Reports(HWND target) {
+    std::string seen;
+    MSG msg;
+    while (::PeekMessageW(&msg, target, WM_IOBUTTON_DOWN, WM_IOBUTTON_UP, PM_REMOVE))
+        seen += msg.message == WM_IOBUTTON_DOWN ? 'D' : 'U';
+    return seen;
+}
+
+TEST(IOButtonRules, EveryPressIsReleasedOnceHoweverTheButtonLetsGoOfTheMouse) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND button, HWND other)> steps;
+        const char* reports;
+    };
+    const auto down = [](HWND b) { ::SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); };
+    const auto up = [](HWND b) { ::SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); };
+    const Case cases[] = {
+        {"press and release", [&](HWND b, HWND) { down(b), up(b); }, "DU"},
+        {"a release with no press", [&](HWND b, HWND) { up(b); }, ""},
+        {"another window takes the mouse", [&](HWND b, HWND o) { down(b), ::SetCapture(o); }, "DU"},
+        {"the mode is cancelled", [&](HWND b, HWND) { down(b), ::SendMessageW(b, WM_CANCELMODE, 0, 0); }, "DU"},
+        {"the button is disabled while held", [&](HWND b, HWND) { down(b), ::EnableWindow(b, FALSE); }, "DU"},
+        {"a second press while held", [&](HWND b, HWND) { down(b), down(b), up(b); }, "DU"},
+        {"two presses", [&](HWND b, HWND) { down(b), up(b), down(b), up(b); }, "DUDU"},
+    };
+    for (const Case& c : cases) {
+        HWND target =
+            ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        HWND other = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        HWND button = ::CreateWindowExW(0, L"BUTTON", L"Force", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 80, 24,
+                                        target, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(target && other && button);
+        IOButton force;
+        ASSERT_TRUE(force.Subclass(button));
+        force.ReportTo(target);
+        c.steps(button, other);
+        EXPECT_EQ(Reports(target), c.reports) << c.name;
+        EXPECT_FALSE(force.Pressed()) << c.name;
+        ::ReleaseCapture();
+        ::DestroyWindow(other);
+        ::DestroyWindow(target);
+    }
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ class IOTest : public PageTest {
         std::lock_guard lock(linesLock);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
+    int Count(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
 
     std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, std::vector<HoldSeen>& holds,
                                                  const RECT& area = kArea) {
@@ -476,6 +480,128 @@ TEST_F(IOTest, APinDisabledInTheSettingsIsSavedAndComesBackDimmedAfterANewLogin)
     ASSERT_TRUE(dimmed.has_value()) << "no pin in the I/O tree";
     EXPECT_TRUE(*dimmed);
     EXPECT_FALSE(*otherDimmed);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The hold button's click as the dialog hears it, without a mouse press that takes the capture.
+void ClickHold(HWND dialog) {
+    HWND hold = ::GetDlgItem(dialog, kHoldButton);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kHoldButton, BN_CLICKED), reinterpret_cast<LPARAM>(hold));
+}
+
+TEST_F(IOTest, AForcedOutputIsLetGoOfHoweverThePressEnds) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    // Module 1's outputs 1 (forced) and 0 (selected meanwhile).
+    constexpr LPARAM kOutput = 1 << 24 | 1 << 16 | 1, kOtherOutput = 1 << 16 | 1;
+    const DWORD started = ::GetTickCount();
+    int phase = 0;
+    bool late = false, calling = false;
+    Script drive([&] {
+        if (OutOfTime(started)) return late = true, false;
+        HWND dialog = IODialogWindow();
+        if (!dialog || calling) return false;
+        HWND tree = ::GetDlgItem(dialog, kPinTree);
+        HWND force = ::GetDlgItem(dialog, kForceButton);
+        const auto select = [&](LPARAM data) {
+            HTREEITEM item = FindItem(tree, TreeView_GetRoot(tree), data);
+            if (item) TreeView_SelectItem(tree, item);
+            return item != nullptr;
+        };
+        const auto press = [&] { ::SendMessageW(force, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); };
+        switch (phase) {
+            case 0:
+                if (!select(kOutput)) return false;
+                ClickHold(dialog);
+                ++phase;
+                return false;
+            case 1:
+                if (!::IsWindowEnabled(force)) return false;  // not granted yet
+                press();
+                ++phase;
+                return false;
+            case 2:
+                // Another window takes the mouse while another output is selected.
+                if (Count("output 1 1 on") < 1) return false;
+                select(kOtherOutput);
+                ::SetCapture(dialog);
+                ++phase;
+                return false;
+            case 3:
+                if (Count("output 1 1 off") < 1) return false;
+                ::ReleaseCapture();
+                select(kOutput);
+                press();
+                ++phase;
+                return false;
+            case 4:
+                // The hold given back disables the button under the mouse.
+                if (Count("output 1 1 on") < 2) return false;
+                ClickHold(dialog);
+                ++phase;
+                return false;
+            case 5:
+                if (Count("output 1 1 off") < 2) return false;
+                ClickHold(dialog);
+                ++phase;
+                return false;
+            case 6:
+                if (!::IsWindowEnabled(force)) return false;
+                press();
+                ++phase;
+                return false;
+            case 7:
+                // The page disconnects while the button is held: the release reaches this server
+                // before the link ends, and the dialog closes.
+                if (Count("output 1 1 on") < 3) return false;
+                calling = true;
+                Call(*c, L"Disconnect");
+                calling = false;
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_FALSE(late) << "the dialog stayed open after the disconnect";
+    EXPECT_EQ(phase, 8) << "the steps stopped at " << phase;
+    EXPECT_EQ(Count("output 1 1 on"), 3);
+    EXPECT_EQ(Count("output 1 1 off"), 3);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+TEST_F(IOTest, ADisconnectByThePageClosesTheSettingsAndTheDialog) {
+    Recorder recorder;
+    std::vector<HoldSeen> holds;
+    auto c = Play(recorder, holds);
+    const DWORD started = ::GetTickCount();
+    int phase = 0;
+    bool late = false, calling = false;
+    Script drive([&] {
+        if (OutOfTime(started)) return late = true, false;
+        HWND dialog = IODialogWindow();
+        if (!dialog || calling) return false;
+        switch (phase) {
+            case 0:
+                if (!::IsWindowEnabled(::GetDlgItem(dialog, kSettingsButton))) return false;
+                Press(dialog, kSettingsButton);
+                ++phase;
+                return false;
+            case 1:
+                if (!SettingsDialog()) return false;
+                calling = true;
+                Call(*c, L"Disconnect");
+                calling = false;
+                ++phase;
+                return true;
+        }
+        return true;
+    });
+    EXPECT_EQ(Call(*c, L"IOControlX"), -1);
+    EXPECT_EQ(phase, 2) << "the steps stopped at " << phase;
+    EXPECT_FALSE(late) << "the settings or the dialog stayed open after the disconnect";
+    EXPECT_FALSE(SettingsDialog());
     EXPECT_EQ(c->Close(), 0u);
 }
 
