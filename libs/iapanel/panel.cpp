@@ -279,6 +279,8 @@ bool Panel::SetInfo(int id, int value, const void* data) noexcept {
                 PanelTimeText text;
                 std::memcpy(&text, data, sizeof(text));
                 timeText_ = Field(text.text, sizeof(text.text));
+                // Also the window's text, for whoever reads the screen.
+                if (Hwnd()) ::SetWindowTextW(Hwnd(), Wide(timeText_).c_str());
                 break;
             }
             case kInfoTimeRunning:
@@ -612,6 +614,8 @@ void Panel::Save() noexcept {
         const std::size_t limit = c == camera_ ? kMaxStoredRegions : kMaxRegions;
         entry.regionCount = static_cast<std::int32_t>(std::min(regions.size(), limit));
         entry.regions = regions.empty() ? nullptr : regions.data();
+        // The edited camera has visual I/O exactly when it has regions to click.
+        if (c == camera_ && mode_ == Mode::Editor) entry.enabled = regions.empty() ? 0 : 1;
     }
     note_ = L"Saving...";
     ++callDepth_;
@@ -646,6 +650,17 @@ void Panel::Paint(HDC target) noexcept {
     if (mode_ != Mode::VisualPTZ) PaintRegions(dc.Get(), mapping);
     if (mode_ == Mode::VisualPTZ) PaintPtz(dc.Get());
     if (mode_ == Mode::Editor) PaintEditorStrip(dc.Get());
+    if (mode_ == Mode::VisualIO && !timeText_.empty()) {
+        // The output hold's count-down, top right, in the colours of the PTZ bar's.
+        const std::wstring time = Wide(timeText_);
+        win::SelectedObject bold(dc.Get(), boldFont_.Get());
+        RECT at{0, 0, 0, 0};
+        ::DrawTextW(dc.Get(), time.c_str(), -1, &at, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        at = RECT{std::max<LONG>(0, size.cx - at.right - 14), 4, size.cx - 4, 4 + kBarHeight};
+        win::FillSolid(dc.Get(), at, RGB(16, 16, 16));
+        ::SetTextColor(dc.Get(), timeRunning_ ? kTimeRunningColour : kTimeWaitingColour);
+        ::DrawTextW(dc.Get(), time.c_str(), -1, &at, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     if (showCameraName_) {
         const std::wstring name = Wide(Field(info_.cameras[camera_].entry.name, kCameraNameBytes));
         win::SelectedObject bold(dc.Get(), boldFont_.Get());

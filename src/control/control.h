@@ -394,27 +394,29 @@ class COmbrixCtrl final : public win::ax::Control,
     link::ServerQueries queries_;
 
     // Inputs and outputs: the model, the pins, the output hold, the records and the I/O links.
-    io::IOControl io_{{.client = client_,
-                       .serverInfo = serverInfo_,
-                       .serverIndex = link_.State().serverIndex,
-                       .serverVersion = link_.State().serverVersion,
-                       .closing = closing_,
-                       .deviceMode = [this] { return IsDeviceMode(); },
-                       .currentCamera = [this] { return connection_.Lock()->camera; },
-                       .hasIORight = [this] { return queries_.HasRightBit12(); },
-                       .sendBlock =
-                           [this](streamclient::InfoCode code, void* block) {
-                               const int16_t camera = connection_.Lock()->camera;  // not held during the command
-                               return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
-                           },
-                       .clearRefusal = [this] { link_.State().refusalCode = 0; },
-                       .imageFeaturesChanged = [this] { streamSettings_.Relay(media::WM_VIDEO_OPTIONS, 0, 0); },
-                       .poster = poster_,
-                       .events = static_cast<core::EventFirer&>(*this),
-                       .viewers = &viewers_,
-                       .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
-                       .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); },
-                       .cameraIcon = [this](int camera, int image) { ioFront_.SetCameraIcon(camera, image); }}};
+    io::IOControl io_{
+        {.client = client_,
+         .serverInfo = serverInfo_,
+         .serverIndex = link_.State().serverIndex,
+         .serverVersion = link_.State().serverVersion,
+         .closing = closing_,
+         .deviceMode = [this] { return IsDeviceMode(); },
+         .currentCamera = [this] { return connection_.Lock()->camera; },
+         .hasIORight = [this] { return queries_.HasRightBit12(); },
+         .sendBlock =
+             [this](streamclient::InfoCode code, void* block) {
+                 const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                 return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+             },
+         .clearRefusal = [this] { link_.State().refusalCode = 0; },
+         .imageFeaturesChanged = [this] { streamSettings_.Relay(media::WM_VIDEO_OPTIONS, 0, 0); },
+         .poster = poster_,
+         .events = static_cast<core::EventFirer&>(*this),
+         .viewers = &viewers_,
+         .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
+         .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); },
+         .cameraIcon = [this](int camera, int image) { ioFront_.SetCameraIcon(camera, image); },
+         .holdTime = [this](bool granted, int32_t seconds) { visual_.OnOutputHoldTime(granted, seconds); }}};
     // The I/O menu and the I/O control dialog.
     io::IOFront ioFront_{{.io = io_,
                           .serverInfo = serverInfo_,
@@ -461,6 +463,7 @@ class COmbrixCtrl final : public win::ax::Control,
                               .currentCamera = [this] { return connection_.Lock()->camera; },
                               .videoWindow = [this] { return videoWindow_.Hwnd(); },
                               .tipShown = [this] { return videoOptions_.CameraNameShown(); },
+                              .text = [this](std::wstring_view key) { return language_.GetString(key); },
                               .sendBlock =
                                   [this](streamclient::InfoCode code, void* block) {
                                       const int16_t camera = connection_.Lock()->camera;  // not held during the command

@@ -68,6 +68,7 @@ bool COmbrixCtrl::HandlePrivateMessage(UINT msg, WPARAM wp, LPARAM lp) {
         {WM_OCX_VISUAL_IO_OFF, &Feature<&COmbrixCtrl::visual_, &visual::VisualIO::OnMsgVisualIOOff>},
         {WM_OCX_PANEL_MODE, &Feature<&COmbrixCtrl::visual_, &visual::VisualIO::OnMsgPanelMode>},
         {WM_OCX_REFRESH_VISUAL_PTZ, &Feature<&COmbrixCtrl::visual_, &visual::VisualIO::OnMsgRefreshVisualPTZ>},
+        {WM_OCX_PANEL_PIN_TABLE, &Feature<&COmbrixCtrl::visual_, &visual::VisualIO::OnMsgPanelPinTable>},
         {WM_OCX_SENSOR_ALARM, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgSensorAlarm>},
         {WM_OCX_SERVER_EVENTS, &Feature<&COmbrixCtrl::serverEvents_, &link::ServerEvents::OnMsgServerEvents>},
         {WM_OCX_ALARM_SOUND, &Feature<&COmbrixCtrl::alarmNotifier_, &io::AlarmNotifier::OnMsgAlarmSound>},

@@ -194,6 +194,7 @@ LRESULT IOControl::OnMsgOutputHoldTime(WPARAM granted, LPARAM seconds) {
     const bool running = granted != 0;
     const auto time = static_cast<int32_t>(seconds & 0xFFFF);
     if (p_.viewers && p_.viewers->IsGUIMode() && viewerHold_) p_.viewers->ViewerOutputHoldTime(running, time);
+    if (p_.holdTime) p_.holdTime(running, time);
     p_.events.Fire(EventId::OutControlTime, running, time);
     return 0;
 }
@@ -420,6 +421,7 @@ void IOControl::Take(const IOStatusRecord& record) {
                     state->viewer[m].module = m;
                     state->viewer[m].outputStates = words.modules[m];
                 }
+                p_.poster.Post(ombrix::WM_OCX_PANEL_PIN_TABLE);  // an open panel shows the new states
                 toViewer = true;
                 break;
             }

@@ -92,6 +92,8 @@ class IOControl {
         std::function<void()> serverClosed;
         // A camera's state icon (motion, normal, video lost), on the library's thread.
         std::function<void(int camera, int image)> cameraIcon;
+        // The output hold's count-down reached the user-interface thread (granted, seconds).
+        std::function<void(bool granted, int32_t seconds)> holdTime;
     };
 
     explicit IOControl(Parts parts);

@@ -1,7 +1,9 @@
 #include "visual/visual_blocks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace visual {
 
@@ -177,6 +179,16 @@ RegionTable::RegionTable(const std::vector<CameraFacts>& cameras, Source source,
         e.regions = regions_[i].empty() ? nullptr : reinterpret_cast<const uint8_t*>(regions_[i].data());
     }
     holder_ = {static_cast<int32_t>(count), entries_.empty() ? nullptr : entries_.data()};
+}
+
+std::wstring HoldTimeText(bool granted, int32_t seconds, std::wstring_view waitText) {
+    wchar_t digits[16];
+    std::swprintf(digits, std::size(digits), L"%04d", static_cast<int>(seconds));
+    if (granted) return digits;
+    std::wstring text(waitText);
+    text += L' ';
+    text += digits;
+    return text;
 }
 
 }  // namespace visual

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/iapanel.h"
@@ -72,6 +73,10 @@ void FillPanelInfo(iapanel::PanelInfoBlock& block, const PanelFacts& facts, Sour
 // below kPanelCameras its count (cut to kPanelRegions), regions, colour and mask bit; the mask starts
 // empty. False when the block described no camera the store can keep.
 bool ApplyPanelSave(const iapanel::PanelInfoBlock& edited, streamclient::PanelStoreBlock& store) noexcept;
+
+// The output hold's count-down as the panel shows it: the seconds held ("0042"), or waited for
+// after the wait text ("Wait 0042").
+std::wstring HoldTimeText(bool granted, int32_t seconds, std::wstring_view waitText);
 
 // What a panel command asks for.
 struct PanelAction {

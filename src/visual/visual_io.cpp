@@ -324,9 +324,10 @@ void VisualIO::FeedPanel() {
 
 bool VisualIO::TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept {
     auto open = panelOpen_.TryLock();
-    if (!open || !**open || mode_ == PanelMode::Editor) return false;
+    if (!open || !**open) return false;
     library_.RpyVideo(&header, pixels, this);
-    return true;
+    // The editor lies in the detection dialog, over the window: the window keeps its picture.
+    return mode_ != PanelMode::Editor;
 }
 
 bool VisualIO::ShowVisualPTZ(int mode) {
@@ -441,6 +442,23 @@ LRESULT VisualIO::OnMsgVisualIOOff(WPARAM, LPARAM) {
     p_.markMenu(false);
     if (mode_ != PanelMode::Closed && mode_ != PanelMode::Editor) SetPanelMode(PanelMode::Closed);
     return 0;
+}
+
+LRESULT VisualIO::OnMsgPanelPinTable(WPARAM, LPARAM) {
+    if (panelReady_ && mode_ != PanelMode::Closed) FeedPanel();
+    return 0;
+}
+
+void VisualIO::OnOutputHoldTime(bool granted, int32_t seconds) {
+    if (!on_ || p_.viewer.IsGUIMode() || !library_.Loaded()) return;
+    if (mode_ != PanelMode::DeviceIO && mode_ != PanelMode::ServerIO) return;
+    HWND panel = PanelWindow();
+    if (!panel || !::IsWindowVisible(panel)) return;
+    ia::PanelTimeText text{};
+    const std::string shown = win::ToAnsi(HoldTimeText(granted, seconds, p_.text ? p_.text(L"IDS_WAIT") : L""));
+    std::memcpy(text.text, shown.data(), std::min(shown.size(), sizeof text.text - 1));
+    library_.SetInfo(ia::kInfoTimeRunning, granted ? 1 : 0, nullptr, this);
+    library_.SetInfo(ia::kInfoTimeText, 0, &text, this);
 }
 
 LRESULT VisualIO::OnMsgPanelMode(WPARAM mode, LPARAM flag) {

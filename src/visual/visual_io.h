@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/poster.h"
 #include "core/server_information.h"
@@ -49,7 +51,8 @@ class VisualIO final : public media::FrameTap {
         std::function<int32_t()> serverVersion;
         std::function<int16_t()> currentCamera;
         std::function<HWND()> videoWindow;
-        std::function<bool()> tipShown;  // the camera-name tip is shown over the picture
+        std::function<bool()> tipShown;                           // the camera-name tip is shown over the picture
+        std::function<std::wstring(std::wstring_view key)> text;  // the language's text of a key
         // A generic command with its block for the current camera; false when it was not sent or
         // the server refused it.
         std::function<bool(streamclient::InfoCode, void*)> sendBlock;
@@ -100,6 +103,10 @@ class VisualIO final : public media::FrameTap {
     LRESULT OnMsgVisualIO(WPARAM on, LPARAM);
     LRESULT OnMsgVisualIOOff(WPARAM, LPARAM);
     LRESULT OnMsgPanelMode(WPARAM mode, LPARAM flag);
+    // WM_OCX_PANEL_PIN_TABLE: new output states (and names) to an open panel.
+    LRESULT OnMsgPanelPinTable(WPARAM, LPARAM);
+    // The output hold's count-down: shown in the panel while visual I/O has it over the picture.
+    void OnOutputHoldTime(bool granted, int32_t seconds);
     // WM_OCX_REFRESH_VISUAL_PTZ: the names and capabilities again, while the panel shows PTZ.
     LRESULT OnMsgRefreshVisualPTZ(WPARAM, LPARAM);
 

@@ -393,8 +393,10 @@ TEST_F(IOControlTest, RecordsFireTheirEventsInOrderAndABadOneIsDropped) {
     };
     for (const IOStatusRecord& r : records)
         io.OnIOStatusRecord(3, r);
-    io.OnIOStatusRecord(4, Record(T::OutputStates, {0xFFFF}));                                // another link's
-    EXPECT_EQ(poster.posted, std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_IO_STATUS});  // once for all
+    io.OnIOStatusRecord(4, Record(T::OutputStates, {0xFFFF}));  // another link's
+    // The events once for all; the control link's output states also to an open panel.
+    EXPECT_EQ(poster.posted,
+              (std::vector<ombrix::PrivateMessage>{ombrix::WM_OCX_IO_STATUS, ombrix::WM_OCX_PANEL_PIN_TABLE}));
     EXPECT_TRUE(events.fired.empty());  // not on the library's thread
 
     io.OnMsgIOStatus(0, 0);

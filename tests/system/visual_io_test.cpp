@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,24 @@ namespace {
 
 constexpr RECT kArea{10, 10, 370, 310};
 constexpr int kVideoWindowId = 5000;
+
+// The panel anywhere under `top` (the editor's lies in the detection dialog).
+BOOL CALLBACK MatchPanel(HWND hwnd, LPARAM found) {
+    wchar_t name[64]{};
+    ::GetClassNameW(hwnd, name, 64);
+    if (std::wstring(name) != L"OmbrixAnalyticsPanel" || !::IsWindowVisible(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+HWND PanelUnder(HWND top) {
+    HWND found = nullptr;
+    ::EnumChildWindows(top, &MatchPanel, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+LPARAM CentreOf(const RECT& r) {
+    return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 HWND PanelOf(host::ControlContainer& c) {
     HWND video = ::GetDlgItem(c.ControlWindow(), kVideoWindowId);
@@ -180,6 +200,98 @@ TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlay) {
     if (!window) window.emplace();
     auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
     EXPECT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), 0);
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// The editor of SetVSMotionMode's panel mode, in device mode: a region drawn on camera 0 and saved
+// is in the device's store, camera 1's region is kept as it was, and after a new login the control
+// reads them back (a second save of what it read leaves the store as it is).
+TEST_F(VisualIOTest, RegionsSavedFromTheEditorComeBackAfterANewLogin) {
+    devserver::Options options;
+    options.deviceMode = true;
+    Start(options);
+    const streamclient::PanelStoreBlock first = server->PanelStore();
+    ASSERT_EQ(first.count[1], 1);  // camera 1's region, which the save must keep
+
+    const auto openEditor = [&](Recorder& recorder) {
+        if (!window) window.emplace();
+        auto c = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
+        Put(*c, L"SvrType", int32_t{6000});
+        EXPECT_EQ(Call(*c, L"SetVSMotionMode", {1, 2}), -1);
+        EXPECT_EQ(Call(*c, L"Connect"), -1);
+        HWND panel = nullptr;
+        EXPECT_TRUE(Pump(10000, [&] { return (panel = PanelUnder(window->Hwnd())) != nullptr; })) << "no editor";
+        Pump(500, [] { return false; });  // a frame or two reaches it
+        return std::pair{std::move(c), panel};
+    };
+    const auto save = [&](HWND panel) {
+        RECT client{};
+        ::GetClientRect(panel, &client);
+        const iapanel::Item* button =
+            iapanel::Find(iapanel::EditorLayout(client.right, client.bottom), iapanel::kEditSave);
+        EXPECT_NE(button, nullptr);
+        {
+            std::lock_guard lock(linesLock);
+            lines.clear();
+        }
+        ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(button->rect));
+        ::SendMessageW(panel, WM_LBUTTONUP, 0, CentreOf(button->rect));
+        EXPECT_TRUE(Pump(5000, [&] { return Printed("saved panel-store cameras 3"); })) << "nothing saved";
+    };
+
+    Recorder recorder;
+    auto [c, panel] = openEditor(recorder);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {0}), 0);
+    EXPECT_EQ(Call(*c, L"HaveVisualIO", {1}), -1);
+    ::SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+    ::SendMessageW(panel, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(80, 60));
+    ::SendMessageW(panel, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 90));
+    ::SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(130, 90));
+    save(panel);
+    const streamclient::PanelStoreBlock saved = server->PanelStore();
+    ASSERT_EQ(saved.count[0], 1);
+    const streamclient::VisualIORegion& drawn = saved.regions[0][0];
+    EXPECT_GT(drawn.right - drawn.left, 10);
+    EXPECT_GT(drawn.bottom - drawn.top, 10);
+    EXPECT_EQ(saved.count[1], 1);
+    EXPECT_EQ(std::memcmp(&saved.regions[1][0], &first.regions[1][0], sizeof first.regions[1][0]), 0);
+    EXPECT_EQ(saved.colour[1], first.colour[1]);
+    EXPECT_EQ(saved.count[2] + saved.count[3], 0);
+    EXPECT_EQ(c->Close(), 0u);
+    c.reset();
+
+    Recorder again;
+    auto [d, reopened] = openEditor(again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Call(*d, L"HaveVisualIO", {0}), -1) << "camera 0's regions were not read back";
+    EXPECT_EQ(Call(*d, L"HaveVisualIO", {1}), -1);
+    EXPECT_EQ(Call(*d, L"HaveVisualIO", {2}), 0);
+    save(reopened);
+    const streamclient::PanelStoreBlock resaved = server->PanelStore();
+    EXPECT_EQ(std::memcmp(&resaved, &saved, sizeof saved), 0) << "what was read back differs";
+    EXPECT_EQ(d->Close(), 0u);
+}
+
+// The output hold's count-down reaches the open panel: the seconds held, and the panel repaints
+// with them.
+TEST_F(VisualIOTest, ThePanelShowsTheOutputHoldsCountDown) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualIO", {1, 0, 0}), -1);
+    HWND panel = nullptr;
+    ASSERT_TRUE(Pump(3000, [&] { return (panel = PanelOf(*c)) != nullptr && ::IsWindowVisible(panel); }));
+    ASSERT_TRUE(Pump(5000, [&] { return recorder.Has(L"OutControlTime"); })) << "no count-down from the server";
+    std::wstring shown;
+    EXPECT_TRUE(Pump(3000, [&] {
+        wchar_t text[64]{};
+        ::GetWindowTextW(panel, text, 64);
+        shown = text;
+        return shown.size() == 4 &&
+               std::all_of(shown.begin(), shown.end(), [](wchar_t ch) { return std::iswdigit(ch) != 0; });
+    })) << "the panel's count-down is not shown";
+    EXPECT_EQ(Call(*c, L"VisualIO", {0, 0, 0}), -1);
     EXPECT_EQ(c->Close(), 0u);
 }
 

@@ -61,6 +61,21 @@ std::unique_ptr<VisualIOConfig> FirstVisualIOConfig(int outputs) {
     return config;
 }
 
+std::unique_ptr<PanelStoreBlock> FirstPanelStore() {
+    auto block = std::make_unique<PanelStoreBlock>();  // zero-filled
+    block->magic = kRecordMagic;
+    block->version = kRecordVersion;
+    block->cameraMask = 1u << 1;
+    std::fill(std::begin(block->colour), std::end(block->colour), 0xFFFF00u);
+    block->colour[1] = 0x0000FF;
+    VisualIORegion& r = block->regions[1][0];
+    r = {200, 100, 300, 180, {}};
+    const std::int32_t tail[3] = {2, 0, 0};
+    std::memcpy(r.rest + 32, tail, sizeof tail);
+    block->count[1] = 1;
+    return block;
+}
+
 std::unique_ptr<LegacyVisualIOConfig> ToLegacy(const VisualIOConfig& config) {
     auto legacy = std::make_unique<LegacyVisualIOConfig>();
     legacy->first = config.first;

@@ -25,6 +25,9 @@ bool ValidPanelStore(const streamclient::PanelStoreBlock& block) noexcept;
 std::unique_ptr<streamclient::VisualIOConfig> FirstVisualIOConfig(int outputs);
 
 // The older servers' layout of the same regions: cameras 0 to 15.
+// A device's panel store as it starts: camera 1 has one red region on the first output, the others
+// none.
+std::unique_ptr<streamclient::PanelStoreBlock> FirstPanelStore();
 std::unique_ptr<streamclient::LegacyVisualIOConfig> ToLegacy(const streamclient::VisualIOConfig& config);
 
 }  // namespace devserver

@@ -735,7 +735,7 @@ DevServer::DevServer(Options options, Output output)
     for (int m = 0; m < kModules; ++m)
         state->inputsEnabled[m] = state->outputsEnabled[m] = AllPins(m);
     state->mask = std::make_unique<streamclient::MaskRegionRecord>();
-    state->panel = std::make_unique<streamclient::PanelStoreBlock>();
+    state->panel = FirstPanelStore();
     state->visualIO = FirstVisualIOConfig(kModulePins[0]);
     for (CameraPTZ& camera : state->ptz)
         for (const FirstPreset& p : kFirstPresets)
