@@ -603,6 +603,9 @@ class COmbrixCtrl final : public win::ax::Control,
          .masks = &masks_,
          .openPanelEditor = [this](HWND parent, int camera) { return visual_.OpenRegionEditor(parent, camera); },
          .closePanelEditor = [this] { visual_.CloseRegionEditor(); },
+         .panelEditorOpen = [this] { return visual_.Mode() == visual::PanelMode::Editor; },
+         .panelFrame = [this](const BITMAPINFOHEADER& header,
+                              const void* pixels) { visual_.TakeEditorFrame(header, pixels); },
          .keepAlive = [this] { return KeepOwnerAlive(); }}};
 };
 

@@ -28,7 +28,6 @@ bool MotionDetection::SetVSMotionMode(bool enable, int32_t reserve) {
     if (s_.masks) s_.masks->SetMaskMode(static_cast<EditMode>(reserve) == EditMode::Mask);
     if (!dialog_) return CreateMDDlg() || !(s_.window && s_.window());
     if (modeChanged) {
-        panelOpened_ = false;
         dialog_->SetMode(static_cast<EditMode>(reserve));
     }
     // While the mode was off nothing was read (a camera change then left no blocks).
@@ -69,9 +68,11 @@ bool MotionDetection::CreateMDDlg() {
 }
 
 void MotionDetection::ClosePanelEditor() noexcept {
-    if (!panelOpened_) return;
-    panelOpened_ = false;
-    if (s_.closePanelEditor) s_.closePanelEditor();
+    if (PanelEditorOpen() && s_.closePanelEditor) s_.closePanelEditor();
+}
+
+bool MotionDetection::PanelEditorOpen() const {
+    return s_.panelEditorOpen && s_.panelEditorOpen();
 }
 
 void MotionDetection::Destroy() noexcept {
@@ -90,6 +91,8 @@ void MotionDetection::PostToDialog(UINT msg, WPARAM wp, LPARAM lp) noexcept {
 void MotionDetection::OnCameraChanged() {
     if (!dialog_) return;
     dialog_->ForgetBlocks();
+    // The editor shows the camera it was opened for: the refresh opens it for the new one.
+    if (Mode() == EditMode::Panel) ClosePanelEditor();
     if (IsOn()) s_.poster.Post(ombrix::WM_OCX_REFRESH_MOTION_DLG);
 }
 
@@ -113,7 +116,7 @@ LRESULT MotionDetection::OnRefreshMotionDlg(WPARAM, LPARAM) {
             dialog_->LoadMask();
             break;
         case EditMode::Panel:
-            if (!panelOpened_) panelOpened_ = dialog_->OpenPanelEditor();
+            if (!PanelEditorOpen()) dialog_->OpenPanelEditor();
             break;
     }
     if (!dialog_) return 0;  // the control went while the server was asked
@@ -144,7 +147,18 @@ void MotionDetection::OnVideoFormat(const BITMAPINFOHEADER& format) noexcept {
 }
 
 void MotionDetection::OnVideoFrame(const uint8_t* pixels, int32_t width, int32_t height, size_t size) noexcept {
-    if (!IsOn() || Mode() == EditMode::Panel) return;
+    if (!IsOn()) return;
+    if (Mode() == EditMode::Panel) {
+        // The editor's panel shows the stream in place of the dialog's picture.
+        if (!s_.panelFrame || !pixels || width <= 0 || height <= 0) return;
+        std::optional<BITMAPINFOHEADER> header = *format_.Lock();
+        if (!header) return;
+        header->biWidth = width;
+        header->biHeight = header->biHeight < 0 ? -height : height;
+        header->biSizeImage = static_cast<DWORD>(size);
+        s_.panelFrame(*header, pixels);
+        return;
+    }
     HWND picture = pictureWindow_.load();
     if (!picture || !::IsWindowVisible(picture)) return;
     if (!frames_.Put(pixels, width, height, size)) return;  // busy: the frame is dropped

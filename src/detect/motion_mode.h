@@ -46,6 +46,10 @@ class MotionDetection final : public DetectionSink {
         std::function<bool(HWND parent, int camera)> openPanelEditor;
         // Closes that editor: it takes the video's frames while open.
         std::function<void()> closePanelEditor;
+        // Whether that editor is open (it also goes with a disconnect or a camera change).
+        std::function<bool()> panelEditorOpen;
+        // A frame of the stream for that editor (the status-notice thread).
+        std::function<void(const BITMAPINFOHEADER& header, const void* pixels)> panelFrame;
         // A reference to the control (AddRef'd), held while the dialog runs a modal loop.
         std::function<IUnknown*()> keepAlive;
     };
@@ -92,8 +96,8 @@ class MotionDetection final : public DetectionSink {
     FrameStore frames_;
     win::Guarded<std::optional<BITMAPINFOHEADER>> format_;  // the stream's, from the link
     std::unique_ptr<CMDDlg> dialog_;                        // user-interface thread only
-    bool panelOpened_ = false;
     void ClosePanelEditor() noexcept;
+    bool PanelEditorOpen() const;
     // What the library's threads post to and repaint.
     std::atomic<HWND> dialogWindow_{nullptr};
     std::atomic<HWND> pictureWindow_{nullptr};

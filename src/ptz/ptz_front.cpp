@@ -295,10 +295,12 @@ void PTZFrontEnds::OnViewerPTZ(int32_t code, int32_t value) {
 }
 
 void PTZFrontEnds::OnCameraChange() {
+    // Visual PTZ was the camera left's: it goes with its check and its panel.
+    if (visualOn_) EnableVisualPTZ(false);
     if (p_.driver.CurrentRoute() == Route::Protocol) {
         if (LocalPTZ* local = p_.driver.Local()) local->OnCameraChanging();
     }
-    // The control of the camera left is given back; the panel and visual PTZ go by the messages.
+    // The control of the camera left is given back.
     p_.driver.ReleaseAllPTZHolds();
 }
 

@@ -84,12 +84,12 @@ void FillPanelInfo(ia::PanelInfoBlock& block, const PanelFacts& facts, Source so
         e = {};
         e.camera = -1;
         e.colour = kDefaultColour;
-        if (l >= cameras || !facts.cameras[static_cast<size_t>(l)].present) continue;
+        // Without the server's I/O table no camera is described: a save then writes none.
+        if (l >= cameras || !facts.cameras[static_cast<size_t>(l)].present || !facts.modules) continue;
         e.camera = l;
         CopyName(e.name, facts.cameras[static_cast<size_t>(l)].name);
         auto& slots = regions.cameras[static_cast<size_t>(l)];
         e.regions = slots.data();
-        if (!facts.modules) continue;  // no I/O: no camera is described further
         if (source == Source::ServerConfig && config) {
             e.enabled = MaskHas(config->cameraMask, l) ? 1 : 0;
             e.colour = config->colour[l];
@@ -109,7 +109,8 @@ void FillPanelInfo(ia::PanelInfoBlock& block, const PanelFacts& facts, Source so
 bool ApplyPanelSave(const ia::PanelInfoBlock& edited, sc::PanelStoreBlock& store) noexcept {
     store.magic = sc::kRecordMagic;
     store.version = sc::kRecordVersion;
-    uint32_t mask = 0;
+    // Only the described cameras' bits change: a camera absent at this login keeps its own.
+    uint32_t mask = store.cameraMask;
     bool any = false;
     for (const ia::PanelCameraEntry& e : edited.cameras) {
         const int camera = e.camera;
@@ -119,7 +120,10 @@ bool ApplyPanelSave(const ia::PanelInfoBlock& edited, sc::PanelStoreBlock& store
         std::memset(store.regions[camera], 0, sizeof store.regions[camera]);
         std::memcpy(store.regions[camera], e.regions, sizeof(sc::VisualIORegion) * static_cast<size_t>(count));
         store.colour[camera] = e.colour;
-        if (e.enabled) mask |= 1u << camera;
+        if (e.enabled)
+            mask |= 1u << camera;
+        else
+            mask &= ~(1u << camera);
         any = true;
     }
     store.cameraMask = mask;

@@ -70,8 +70,8 @@ void FillPanelInfo(iapanel::PanelInfoBlock& block, const PanelFacts& facts, Sour
                    PanelRegions& regions, std::array<iapanel::IOModuleRecord, iapanel::kMaxModules>& modules) noexcept;
 
 // The panel's Save written into the store: magic, version, and for every present camera entry
-// below kPanelCameras its count (cut to kPanelRegions), regions, colour and mask bit; the mask starts
-// empty. False when the block described no camera the store can keep.
+// below kPanelCameras its count (cut to kPanelRegions), regions, colour and mask bit; the bits of
+// cameras not described stay as they were. False when the block described no camera the store can keep.
 bool ApplyPanelSave(const iapanel::PanelInfoBlock& edited, streamclient::PanelStoreBlock& store) noexcept;
 
 // The output hold's count-down as the panel shows it: the seconds held ("0042"), or waited for

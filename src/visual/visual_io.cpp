@@ -80,15 +80,14 @@ void VisualIO::FetchVisualIOConfig() {
 }
 
 void VisualIO::FetchPanelStoreBlock() {
+    // Only a block read from this server at this login is kept (and so ever sent back).
+    store_.reset();
     sc::ConfigBlockSizes sizes{};
     if (!p_.readBlock(InfoCode::ConfigBlockSizes, &sizes)) return;
     if (sizes.hasPanelStore == 0 || sizes.panelStoreBytes < sizeof(sc::PanelStoreBlock)) return;
     auto read = std::make_unique<sc::PanelStoreBlock>();
     if (!p_.readBlock(InfoCode::PanelStoreBlock, read.get())) return;
-    if (!store_)
-        store_ = std::move(read);
-    else
-        *store_ = *read;
+    store_ = std::move(read);
 }
 
 bool VisualIO::SendPanelStoreBlock() {
@@ -174,9 +173,7 @@ bool VisualIO::SetVisualIO(bool on) {
     if (!HasVisualIO(camera)) return false;
     const bool device = p_.deviceMode();
     if (!on) {
-        on_ = false;
-        p_.markMenu(false);
-        if (!device) p_.io.SetVisualIOHold(false);
+        SwitchOff();
         if (viewerMode) {
             TellViewerOff();
             if (device) {
@@ -200,26 +197,40 @@ bool VisualIO::SetVisualIO(bool on) {
             p_.viewer.Tell(viewpane::VI_OUTPUT_HOLD_TIME, 1, &seconds);
         }
     } else {
-        SetPanelMode(device ? PanelMode::DeviceIO : PanelMode::ServerIO);
+        const PanelMode wanted = device ? PanelMode::DeviceIO : PanelMode::ServerIO;
+        SetPanelMode(wanted);
+        if (mode_ != wanted) {
+            // No panel: nothing would show the regions or let the outputs go.
+            SwitchOff();
+            return false;
+        }
     }
     return true;
 }
 
-void VisualIO::OnCameraChange() {
-    if (!on_ && mode_ == PanelMode::Closed) return;
+void VisualIO::SwitchOff() {
     const bool wasOn = on_.exchange(false);
     p_.markMenu(false);
     if (wasOn && !p_.deviceMode()) p_.io.SetVisualIOHold(false);
-    if (p_.viewer.IsGUIMode())
-        TellViewerOff();
-    else if (mode_ == PanelMode::DeviceIO || mode_ == PanelMode::ServerIO)
-        SetPanelMode(PanelMode::Closed);
+}
+
+void VisualIO::OnCameraChange() {
+    // Visual PTZ belongs to the camera left as well.
+    p_.unmarkVisualPTZ();
+    if (!on_ && mode_ == PanelMode::Closed) return;
+    SwitchOff();
+    if (p_.viewer.IsGUIMode()) TellViewerOff();
+    // Whatever the panel showed was the old camera's: the editor is opened again for the new one.
+    if (mode_ != PanelMode::Closed) SetPanelMode(PanelMode::Closed);
 }
 
 void VisualIO::OnDisconnect() {
     OnCameraChange();
     ClosePanel();
     mode_ = PanelMode::Closed;
+    // The server's blocks go with it: the next login reads its own.
+    store_.reset();
+    std::memset(config_.get(), 0, sizeof *config_);
 }
 
 // ---- The panel ----
@@ -279,7 +290,10 @@ void VisualIO::SetPanelMode(PanelMode mode) {
 
 bool VisualIO::OpenRegionEditor(HWND parent, int camera) {
     if (!p_.playing()) return false;
-    // One panel per control: visual I/O or PTZ over the picture makes way for the editor.
+    // One panel per control: visual I/O or PTZ over the picture makes way for the editor, and
+    // visual I/O lets go of the outputs with it.
+    SwitchOff();
+    p_.unmarkVisualPTZ();
     if (mode_ != PanelMode::Closed) SetPanelMode(PanelMode::Closed);
     if (!OpenPanel(parent, camera, 0, true)) return false;
     mode_ = PanelMode::Editor;
@@ -324,10 +338,15 @@ void VisualIO::FeedPanel() {
 
 bool VisualIO::TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept {
     auto open = panelOpen_.TryLock();
-    if (!open || !**open) return false;
-    library_.RpyVideo(&header, pixels, this);
-    // The editor lies in the detection dialog, over the window: the window keeps its picture.
-    return mode_ != PanelMode::Editor;
+    if (!open || !**open || mode_ == PanelMode::Editor) return false;
+    // A frame the panel refused is the window's to show.
+    return library_.RpyVideo(&header, pixels, this) != FALSE;
+}
+
+bool VisualIO::TakeEditorFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept {
+    auto open = panelOpen_.TryLock();
+    if (!open || !**open || mode_ != PanelMode::Editor) return false;
+    return library_.RpyVideo(&header, pixels, this) != FALSE;
 }
 
 bool VisualIO::ShowVisualPTZ(int mode) {
@@ -401,6 +420,7 @@ BOOL VisualIO::OnPanelSave(const ia::PanelInfoBlock* block) {
 // ---- The viewer's output buttons ----
 
 bool VisualIO::GuiOutputCommand(int32_t type, int32_t module, int32_t pin, int32_t value) {
+    if (module < 0 || module >= io::kMaxModules || pin < 0 || pin >= p_.io.Model().OutputPinCount(module)) return false;
     if (!p_.deviceMode()) {
         p_.outputControl(module, pin, type, value);
     } else if (type == 1) {

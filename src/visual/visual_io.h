@@ -116,6 +116,9 @@ class VisualIO final : public media::FrameTap {
 
     // media::FrameTap: the frame goes to an open panel instead of the window.
     bool TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept override;
+    // A frame of the detection dialog's stream for the region editor (any thread); false when no
+    // editor is open or it refused the frame.
+    bool TakeEditorFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept;
 
     // The panel's callbacks (context: this feature).
     BOOL PanelSendCommand(int32_t second, int32_t third, int32_t type, int32_t value);
@@ -138,6 +141,8 @@ class VisualIO final : public media::FrameTap {
     void FeedPanel();
     void RefreshModules();
     void TellViewerOff();
+    // Visual I/O off: the flag, the menu's check and the outputs' hold.
+    void SwitchOff();
     void FillVisualPTZPanel();
 
     Parts p_;

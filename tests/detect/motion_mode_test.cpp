@@ -124,5 +124,53 @@ TEST_F(MotionModeTest, TurningTheModeOnAgainReadsTheCameraAgain) {
     EXPECT_EQ(posts.Refreshes(), before + 1);
 }
 
+TEST_F(MotionModeTest, ThePanelEditorGetsTheFramesAndIsOpenedAgainWhenItWentOrTheCameraChanged) {
+    bool open = false;
+    int opens = 0, openedFor = -1;
+    std::vector<LONG> frames;
+    mode.reset();
+    mode.emplace(MotionDetection::Setup{
+        .poster = posts,
+        .window = [this] { return control; },
+        .currentCamera = [this] { return camera; },
+        .read = [this](InfoCode code, int32_t, void* reply) { return Read(code, reply); },
+        .openPanelEditor =
+            [&](HWND, int forCamera) {
+                open = true;
+                ++opens;
+                openedFor = forCamera;
+                return true;
+            },
+        .closePanelEditor = [&] { open = false; },
+        .panelEditorOpen = [&] { return open; },
+        .panelFrame = [&](const BITMAPINFOHEADER& header, const void*) { frames.push_back(header.biWidth); },
+    });
+    ASSERT_TRUE(mode->SetVSMotionMode(true, static_cast<int32_t>(EditMode::Panel)));
+    BITMAPINFOHEADER format{.biSize = sizeof(BITMAPINFOHEADER), .biWidth = 320, .biHeight = 240, .biBitCount = 24};
+    mode->OnVideoFormat(format);
+    mode->OnRefreshMotionDlg(0, 0);
+    ASSERT_EQ(opens, 1);
+    mode->OnRefreshMotionDlg(0, 0);  // still open: left as it is
+    EXPECT_EQ(opens, 1);
+
+    const std::vector<uint8_t> pixels(320 * 3 * 240);
+    mode->OnVideoFrame(pixels.data(), 320, 240, pixels.size());
+    EXPECT_EQ(frames, std::vector<LONG>{320});
+
+    // Closed by a disconnect: the refresh after the next login opens it again.
+    open = false;
+    mode->OnRefreshMotionDlg(0, 0);
+    EXPECT_EQ(opens, 2);
+
+    // Another camera: the editor is opened for it.
+    camera = 1;
+    mode->OnCameraChanged();
+    EXPECT_FALSE(open);
+    mode->OnRefreshMotionDlg(0, 0);
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(openedFor, 1);
+    mode.reset();
+}
+
 }  // namespace
 }  // namespace detect

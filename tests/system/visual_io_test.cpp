@@ -194,6 +194,17 @@ TEST_F(VisualIOTest, TheViewersOutputButtonsWorkTheOutputs) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
+TEST_F(VisualIOTest, AnotherCameraClosesTheVisualPTZPanel) {
+    Start({});
+    Recorder recorder;
+    auto c = Play(recorder);
+    ASSERT_EQ(Call(*c, L"VisualPTZ", {1, 0, 0}), -1);
+    ASSERT_TRUE(Pump(3000, [&] { return PanelOf(*c) != nullptr; })) << "no panel over the video";
+    ::SendMessageW(c->ControlWindow(), ombrix::WM_OCX_CHANGE_CAMERA, 1, 0);
+    EXPECT_TRUE(Pump(3000, [&] { return PanelOf(*c) == nullptr; })) << "the old camera's panel stayed";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
 TEST_F(VisualIOTest, VisualIOIsRefusedBeforePlay) {
     Start({});
     Recorder recorder;

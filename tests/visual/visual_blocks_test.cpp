@@ -122,9 +122,16 @@ TEST(VisualBlocks, MaskBitsBeyondTheMasksWidthAreNoCamerasAndNoIOTableDescribesN
     Filled f;
     FillPanelInfo(*f.block, facts, Source::ServerConfig, config.get(), nullptr, *f.regions, f.modules);
     EXPECT_EQ(f.block->moduleCount, 0);
-    EXPECT_EQ(f.block->cameras[0].camera, 0);
-    EXPECT_EQ(f.block->cameras[0].regionCount, 0);
-    EXPECT_EQ(f.block->cameras[0].enabled, 0);
+    EXPECT_EQ(f.block->cameras[0].camera, -1);
+    EXPECT_EQ(f.block->cameras[1].camera, -1);
+
+    // So the editor's save of that block leaves the store as it was.
+    sc::PanelStoreBlock store{};
+    store.cameraMask = 0x3;
+    store.count[0] = 4;
+    EXPECT_FALSE(ApplyPanelSave(*f.block, store));
+    EXPECT_EQ(store.cameraMask, 0x3u);
+    EXPECT_EQ(store.count[0], 4);
 }
 
 TEST(VisualBlocks, AStoreDescribesItsFourCamerasOnlyAndOnlyWithItsMagic) {
@@ -178,7 +185,8 @@ TEST(VisualBlocks, ASaveWritesThePresentCamerasBelowFourCutToTheirSlots) {
     ASSERT_TRUE(ApplyPanelSave(*edited, store));
     EXPECT_EQ(store.magic, sc::kRecordMagic);
     EXPECT_EQ(store.version, sc::kRecordVersion);
-    EXPECT_EQ(store.cameraMask, 0x1u);
+    // Camera 2's bit goes, cameras 1 and 3 (not at this login) keep theirs.
+    EXPECT_EQ(store.cameraMask, 0xBu);
     EXPECT_EQ(store.count[0], 3);
     EXPECT_EQ(store.regions[0][2].left, 3);
     EXPECT_EQ(store.regions[0][3].left, 0);
