@@ -102,6 +102,7 @@ enum class CommandId : std::uint16_t {
     PageQuery121 = 121,
     PageQuery124 = 124,
     PageQuery131 = 131,
+    CameraCount = 158,       // reply: u32 the server's camera count
     ExtraData = 186,         // request: a 96-byte header, its total length at 4, and data (scene-change output)
     SceneChangeData = 187,   // request: an 88-byte header, camera at 20; reply: the camera's kept data
     SetSettingsBlock = 139,  // request: the 536-byte settings block
@@ -207,6 +208,8 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::SettingsBlock},
     {CommandId::SettingsBlock, 0, 536, 0},
     {CommandId::CameraSwitch, 44, 0, 0},
+    // A count answered short is no count: the caller falls back on what it knows of the server.
+    {CommandId::CameraCount, 0, 4, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::Query196, 0, 4, 0},
     {CommandId::CountRequest, 92, 0, 0},
     {CommandId::PTZCapability, 0, 4, 0},

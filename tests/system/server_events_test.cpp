@@ -44,6 +44,8 @@ class ServerEventsTest : public PageTest {
                 rs485.push_back(call.Text());
             } else if (call.Name() == L"CounterInfo") {
                 counters.push_back(call.Text());
+            } else if (call.Name() == L"v82CamMonitor") {
+                monitors.push_back({LongArg(call, 0), LongArg(call, 1), LongArg(call, 2)});
             }
         };
         auto container = EmbedSignedIn(recorder, window->Hwnd(), kArea, *server);
@@ -62,6 +64,10 @@ class ServerEventsTest : public PageTest {
     Recorder recorder;
     std::vector<std::wstring> gps, rs485, counters;
     std::vector<int32_t> gpsCameras;
+    struct Monitor {
+        int32_t index, camera, on;
+    };
+    std::vector<Monitor> monitors;
     int32_t serverIndex = -1;
     DWORD uiThread = ::GetCurrentThreadId();
     bool gpsOnUiThread = true;
@@ -140,6 +146,45 @@ TEST_F(ServerEventsTest, AnInputAlarmGivesItsIOEventAndThePinStates) {
             EXPECT_NE(h.text.find(L"iStatus=1"), std::wstring::npos) << h.text;
         }
         EXPECT_EQ(h.thread, uiThread) << h.name;
+    }
+    EXPECT_EQ(c->Close(), 0u);
+}
+
+// A camera-monitoring report on an I/O link counts the cameras of that link's own server.
+TEST_F(ServerEventsTest, CameraMonitoringOnAnIOLinkReportsEveryCameraOfItsServer) {
+    auto other = StartServer();
+    auto c = Play();
+    std::vector<VARIANT> args(5);
+    win::Variant ip, user, password;
+    const auto text = [](win::Variant& v, const wchar_t* s) {
+        V_VT(v.Get()) = VT_BSTR;
+        V_BSTR(v.Get()) = ::SysAllocString(s);
+        return *v.Get();
+    };
+    args[0] = text(ip, L"127.0.0.1");
+    V_VT(&args[1]) = VT_I4;
+    V_I4(&args[1]) = other->CommandPort();
+    V_VT(&args[2]) = VT_I4;
+    V_I4(&args[2]) = other->DataPort();
+    args[3] = text(user, L"viewer");
+    args[4] = text(password, L"s3cret");
+    const int32_t index = CallWith(*c, L"IOConnect", args);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(Pump(5000, [&] { return Call(*c, L"IOGetModuleCnt", {index}) == 2; }));
+    ASSERT_NE(Call(*c, L"IOStartEventDetect", {index, 0}), 0);
+    Pump(300);
+
+    const auto incident = devserver::ParseIncident("status 7 02000000050000000100000000000000");  // cameras 0, 2 on
+    ASSERT_TRUE(incident);
+    other->Apply(*incident);
+    ASSERT_TRUE(Pump(5000, [&] { return monitors.size() >= static_cast<size_t>(devserver::kCameras); }))
+        << monitors.size() << " reports";
+    Pump(300);
+    ASSERT_EQ(monitors.size(), static_cast<size_t>(devserver::kCameras));
+    for (int camera = 0; camera < devserver::kCameras; ++camera) {
+        EXPECT_EQ(monitors[camera].index, index);
+        EXPECT_EQ(monitors[camera].camera, camera);
+        EXPECT_EQ(monitors[camera].on, camera == 0 || camera == 2 ? 1 : 0) << camera;
     }
     EXPECT_EQ(c->Close(), 0u);
 }

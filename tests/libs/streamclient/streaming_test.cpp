@@ -197,6 +197,27 @@ TEST_F(Streaming, AnotherConnectControlReplacesTheLastButNotTheIOLinks) {
     EXPECT_EQ(client_->IOGetServerVersion(1), 0);
 }
 
+// The relay asks any link's server for its camera count and sends the viewer's count request to
+// the server; each link answers for its own server.
+TEST_F(Streaming, CameraCountAndCountRequestReachTheServerOfTheirLink) {
+    Server server;
+    ASSERT_EQ(client_->ConnectControl(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret", nullptr), 0);
+    ASSERT_EQ(client_->IOConnect(kHost, server.CommandPort(), server.DataPort(), L"admin", L"s3cret"), 1);
+    for (int link : {0, 1}) {
+        std::uint32_t cameras[2] = {0, 0xA5A5A5A5};
+        EXPECT_EQ(client_->SendCommand(link, 0, static_cast<int>(wire::CommandId::CameraCount), 0, cameras), 1);
+        EXPECT_EQ(cameras[0], static_cast<std::uint32_t>(devserver::kCameras)) << link;
+        EXPECT_EQ(cameras[1], 0xA5A5A5A5u) << "written beyond the count";
+        std::uint8_t zeros[92] = {};
+        EXPECT_EQ(client_->SendCommand(link, 1, static_cast<int>(wire::CommandId::CountRequest), 0, zeros), 1);
+    }
+    const std::vector<std::string> lines = server.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "command 158 camera 0 param 0"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "command 198 camera 1 param 0"), 2);
+    EXPECT_EQ(client_->SendCommand(2, 0, static_cast<int>(wire::CommandId::CameraCount), 0, nullptr), 0)
+        << "no such link";
+}
+
 TEST_F(Streaming, RefusedLoginsEndInTheirStatus) {
     Server server;
     struct Case {

@@ -37,6 +37,7 @@ TEST(WireCommands, RequestsTakeTheCallersBlockWithinItsBounds) {
     const std::uint8_t image[8] = {2, 10, 20, 30, 40, 0, 0xEE, 0xEE};
     EXPECT_EQ(RequestBlock(Block(CommandId::SetCameraImage), image), (Bytes{2, 10, 20, 30, 40, 0}));
     EXPECT_EQ(RequestBlock(Block(CommandId::CameraSwitch), nullptr), Bytes(44, 0));
+    EXPECT_EQ(RequestBlock(Block(CommandId::CountRequest), nullptr), Bytes(92, 0));
     EXPECT_EQ(RequestBlock(Block(CommandId::UserRights), image), Bytes{});
 
     // A text up to its terminator; a longer one is cut and terminated.
@@ -106,7 +107,9 @@ TEST(WireCommands, TheServerTakesOnlyTheSizesACommandAllows) {
           Case{CommandId::UserRights, 1, false}, Case{CommandId::PageText68, 0, false},
           Case{CommandId::PageText68, 260, true}, Case{CommandId::PageText68, 261, false},
           Case{CommandId::PageCommand26, 0, true}, Case{CommandId::PageCommand26, kMaxSizedBlockBytes, true},
-          Case{CommandId::PageCommand26, kMaxSizedBlockBytes + 1, false}})
+          Case{CommandId::PageCommand26, kMaxSizedBlockBytes + 1, false}, Case{CommandId::CountRequest, 92, true},
+          Case{CommandId::CountRequest, 0, false}, Case{CommandId::CameraCount, 0, true},
+          Case{CommandId::CameraCount, 4, false}})
         EXPECT_EQ(FitsRequest(Block(c.id), c.bytes), c.fits) << static_cast<int>(c.id) << " " << c.bytes;
 
     // The largest block of any command fits a request and a reply frame.
@@ -155,7 +158,9 @@ TEST(WireCommands, WholeRecordsCountOnlyAtTheirSizes) {
                           Case{CommandId::MotionRegions, 99, false}, Case{CommandId::IOActiveMask, 220, true},
                           Case{CommandId::IOActiveMask, 219, false}, Case{CommandId::VisualIOConfig, 123404, true},
                           Case{CommandId::VisualIOConfig, 30860, true},  // an older server's layout
-                          Case{CommandId::VisualIOConfig, 30861, false}, Case{CommandId::VisualIOConfig, 0, false}})
+                          Case{CommandId::VisualIOConfig, 30861, false}, Case{CommandId::VisualIOConfig, 0, false},
+                          Case{CommandId::CameraCount, 4, true}, Case{CommandId::CameraCount, 2, false},
+                          Case{CommandId::CameraCount, 0, false}})
         EXPECT_EQ(FitsReply(Block(c.id), c.bytes), c.fits) << static_cast<int>(c.id) << " " << c.bytes;
 }
 

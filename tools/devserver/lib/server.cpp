@@ -628,6 +628,9 @@ class DevServer::Peer {
             case wire::CommandId::ExtraRights:
                 PutU32(out, server_.options_.rights);
                 return wire::ReplyStatus::Ok;
+            case wire::CommandId::CameraCount:
+                PutU32(out, static_cast<std::uint32_t>(server_.description_.cameras.size()));
+                return wire::ReplyStatus::Ok;
             default:
                 return block ? Stored(*block, r, *state, out) : wire::ReplyStatus::Ok;
         }
