@@ -8,8 +8,6 @@ namespace core {
 
 namespace {
 
-constexpr UINT_PTR kTimer = 1;
-constexpr UINT kTickMs = 500;
 constexpr size_t kStackBytes = 512 * 1024;
 
 }  // namespace
@@ -70,7 +68,7 @@ void CProgress::BindControls() {
 bool CProgress::OnInitDialog() {
     Place();
     bar_.SetText(state_->text);
-    ::SetTimer(Hwnd(), kTimer, kTickMs, nullptr);
+    ::SetTimer(Hwnd(), kTickTimer, state_->tickMs, nullptr);
     return false;  // the focus stays where it is
 }
 
@@ -94,12 +92,12 @@ void CProgress::Tick() {
 bool CProgress::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
     switch (msg) {
         case WM_TIMER:
-            if (wp != kTimer) return false;
+            if (wp != kTickTimer) return false;
             Tick();
             result = 0;
             return true;
         case WM_DESTROY:
-            ::KillTimer(Hwnd(), kTimer);
+            ::KillTimer(Hwnd(), kTickTimer);
             return false;
         default:
             return false;
@@ -117,6 +115,8 @@ void BusyNotice::ShowDataSending(std::wstring_view key) {
     if (setup_.text) state->text = setup_.text(key);
     state->font = font_;
     state->rightToLeft = setup_.rightToLeft;
+    state->tickMs = static_cast<UINT>(
+        std::clamp<std::chrono::milliseconds::rep>(setup_.tick.count(), USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
     if (HWND window = setup_.window ? setup_.window() : nullptr; window && ::IsWindow(window))
         ::GetWindowRect(window, &state->over);
 

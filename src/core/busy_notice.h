@@ -30,13 +30,17 @@ struct NoticeState {
     std::optional<LOGFONTW> font;
     bool rightToLeft = false;
     RECT over{};  // screen rectangle to centre on; empty: the middle of the work area
+    UINT tickMs = 500;
     // 1 ends the notice on the next tick, above 1 counts down one a tick, below 1 becomes 1.
     std::atomic<int> closeCounter{0};
 };
 
-// Dialog 308: a bar that runs on a 500 ms timer, ending when its close counter says so.
+// Dialog 308: a bar that runs on a timer (500 ms unless set otherwise), ending when its close
+// counter says so.
 class CProgress : public win::Dialog {
   public:
+    static constexpr UINT_PTR kTickTimer = 1;  // WM_TIMER's identifier for a tick
+
     explicit CProgress(std::shared_ptr<NoticeState> state);
     // On the notice's thread: shows the notice and runs its messages until it ends.
     void Run();
@@ -62,6 +66,7 @@ class BusyNotice {
         bool rightToLeft = false;
         std::function<HWND()> window;  // the window to show over, asked on each showing
         std::chrono::milliseconds closeWait{5000};
+        std::chrono::milliseconds tick{500};  // the bar's step, and the close counter's
     };
 
     explicit BusyNotice(Setup setup);

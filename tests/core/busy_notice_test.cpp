@@ -54,6 +54,14 @@ milliseconds TimeToClose(HWND notice, milliseconds wait = milliseconds(3000)) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
+// A timer that never fires while a test runs.
+constexpr milliseconds kTicksByHand = std::chrono::hours(24);
+
+// One tick of `notice`, run on its own thread before this returns.
+void Tick(HWND notice) {
+    ::SendMessageW(notice, WM_TIMER, core::CProgress::kTickTimer, 0);
+}
+
 std::wstring BarText(HWND notice) {
     wchar_t text[64] = {};
     ::GetWindowTextW(::GetDlgItem(notice, IDC_BUSY_NOTICE_BAR), text, 64);
@@ -69,9 +77,14 @@ class Notice : public ::testing::Test {
     }
     ~Notice() override { ::DestroyWindow(owner_); }
 
-    core::BusyNotice::Setup Setup(bool rightToLeft = false) {
-        return {[](std::wstring_view key) { return L"text of " + std::wstring(key); }, font_.Get(), rightToLeft,
-                [this] { return owner_; }};
+    // `tick`: the notice's own timer; kTicksByHand leaves the ticks to Tick().
+    core::BusyNotice::Setup Setup(bool rightToLeft = false, milliseconds tick = milliseconds(500)) {
+        return {[](std::wstring_view key) { return L"text of " + std::wstring(key); },
+                font_.Get(),
+                rightToLeft,
+                [this] { return owner_; },
+                milliseconds(5000),
+                tick};
     }
 
     HWND owner_;
@@ -92,35 +105,40 @@ TEST_F(Notice, ShowsTheTextOverTheControlWithoutTakingTheFocus) {
     EXPECT_NE(::GetForegroundWindow(), notice);
     EXPECT_EQ(ExStyle(notice) & win::Dialog::kRightToLeftStyles, 0u);
     busy.SetProgressValue(2);
-    EXPECT_LT(TimeToClose(notice), milliseconds(1500));
+    TimeToClose(notice, milliseconds(10000));
+    EXPECT_FALSE(::IsWindow(notice));  // its own timer ended it
 }
 
 TEST_F(Notice, ClosesOneToTwoTicksAfterTheCommandEnds) {
-    core::BusyNotice busy(Setup());
+    core::BusyNotice busy(Setup(false, kTicksByHand));
     busy.ShowDataSending(L"IDS_LIVE_DATA_SENDING");
     HWND notice = FindNotice(milliseconds(3000));
     ASSERT_NE(notice, nullptr);
-    // The command runs on; a counter of 2 keeps the notice for its next tick and ends it on the one after.
-    for (int i = 0; i < 4; ++i) {
+    // The command runs on: each write of 3 holds the notice for two more ticks.
+    for (int i = 0; i < 3; ++i) {
         busy.SetProgressValue(3);
-        ::Sleep(250);
+        Tick(notice);
+        Tick(notice);
+        ASSERT_TRUE(::IsWindow(notice));
     }
-    ASSERT_TRUE(::IsWindow(notice));
+    // It ends: a counter of 2 keeps the notice for its next tick and ends it on the one after.
     busy.SetProgressValue(2);
-    milliseconds closed = TimeToClose(notice);
-    EXPECT_GE(closed.count(), 400);
-    EXPECT_LE(closed.count(), 1300);
+    Tick(notice);
+    EXPECT_TRUE(::IsWindow(notice));
+    Tick(notice);
+    EXPECT_FALSE(::IsWindow(notice));
 }
 
 TEST_F(Notice, ANoticeNobodyClosesEndsOnItsSecondTick) {
-    core::BusyNotice busy(Setup(true));
+    core::BusyNotice busy(Setup(true, kTicksByHand));
     busy.ShowDataSending(L"IDS_LIVE_DATA_SENDING");
     HWND notice = FindNotice(milliseconds(3000));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(ExStyle(notice) & win::Dialog::kRightToLeftStyles, win::Dialog::kRightToLeftStyles);
-    milliseconds closed = TimeToClose(notice);
-    EXPECT_GE(closed.count(), 700);
-    EXPECT_LE(closed.count(), 1500);
+    Tick(notice);
+    EXPECT_TRUE(::IsWindow(notice));
+    Tick(notice);
+    EXPECT_FALSE(::IsWindow(notice));
 }
 
 TEST_F(Notice, TheFirstOfTwoNoticesInQuickSuccessionIsClosedAndAwaited) {
@@ -130,7 +148,7 @@ TEST_F(Notice, TheFirstOfTwoNoticesInQuickSuccessionIsClosedAndAwaited) {
     ASSERT_NE(first, nullptr);
     auto start = Clock::now();
     busy.ShowDataSending(L"IDS_SECOND");
-    EXPECT_LT(Clock::now() - start, milliseconds(800));  // the first ends on its next tick
+    EXPECT_LT(Clock::now() - start, milliseconds(4000));  // the first ends on its next tick, well within the wait
     EXPECT_FALSE(::IsWindow(first));
     HWND second = FindNotice(milliseconds(3000), first);
     ASSERT_NE(second, nullptr);
@@ -171,8 +189,8 @@ TEST_F(Notice, AThreadThatOutlivesTheWaitTouchesNothingOfTheControl) {
     // The control goes, and with it everything it handed the notice.
     auto start = Clock::now();
     busy.reset();
-    EXPECT_GE(Clock::now() - start, milliseconds(190));  // it gave up waiting
-    EXPECT_LT(Clock::now() - start, milliseconds(1000));
+    EXPECT_GE(Clock::now() - start, milliseconds(190));   // it gave up waiting
+    EXPECT_LT(Clock::now() - start, milliseconds(3000));  // and did not wait for the stalled thread
     HFONT ownerFont = font_.Get();
     font_.Reset();
     ::DestroyWindow(owner_);

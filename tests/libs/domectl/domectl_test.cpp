@@ -100,6 +100,7 @@ class Panel : public testing::Test {
     void TearDown() override {
         if (handle != kNoPanel) Lib().pcdDeleteDlg(handle);
         Pump(20);
+        if (pointerMoved) ::SetCursorPos(pointer.x, pointer.y);  // the display is shared
     }
 
     std::int32_t Open() {
@@ -114,7 +115,16 @@ class Panel : public testing::Test {
         ASSERT_EQ(sink.Take(), (std::vector<Heard>{{kPanelPowerOn, 0, 0}}));
     }
     HWND Item(int id) const { return ::GetDlgItem(window, id); }
+    // A press is held against the real pointer too: any move the display reports while the button
+    // holds the mouse (a window of another program appearing under the pointer, say) ends the press
+    // where the pointer is. So the pointer goes where the press is.
     void Post(int id, UINT msg, int x = 6, int y = 6) {
+        if (msg == WM_LBUTTONDOWN) {
+            if (!pointerMoved) pointerMoved = ::GetCursorPos(&pointer) != FALSE;
+            POINT at{x, y};
+            ::ClientToScreen(Item(id), &at);
+            ::SetCursorPos(at.x, at.y);
+        }
         ::PostMessageW(Item(id), msg, msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(x, y));
         Pump(30);
     }
@@ -141,6 +151,8 @@ class Panel : public testing::Test {
     Sink sink;
     std::int32_t handle = kNoPanel;
     HWND window = nullptr;
+    POINT pointer{};  // where the pointer was before the first press moved it
+    bool pointerMoved = false;
 };
 
 TEST_F(Panel, EveryMoveIsHeldFromItsPressToItsStop) {
