@@ -132,7 +132,10 @@ class COmbrixCtrl final : public win::ax::Control,
     void SetFixedSize(SIZE size) override;
     SIZE InitialControlSize() noexcept override { return clientSize_; }
     void MarkCamera(core::CameraList list, int camera) noexcept override { menus_.MarkCamera(list, camera); }
-    void MarkCameraName(bool shown) noexcept override { menus_.MarkCameraName(shown); }
+    void MarkCameraName(bool shown) noexcept override {
+        menus_.MarkCameraName(shown);
+        visual_.OnCameraNameShown(shown);
+    }
     void MarkDirectDraw(bool on) noexcept override { menus_.MarkDirectDraw(on); }
     void MarkMegaPixelView(bool on) noexcept override { menus_.MarkMegaPixelView(on); }
     bool IsMegaPixelViewMarked() noexcept override { return menus_.IsMegaPixelViewMarked(); }

@@ -233,6 +233,13 @@ void VisualIO::OnDisconnect() {
     std::memset(config_.get(), 0, sizeof *config_);
 }
 
+void VisualIO::OnCameraNameShown(bool on) noexcept {
+    auto open = panelOpen_.Lock();
+    if (!*open) return;
+    library_.SetInfo(ia::kInfoCameraName, on ? 1 : 0, nullptr, this);
+    if (HWND video = p_.videoWindow(); on && video) ::PostMessageW(video, media::WM_VIDEO_SHOW_TIP, 0, 0);
+}
+
 // ---- The panel ----
 
 bool VisualIO::OpenPanel(HWND parent, int camera, int infoMode, bool editor) {

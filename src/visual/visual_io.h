@@ -74,6 +74,9 @@ class VisualIO final : public media::FrameTap {
     void OnLogin();
     // Camera change and disconnect: visual I/O goes, with the panel.
     void OnCameraChange();
+    // The camera's name shown or hidden over the picture: the open panel draws it, and the video
+    // window's own name label is hidden while the panel shows it.
+    void OnCameraNameShown(bool on) noexcept;
     void OnDisconnect();
     // The control closes: the panel first, then the library.
     void Close() noexcept;

@@ -210,6 +210,27 @@ TEST_F(VisualIOTest, VisualIOWithoutAPanelIsRefusedAndLetsTheOutputsGo) {
     EXPECT_EQ(visual.Mode(), PanelMode::Closed);
 }
 
+// The camera's name goes to the open panel, which draws it in place of the window's own label.
+TEST_F(VisualIOTest, TheCameraNameGoesToTheOpenPanelInPlaceOfTheWindowsLabel) {
+    auto tipHidden = [&] {
+        MSG msg;
+        bool hidden = false;
+        while (::PeekMessageW(&msg, window.hwnd, media::WM_VIDEO_SHOW_TIP, media::WM_VIDEO_SHOW_TIP, PM_REMOVE))
+            hidden = msg.wParam == 0;
+        return hidden;
+    };
+    visual.OnLogin();
+    video = window.hwnd;
+    visual.OnCameraNameShown(true);  // no panel yet: the window keeps its label
+    EXPECT_FALSE(tipHidden());
+    ASSERT_TRUE(visual.SetVisualIO(true));
+    tipHidden();  // what opening the panel posted
+    visual.OnCameraNameShown(true);
+    EXPECT_TRUE(tipHidden());
+    visual.OnCameraNameShown(false);
+    EXPECT_FALSE(tipHidden());
+}
+
 TEST_F(VisualIOTest, TheRegionEditorTakesVisualIOsPlaceWithItsHold) {
     visual.OnLogin();
     video = window.hwnd;
