@@ -391,7 +391,10 @@ VisualPTZContent ServerVisualPTZContent(const streamclient::CameraEntry* entry, 
     const streamclient::CameraPTZInfo* ptz = entry ? entry->ptz : nullptr;
     if (!ptz) return content;
     ia::VisualPTZCapsBlock& caps = content.caps;
-    if (const streamclient::PTZCapabilityWords* words = ptz->capabilities) {
+    // A record whose words are all zero is one the server left unfilled: a PTZ camera without
+    // even pan and tilt would have no panel to show, so the panel keeps its defaults.
+    const streamclient::PTZCapabilityWords* words = ptz->capabilities;
+    if (words && std::any_of(std::begin(words->words), std::end(words->words), [](int32_t w) { return w != 0; })) {
         const auto& w = words->words;
         caps.zoom = w[3];
         caps.focus = w[4];

@@ -34,6 +34,7 @@ const std::string kKept(ia::kNameBytes - 1, 'x');
 
 TEST(VisualPTZContent, TheServerRouteTakesTheCamerasWordsToursAndPresets) {
     sc::PTZCapabilityWords words{{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}};
+    sc::PTZCapabilityWords zeroWords{};
     std::vector<std::string> tourNames{"Tour A", kLong};
     for (int i = 2; i < 70; ++i)
         tourNames.push_back("T" + std::to_string(i));
@@ -53,6 +54,7 @@ TEST(VisualPTZContent, TheServerRouteTakesTheCamerasWordsToursAndPresets) {
     } cases[] = {
         {"everything", {&words, &tours, &presets}, {13, 14, 0, 10, 15, 16, 11, 12, 64, 64}, 64, 64},
         {"no words", {nullptr, &tours, nullptr}, {1, 1, 0, 1, 1, 1, 1, 1, 0, 64}, 0, 64},
+        {"words left zero", {&zeroWords, nullptr, &presets}, {1, 1, 0, 1, 1, 1, 1, 1, 64, 0}, 64, 0},
         {"no lists", {&words, nullptr, nullptr}, {13, 14, 0, 10, 15, 16, 11, 12, 0, 0}, 0, 0},
     };
     for (Case& c : cases) {
