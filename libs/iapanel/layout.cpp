@@ -108,4 +108,36 @@ POINT Mapping::ToFrame(POINT p) const noexcept {
                  static_cast<LONG>(static_cast<long long>(y) * frameHeight / h)};
 }
 
+RECT CornerPlace(int width, int height, SIZE size, std::span<const RECT> avoid) noexcept {
+    constexpr LONG kMargin = 4;
+    const LONG right = std::max<LONG>(size.cx, width - kMargin);
+    const LONG bottom = std::max<LONG>(size.cy, height - kMargin);
+    const LONG left = std::min<LONG>(kMargin, right - size.cx);
+    const LONG top = std::min<LONG>(kMargin, bottom - size.cy);
+    const RECT corners[] = {
+        {right - size.cx, top, right, top + size.cy},
+        {right - size.cx, bottom - size.cy, right, bottom},
+        {left, bottom - size.cy, left + size.cx, bottom},
+        {left, top, left + size.cx, top + size.cy},
+    };
+    const RECT* best = &corners[0];
+    long long bestCovered = -1;
+    for (const RECT& corner : corners) {
+        long long covered = 0;
+        for (const RECT& other : avoid) {
+            // A frame's pixels on the edge count: the badge must leave them visible.
+            RECT grown = other, common{};
+            ::InflateRect(&grown, 1, 1);
+            if (::IntersectRect(&common, &corner, &grown))
+                covered += static_cast<long long>(common.right - common.left) * (common.bottom - common.top);
+        }
+        if (covered == 0) return corner;
+        if (bestCovered < 0 || covered < bestCovered) {
+            best = &corner;
+            bestCovered = covered;
+        }
+    }
+    return *best;
+}
+
 }  // namespace iapanel

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <vector>
 
 #include "platform/iapanel.h"
@@ -63,6 +64,10 @@ std::vector<Item> EditorLayout(int width, int height);
 RECT EditorPicture(int width, int height) noexcept;
 const Item* Find(const std::vector<Item>& items, int id) noexcept;
 const Item* Hit(const std::vector<Item>& items, POINT point) noexcept;
+
+// Where a badge of `size` goes in a window of `width` by `height`: the first corner, from the top
+// right clockwise, that meets none of `avoid`; when each meets one, the corner that covers least.
+RECT CornerPlace(int width, int height, SIZE size, std::span<const RECT> avoid) noexcept;
 
 // Between the frame's pixels and a picture area of the window.
 struct Mapping {

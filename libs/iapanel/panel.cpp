@@ -651,12 +651,24 @@ void Panel::Paint(HDC target) noexcept {
     if (mode_ == Mode::VisualPTZ) PaintPtz(dc.Get());
     if (mode_ == Mode::Editor) PaintEditorStrip(dc.Get());
     if (mode_ == Mode::VisualIO && !timeText_.empty()) {
-        // The output hold's count-down, top right, in the colours of the PTZ bar's.
+        // The output hold's count-down, in the colours of the PTZ bar's, in a corner that hides
+        // no region's frame and not the camera's name.
         const std::wstring time = Wide(timeText_);
         win::SelectedObject bold(dc.Get(), boldFont_.Get());
         RECT at{0, 0, 0, 0};
         ::DrawTextW(dc.Get(), time.c_str(), -1, &at, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        at = RECT{std::max<LONG>(0, size.cx - at.right - 14), 4, size.cx - 4, 4 + kBarHeight};
+        std::vector<RECT> avoid;
+        const CameraInfo& camera = info_.cameras[camera_];
+        if (camera.entry.enabled)
+            for (const VisualIORegion& region : camera.regions)
+                avoid.push_back(mapping.ToWindow(region));
+        if (showCameraName_) {
+            const std::wstring name = Wide(Field(camera.entry.name, kCameraNameBytes));
+            RECT text{0, 0, 0, 0};
+            ::DrawTextW(dc.Get(), name.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            avoid.push_back(RECT{6, 4, std::min<LONG>(6 + text.right + 1, size.cx - 6), 25});
+        }
+        at = CornerPlace(size.cx, size.cy, SIZE{at.right + 10, kBarHeight}, avoid);
         win::FillSolid(dc.Get(), at, RGB(16, 16, 16));
         ::SetTextColor(dc.Get(), timeRunning_ ? kTimeRunningColour : kTimeWaitingColour);
         ::DrawTextW(dc.Get(), time.c_str(), -1, &at, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -255,6 +255,24 @@ void LocalRoute::LoadLocalPTZCaps() noexcept {
     }
 }
 
+LocalPTZCaps LocalRoute::VisualPTZCaps() noexcept {
+    LocalPTZCaps caps;
+    try {
+        caps.autoFunctions = host_.IsFunctionSupported(domesetup::kFunctionAutoFunctions);
+        caps.presets = host_.IsFunctionSupported(domesetup::kFunctionPresets);
+        caps.home = host_.IsFunctionSupported(domesetup::kFunctionHome);
+        caps.aux = host_.IsFunctionSupported(domesetup::kFunctionAux);
+        caps.autoFocus = host_.IsFunctionSupported(domesetup::kFunctionAutoFocus);
+        caps.presetCount = std::max(host_.GetPresetCount(), 0);
+        const int tours = std::clamp(host_.GetAutoFunctionCount(), 0, kMaxTours);
+        for (int i = 0; i < tours; ++i)
+            caps.autoFunctionNames.push_back(host_.GetAutoFunctionName(i));
+    } catch (...) {
+        caps = {};
+    }
+    return caps;
+}
+
 // The settings block
 
 bool LocalRoute::SendPTZSettingsBlock(const PTZSettingsBlock& block) noexcept {

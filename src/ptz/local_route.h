@@ -80,6 +80,7 @@ class LocalRoute final : public LocalPTZ, public HostOwner {
     // it are sent at once.
     void OnCameraChanging() noexcept override;
     void LoadLocalPTZCaps() noexcept override;
+    LocalPTZCaps VisualPTZCaps() noexcept override;
 
     // The library loaded (again) for the camera and its dome selected; false, with
     // WM_OCX_PTZ_LIBRARY_FAILED posted, when the library can't be loaded.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/client_library.h"
 #include "core/connection_settings.h"
@@ -26,6 +27,17 @@
 #include "win/thread.h"
 
 namespace ptz {
+
+// What the protocol library says the selected dome has, for visual PTZ.
+struct LocalPTZCaps {
+    bool autoFunctions = false;
+    bool presets = false;
+    bool home = false;
+    bool aux = false;
+    bool autoFocus = false;
+    int32_t presetCount = 0;
+    std::vector<std::string> autoFunctionNames;
+};
 
 // The protocol route's host of the PTZ protocol library (the dome's serial bytes). All on the
 // user-interface thread, except SendCommand, which the joystick's thread calls as well.
@@ -45,6 +57,8 @@ class LocalPTZ {
     // Visual PTZ switched on: the library's answers copied into the current camera's capability
     // words and tour list.
     virtual void LoadLocalPTZCaps() noexcept = 0;
+    // The library's answers for visual PTZ; nothing when no dome is selected.
+    virtual LocalPTZCaps VisualPTZCaps() noexcept { return {}; }
 
   protected:
     ~LocalPTZ() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "core/private_messages.h"
@@ -372,19 +373,128 @@ bool VisualIO::ShowVisualPTZ(int mode) {
     return mode_ == wanted;
 }
 
+namespace {
+
+// A name as the panel keeps it: up to the first NUL of `field`, at most kNameBytes - 1 bytes.
+std::string PanelName(std::span<const char> field) {
+    const size_t room = std::min(field.size(), static_cast<size_t>(ia::kNameBytes - 1));
+    const auto end = std::find(field.begin(), field.begin() + static_cast<ptrdiff_t>(room), '\0');
+    return std::string(field.begin(), end);
+}
+
+std::string DefaultPresetName(std::wstring_view presetText, int index) {
+    std::string name = win::ToAnsi(presetText) + " " + std::to_string(index + 1);
+    return PanelName(name);
+}
+
+int PanelCount(int64_t count) noexcept {
+    return static_cast<int>(std::clamp<int64_t>(count, 0, ia::kMaxPtzNames));
+}
+
+}  // namespace
+
+VisualPTZContent ServerVisualPTZContent(const streamclient::CameraEntry* entry, std::wstring_view presetText) {
+    VisualPTZContent content;
+    const streamclient::CameraPTZInfo* ptz = entry ? entry->ptz : nullptr;
+    if (!ptz) return content;
+    ia::VisualPTZCapsBlock& caps = content.caps;
+    // A record whose words are all zero is one the server left unfilled: a PTZ camera without
+    // even pan and tilt would have no panel to show, so the panel keeps its defaults.
+    const streamclient::PTZCapabilityWords* words = ptz->capabilities;
+    if (words && std::any_of(std::begin(words->words), std::end(words->words), [](int32_t w) { return w != 0; })) {
+        const auto& w = words->words;
+        caps.zoom = w[3];
+        caps.focus = w[4];
+        caps.home = w[0];
+        caps.presets = w[5];
+        caps.panTilt = w[6];
+        caps.autoFocus = w[1];
+        caps.iris = w[2];
+    }
+    if (const streamclient::PTZTourList* tours = ptz->tours; tours && tours->names) {
+        const int n = PanelCount(tours->count);
+        for (int i = 0; i < n; ++i)
+            content.tours.push_back(PanelName(
+                {tours->names + static_cast<size_t>(i) * streamclient::kTourNameBytes, streamclient::kTourNameBytes}));
+    }
+    if (const streamclient::PTZPresetList* presets = ptz->presets) {
+        // The count as GetPresetCnt reads it.
+        const int n = PanelCount(presets->count & 0xFFFF);
+        for (int i = 0; i < n; ++i) {
+            std::string name;
+            if (presets->names)
+                name = PanelName({presets->names + static_cast<size_t>(i) * streamclient::kPresetNameBytes,
+                                  streamclient::kPresetNameBytes});
+            content.presets.push_back(name.empty() ? DefaultPresetName(presetText, i) : std::move(name));
+        }
+    }
+    caps.presetCount = static_cast<int32_t>(content.presets.size());
+    caps.tourCount = static_cast<int32_t>(content.tours.size());
+    return content;
+}
+
+VisualPTZContent LocalVisualPTZContent(const ptz::LocalPTZCaps& library, const streamclient::PTZSettingsBlock* block,
+                                       int camera, std::wstring_view presetText) {
+    VisualPTZContent content;
+    ia::VisualPTZCapsBlock& caps = content.caps;
+    caps.zoom = library.autoFunctions ? 1 : 0;
+    caps.focus = library.presets ? 1 : 0;
+    caps.home = library.home ? 1 : 0;
+    caps.presets = library.aux ? 1 : 0;
+    caps.panTilt = 1;
+    caps.autoFocus = library.autoFocus ? 1 : 0;
+    caps.iris = 1;
+    // Section 0 carries a single-camera block's one camera; a block of several cameras has
+    // sections for cameras below 8 only, and the others' presets keep their default names.
+    const streamclient::PTZCameraSection* section = nullptr;
+    if (block) {
+        if (block->singleCamera)
+            section = &block->sections[0];
+        else if (camera >= 0 && static_cast<size_t>(camera) < streamclient::kPTZSections)
+            section = &block->sections[static_cast<size_t>(camera)];
+    }
+    const int presets = PanelCount(library.presetCount);
+    for (int i = 0; i < presets; ++i) {
+        std::string name;
+        if (section && static_cast<size_t>(i) < streamclient::kPTZSectionPresets)
+            name = PanelName(section->presetNames[i]);
+        content.presets.push_back(name.empty() ? DefaultPresetName(presetText, i) : std::move(name));
+    }
+    const int tours = PanelCount(static_cast<int64_t>(library.autoFunctionNames.size()));
+    for (int i = 0; i < tours; ++i)
+        content.tours.push_back(PanelName(library.autoFunctionNames[static_cast<size_t>(i)]));
+    caps.presetCount = static_cast<int32_t>(content.presets.size());
+    caps.tourCount = static_cast<int32_t>(content.tours.size());
+    return content;
+}
+
 void VisualIO::FillVisualPTZPanel() {
     if (!library_.Loaded() || !*panelOpen_.Lock()) return;
-    // The controls a dome has, as far as the camera's words don't say otherwise.
-    ia::VisualPTZCapsBlock caps{1, 1, 0, 1, 1, 1, 1, 1, 0, 0};
+    const PanelMode mode = mode_;
     const int16_t camera = p_.currentCamera();
-    const int presets = std::clamp<int>(p_.ptz.GetPresetCnt(camera), 0, ia::kMaxPtzNames);
-    for (int i = 0; i < presets; ++i) {
-        std::string name = win::ToAnsi(p_.ptz.GetPresetName(static_cast<int16_t>(i)));
-        name.resize(std::min<size_t>(name.size(), ia::kNameBytes - 1));
-        library_.SetInfo(ia::kInfoPresetName, i, name.c_str(), this);
+    const std::wstring presetText = p_.text(L"IDS_PTZ_PRESET");
+    VisualPTZContent content;
+    if (mode == PanelMode::ServerPTZ) {
+        content = p_.serverInfo.With([&](core::ServerInformation::Record info) {
+            const streamclient::CameraEntry* entry = nullptr;
+            if (info && info->cameras && camera >= 0 && static_cast<uint32_t>(camera) < info->cameraCount)
+                entry = &info->cameras[camera];
+            return ServerVisualPTZContent(entry, presetText);
+        });
+    } else if (mode == PanelMode::LocalPTZ) {
+        ptz::LocalPTZ* local = p_.ptz.Local();
+        if (!local) return;
+        auto block = std::make_unique<streamclient::PTZSettingsBlock>();
+        const bool read = p_.readBlock && p_.readBlock(streamclient::InfoCode::PTZSettingsBlock, block.get());
+        content = LocalVisualPTZContent(local->VisualPTZCaps(), read ? block.get() : nullptr, camera, presetText);
+    } else {
+        return;
     }
-    caps.presetCount = presets;
-    library_.SetInfo(ia::kInfoPtzCaps, 0, &caps, this);
+    for (size_t i = 0; i < content.presets.size(); ++i)
+        library_.SetInfo(ia::kInfoPresetName, static_cast<int>(i), content.presets[i].c_str(), this);
+    for (size_t i = 0; i < content.tours.size(); ++i)
+        library_.SetInfo(ia::kInfoTourName, static_cast<int>(i), content.tours[i].c_str(), this);
+    library_.SetInfo(ia::kInfoPtzCaps, 0, &content.caps, this);
 }
 
 LRESULT VisualIO::OnMsgRefreshVisualPTZ(WPARAM, LPARAM) {

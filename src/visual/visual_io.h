@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/poster.h"
 #include "core/server_information.h"
@@ -28,6 +29,7 @@
 #include "platform/iapanel.h"
 #include "platform/info_code.h"
 #include "platform/io_records.h"
+#include "platform/ptz_records.h"
 #include "ptz/ptz_driver.h"
 #include "visual/panel_library.h"
 #include "visual/visual_blocks.h"
@@ -37,6 +39,21 @@ namespace visual {
 
 // The panel modes: what the panel over the video window shows.
 enum class PanelMode : int { Closed = 0, DeviceIO = 1, LocalPTZ = 2, ServerIO = 3, ServerPTZ = 4, Editor = 5 };
+
+// What the analytics panel shows in visual PTZ: its capability block (code 15) and the names of
+// the presets (code 9) and tours (code 16), each count within the panel's tables and each name
+// within its buffer.
+struct VisualPTZContent {
+    iapanel::VisualPTZCapsBlock caps{1, 1, 0, 1, 1, 1, 1, 1, 0, 0};
+    std::vector<std::string> presets;
+    std::vector<std::string> tours;
+};
+// The server route: the camera's capability words, tour list and preset list, where it has them.
+VisualPTZContent ServerVisualPTZContent(const streamclient::CameraEntry* entry, std::wstring_view presetText);
+// The protocol route: the library's answers, with the preset names of the settings block (none
+// when it could not be read) for `camera`. Unnamed presets are "<presetText> <number>".
+VisualPTZContent LocalVisualPTZContent(const ptz::LocalPTZCaps& library, const streamclient::PTZSettingsBlock* block,
+                                       int camera, std::wstring_view presetText);
 
 class VisualIO final : public media::FrameTap {
   public:

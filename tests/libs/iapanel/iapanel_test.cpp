@@ -491,3 +491,28 @@ TEST_F(PanelTest, FramesFromAnotherThreadAreShown) {
 }
 
 }  // namespace
+
+TEST(CornerPlace, TheBadgeTakesTheFirstCornerFreeOfFramesOrTheLeastCovered) {
+    const SIZE badge{40, 22};
+    struct Case {
+        const char* what;
+        std::vector<RECT> avoid;
+        RECT want;
+    } cases[] = {
+        {"nothing to avoid", {}, {276, 4, 316, 26}},
+        {"a frame under the top right", {{250, 10, 300, 60}}, {276, 214, 316, 236}},
+        {"a frame touching it", {{200, 4, 276, 40}}, {276, 214, 316, 236}},
+        {"a frame a pixel away", {{200, 4, 275, 40}}, {276, 4, 316, 26}},
+        {"both right corners taken", {{250, 0, 320, 240}}, {4, 214, 44, 236}},
+        {"every corner taken", {{0, 0, 320, 30}, {0, 200, 320, 240}, {300, 0, 320, 240}}, {4, 214, 44, 236}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RECT at = iapanel::CornerPlace(320, 240, badge, c.avoid);
+        EXPECT_EQ(std::vector<LONG>({at.left, at.top, at.right, at.bottom}),
+                  std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}));
+    }
+    // A window smaller than the badge still gets it whole, from its top left.
+    const RECT tiny = iapanel::CornerPlace(20, 10, badge, {});
+    EXPECT_EQ(std::vector<LONG>({tiny.left, tiny.top, tiny.right, tiny.bottom}), std::vector<LONG>({0, 0, 40, 22}));
+}
