@@ -253,6 +253,16 @@ void ServerEvents::QueuePayloadRecord(Type type, int index, const streamclient::
     Queue(std::move(r));
 }
 
+void ServerEvents::QueueValueRecord(Type type, int index, const streamclient::AuxiliaryEvent& event, int32_t value) {
+    ServerEventRecord r;
+    r.type = type;
+    r.index = index;
+    r.camera = CurrentCamera();
+    r.value = value;
+    r.time = event.time;
+    Queue(std::move(r));
+}
+
 void ServerEvents::QueueStored(Type type, CaptureKind file, int index, const streamclient::AuxiliaryEvent& event) {
     const auto stored = Read<streamclient::StoredGPSPayload>(event.payload);
     const size_t length = std::min<size_t>(stored.length, streamclient::kStoredGPSBytes);
@@ -344,26 +354,13 @@ bool ServerEvents::OnExtendedEvent(int code, int index, int value, const void* d
                 QueuePayloadRecord(Type::WirelessScan, index, event, CurrentCamera(), {bytes, sizeof scan});
                 break;
             }
-            case streamclient::kExtendedWirelessScanEnd: {
-                ServerEventRecord r;
-                r.type = Type::WirelessScanEnd;
-                r.index = index;
-                r.camera = CurrentCamera();
-                r.value = Read<streamclient::ScanEndPayload>(event.payload).accessPoints;
-                r.time = event.time;
-                Queue(std::move(r));
+            case streamclient::kExtendedWirelessScanEnd:
+                QueueValueRecord(Type::WirelessScanEnd, index, event,
+                                 Read<streamclient::ScanEndPayload>(event.payload).accessPoints);
                 break;
-            }
-            case streamclient::kExtendedSDCard: {
-                ServerEventRecord r;
-                r.type = Type::SDCard;
-                r.index = index;
-                r.camera = CurrentCamera();
-                r.value = Read<streamclient::SDCardPayload>(event.payload).status;
-                r.time = event.time;
-                Queue(std::move(r));
+            case streamclient::kExtendedSDCard:
+                QueueValueRecord(Type::SDCard, index, event, Read<streamclient::SDCardPayload>(event.payload).status);
                 break;
-            }
             case streamclient::kExtendedCounter: {
                 const auto counter = Read<streamclient::CounterPayload>(event.payload);
                 if (counter.length < sizeof counter) break;

@@ -210,6 +210,8 @@ class ServerEvents final : public media::ViewerEventSink {
     void Queue(ServerEventRecord record) noexcept;
     int16_t CurrentCamera() const { return p_.currentCamera ? p_.currentCamera() : int16_t{0}; }
     bool InViewerMode() const noexcept { return p_.viewer && p_.viewer->IsGUIMode(); }
+    // A record of the current camera carrying one value of the server's.
+    void QueueValueRecord(ServerEventType type, int index, const streamclient::AuxiliaryEvent& event, int32_t value);
     void QueuePayloadRecord(ServerEventType type, int index, const streamclient::AuxiliaryEvent& event, int camera,
                             std::span<const uint8_t> bytes);
     void QueueStored(ServerEventType type, CaptureKind file, int index, const streamclient::AuxiliaryEvent& event);
