@@ -1,0 +1,46 @@
+// What the remote-configuration dialog and its pages need of the control. The control implements
+// it; every call comes on the user-interface thread unless it says otherwise.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/info_code.h"
+#include "win/dialog.h"
+
+namespace config {
+
+class ConfigSite {
+  public:
+    // The language's texts, font and direction, for every dialog and page.
+    virtual win::DialogLook Look() = 0;
+    // The language text of a key ("IDS_...").
+    virtual std::wstring Text(std::wstring_view key) = 0;
+    // A message box over `owner` with the language text of `key`, an empty caption and the
+    // right-to-left reading when the language needs it; the button pressed.
+    virtual int ShowMessage(HWND owner, std::wstring_view key, UINT type) = 0;
+
+    // SetInfo `code` to the current server and camera with `block` (nullptr: no block); true when
+    // the client library accepted it. The busy notice runs around it where SetInfo runs it.
+    virtual bool SendBlock(streamclient::InfoCode code, void* block) = 0;
+    // GetInfo `code` for the current server into `block` as prefilled; true when it was answered.
+    virtual bool Query(streamclient::InfoCode code, void* block) = 0;
+
+    // The server's address as the control holds it (the IpAddress property reduced to its host).
+    virtual std::wstring HostText() = 0;
+    // The control's current camera (-1: none).
+    virtual int32_t CurrentCamera() = 0;
+    // The control's 16x16 image list (server 20, camera 19, connected 1, disconnected 10).
+    virtual HIMAGELIST SmallImages() = 0;
+    // The display mode (0: the control's own drawing).
+    virtual int32_t DisplayMode() = 0;
+
+  protected:
+    ~ConfigSite() = default;
+};
+
+}  // namespace config
