@@ -12,12 +12,13 @@
 //   host's). The last unregistration puts that one back, but only while the library's is still the
 //   process's: a filter installed later stays, and the library, which it may still call, stays
 //   loaded for the life of the process.
-// - On an unhandled exception the oldest registration's file is written (one dump per crash, of the
-//   type its settings name), on a thread of the library's own that waits from the first
-//   registration on, so that writing never needs the loader or a lock that the crashed thread may
-//   hold. The show-message flag then tells the user where the dump is, when the process has a
-//   desktop to show it on. Then the host's filter is called and its answer returned; without one
-//   the search goes on (EXCEPTION_CONTINUE_SEARCH).
+// - On an unhandled exception the oldest live registration's file is written, of the type its
+//   settings name; only the process's first unhandled exception is written, so that a second one
+//   does not overwrite its dump. The writing is done by a thread of the library's own that waits
+//   from the first registration on, so that it never needs the loader or a lock that the crashed
+//   thread may hold, and is waited for at most two minutes. The show-message flag then tells the
+//   user where the dump is, when the process has a desktop to show it on. Then the host's filter
+//   is called and its answer returned; without one the search goes on (EXCEPTION_CONTINUE_SEARCH).
 #pragma once
 
 #include <cstddef>
