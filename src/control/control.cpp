@@ -238,7 +238,12 @@ COmbrixCtrl::COmbrixCtrl()
                      serverEvents_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
-             .loggedIn = [this] { masks_.OnLoggedIn(IsDeviceMode()); },
+             .loggedIn =
+                 [this] {
+                     const bool deviceMode = IsDeviceMode();
+                     if (deviceMode) deviceQueries_.QueryServerIndex();
+                     masks_.OnLoggedIn(deviceMode);
+                 },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,

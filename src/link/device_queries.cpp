@@ -3,6 +3,7 @@
 #include "core/connection_settings.h"
 #include "link/server_link.h"
 #include "platform/device_blocks.h"
+#include "platform/info_blocks.h"
 
 namespace link {
 
@@ -61,6 +62,12 @@ int32_t DeviceQueries::GetPreGPSDataStroeInDevice(int32_t index, int32_t command
 
 int32_t DeviceQueries::GetPreZigbeeDataStroeInDevice(int32_t index, int32_t command, int32_t reserved) {
     return StoredData(index, InfoCode::StoredZigbeeData, command, reserved);
+}
+
+void DeviceQueries::QueryServerIndex() {
+    StateWord index{0};
+    if (Send(0, s_.link.CurrentCamera(), InfoCode::ServerIndex, 0, &index))
+        s_.state.serverIndex = static_cast<int32_t>(index.value);
 }
 
 // ---- The client library's switches ----

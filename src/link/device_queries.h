@@ -43,6 +43,10 @@ class DeviceQueries {
     int32_t GetPreGPSDataStroeInDevice(int32_t index, int32_t command, int32_t reserved);
     int32_t GetPreZigbeeDataStroeInDevice(int32_t index, int32_t command, int32_t reserved);
 
+    // Device mode, at each login: the device names the index its commands go to. Nothing changes
+    // when it does not answer.
+    void QueryServerIndex();
+
     // The client library's switches: TRUE, or FALSE without a client object.
     bool PauseX();
     bool ResumeX();
