@@ -229,7 +229,8 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::SetPTZSettingsBlock, 65844, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSettingsBlock},
     {CommandId::PTZSettingsBlock, 0, 65844, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::SettingsBlock},
-    {CommandId::SettingsBlock, 0, 536, 0},
+    // Read whole: the viewer writes what it read back, so half a block must not pass for the server's.
+    {CommandId::SettingsBlock, 0, 536, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::CameraSwitch, 44, 0, 0},
     // The server checks the start or the stop right by the parameter.
     {CommandId::InstantRecord, 4, 0, 0},

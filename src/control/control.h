@@ -182,6 +182,8 @@ class COmbrixCtrl final : public win::ax::Control,
     void ViewerSizeRequest(int kind, const RECT* rect) override;
     void FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) override;
     void SetStreamOptionFlag(bool on) override;
+    bool ExchangeSettingsBlock(bool set, void* buffer) override;
+    void QueryBoxInfo(bool all) override;
     void SwitchAudio(bool microphone, bool on) override;
     void ViewerPTZButton(int code, int value) override { ptzFront_.OnViewerPTZ(code, value); }
     void ViewerOutputButton(int code, const int32_t* data) override { visual_.OnViewerOutputButton(code, data); }

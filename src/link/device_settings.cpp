@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -248,6 +249,30 @@ int32_t DeviceSettings::IOReleaseRemoteConfigPrev(int32_t index) {
 
 bool DeviceSettings::ReleaseRemoteControl(int32_t) {
     return s_.link.HasControlLink() && ReleaseRight(s_.link.ServerIndex());
+}
+
+// ---- The viewer's settings block ----
+
+bool DeviceSettings::GetSettingsBlock536(void* buffer) {
+    if (!buffer || !s_.link.HasControlLink()) return false;
+    // Read into a block of our own: what the caller holds changes only for a whole answer.
+    ViewerSettingsBlock block{};
+    if (!Send(s_.link.ServerIndex(), s_.link.CurrentCamera(), InfoCode::SettingsBlock, 0, &block)) return false;
+    std::memcpy(buffer, &block, sizeof block);
+    return true;
+}
+
+bool DeviceSettings::SetSettingsBlock536(const void* source) {
+    if (!source || !s_.link.HasControlLink()) return false;
+    ViewerSettingsBlock block;
+    std::memcpy(&block, source, sizeof block);
+    block.camera = s_.link.CurrentCamera();
+    return Send(s_.link.ServerIndex(), block.camera, InfoCode::SetSettingsBlock, 0, &block);
+}
+
+bool DeviceSettings::ExchangeSettingsBlock(int32_t set, void* buffer) {
+    if (!buffer) return false;
+    return set == 0 ? GetSettingsBlock536(buffer) : SetSettingsBlock536(buffer);
 }
 
 // ---- RS-485 ----

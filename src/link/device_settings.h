@@ -94,6 +94,13 @@ class DeviceSettings {
     int32_t IOReleaseRemoteConfigPrev(int32_t index);
     bool ReleaseRemoteControl(int32_t reserved);
 
+    // The viewer's settings block of the current camera on the control link: read into the caller's
+    // 536 bytes (left as they were when it could not be read), or uploaded with the camera set.
+    bool GetSettingsBlock536(void* buffer);
+    bool SetSettingsBlock536(const void* block);
+    // The viewer's exchange: `set` 0 reads the block into `buffer`, otherwise uploads it.
+    bool ExchangeSettingsBlock(int32_t set, void* buffer);
+
     // Hex pairs for RS-485 port `port` (a last odd digit dropped): the byte count, or -1 for an
     // empty or too long text, another character, or a send that failed.
     int32_t SendToRS485(int32_t index, const std::wstring& data, int32_t port, int32_t time);

@@ -39,8 +39,7 @@ struct StreamPortsBlock {
 };
 static_assert(sizeof(StreamPortsBlock) == 8);
 
-// InfoCode::VideoSettings: one camera's picture; the fields a command does not set stay 0, which
-// the device reads as "unchanged".
+// InfoCode::VideoSettings: one camera's picture; the fields a command does not set stay 0.
 enum class RateMode : std::uint16_t { Constant = 1, Variable = 2 };
 struct VideoSettingsBlock {
     std::uint16_t camera;
@@ -119,6 +118,16 @@ static_assert(offsetof(StoredDataBlock, command) == 16);
 static_assert(offsetof(StoredDataBlock, status) == 20);
 static_assert(offsetof(StoredDataBlock, answer) == 24);
 static_assert(offsetof(StoredDataBlock, camera) == 28);
+
+// InfoCode::SettingsBlock and InfoCode::SetSettingsBlock: the viewer's settings of a camera, laid
+// out by the viewer library; the control sets only the camera of an upload.
+struct ViewerSettingsBlock {
+    std::uint8_t settings[520];
+    std::int32_t camera;
+    std::uint8_t reserved[12];
+};
+static_assert(sizeof(ViewerSettingsBlock) == 536);
+static_assert(offsetof(ViewerSettingsBlock, camera) == 520);
 
 // InfoCode::InstantRecord: bit c for camera c.
 struct InstantRecordBlock {

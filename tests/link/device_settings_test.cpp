@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,41 @@ TEST_F(DeviceSettings, InDeviceModeTheDeviceNamesTheServerIndex) {
     EXPECT_TRUE(settings.ReleaseRemoteControl(0));
     EXPECT_EQ(settings.IOReleaseRemoteConfigPrev(3), 1);
     EXPECT_TRUE(fake.commands.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer's settings block: an answer replaces the caller's block, a failed read leaves it as it
+// was (the viewer writes back what it read), and an upload carries the current camera.
+TEST_F(DeviceSettings, TheViewersSettingsBlockIsReadWholeOrNotAtAll) {
+    state.serverIndex = 4;
+    connection.Lock()->camera = 3;
+    bool answered = true;
+    ViewerSettingsBlock uploaded{};
+    fake.answer = [&](const test::Command& c, void* data) {
+        if (c.command == ToCommand(InfoCode::SettingsBlock) && answered)
+            std::memset(data, 0x5A, sizeof(ViewerSettingsBlock));
+        if (c.command == ToCommand(InfoCode::SetSettingsBlock)) std::memcpy(&uploaded, data, sizeof uploaded);
+        return answered;
+    };
+    std::vector<uint8_t> caller(sizeof(ViewerSettingsBlock), 0x11);
+    EXPECT_TRUE(settings.ExchangeSettingsBlock(0, caller.data()));
+    EXPECT_EQ(caller, std::vector<uint8_t>(caller.size(), 0x5A));
+    EXPECT_EQ(fake.commands.back(), (test::Command{4, 3, 140, 0, fake.commands.back().data, {}}));
+
+    answered = false;
+    std::fill(caller.begin(), caller.end(), uint8_t{0x11});
+    EXPECT_FALSE(settings.ExchangeSettingsBlock(0, caller.data()));
+    EXPECT_EQ(caller, std::vector<uint8_t>(caller.size(), 0x11));
+
+    answered = true;
+    EXPECT_TRUE(settings.ExchangeSettingsBlock(1, caller.data()));
+    EXPECT_EQ(uploaded.camera, 3);
+    EXPECT_EQ(uploaded.settings[519], 0x11);
+    EXPECT_EQ(fake.commands.back().command, 139);
+    EXPECT_FALSE(settings.ExchangeSettingsBlock(0, nullptr));
 }
 
 }  // namespace
