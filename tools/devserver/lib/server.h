@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_settings.h"
 #include "options.h"
 #include "pictures.h"
 #include "platform/io_records.h"
@@ -98,6 +99,8 @@ class DevServer {
     streamclient::PanelStoreBlock PanelStore() const;
     // The scene-change detector's last upload for a camera (empty when none or out of range).
     wire::Bytes SceneData(int camera) const;
+    // The IP-device settings saved so far.
+    const DeviceSettings& Devices() const noexcept { return devices_; }
 
   private:
     class Peer;
@@ -172,6 +175,8 @@ class DevServer {
     using Broadcasts = std::vector<Broadcast>;
 
     void Print(const std::string& line);
+    // What the device settings' questions are answered from (device_settings.cpp).
+    static DeviceSettings::Facts DeviceFacts(const State& state);
     // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
     wire::ReplyStatus PTZ(std::uint64_t client, const wire::Request& request, Notices& notices);
     // Bytes for a camera's RS-485 port; what the port answers goes to `reply`.
@@ -232,6 +237,7 @@ class DevServer {
     std::atomic<std::uint64_t> nextClient_{1};
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
+    DeviceSettings devices_;
     std::mutex outputMutex_;
 
     struct Attacher {
