@@ -163,10 +163,20 @@ TEST_F(PTZDriverTest, TheLatestOfTwoMovesRepeatsUntilOneStopEndsBoth) {
     ASSERT_TRUE(driver.PTZLeft());
     ASSERT_TRUE(driver.PTZZoomIn());
     EXPECT_EQ(driver.RepeatCount(), 2);
-    std::vector<Sent> sent = WaitForSends(2);
+    // The repeat thread may send the left once before the zoom takes its place; from the first
+    // zoom on, only the zoom repeats.
+    const Sent zoom{0, 5, 12, 0};  // the stored speed 2 plus 10
+    std::vector<Sent> sent;
+    for (int i = 0; i < 100; ++i) {
+        sent = recording.Calls();
+        while (!sent.empty() && sent.front() == Sent{0, 1, 12, 0})
+            sent.erase(sent.begin());
+        if (sent.size() >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_GE(sent.size(), 2u);
     for (const Sent& s : sent)
-        EXPECT_EQ(s, (Sent{0, 5, 12, 0}));  // the stored speed 2 plus 10, not the left
+        EXPECT_EQ(s, zoom);
     driver.PTZStop();
     for (int i = 0; i < 100 && driver.RepeatCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
