@@ -82,7 +82,23 @@ TEST_F(ServerRecordTest, EachSwitchChangesTheServerAndItsReportsComeBackAsEvents
     const auto monitoring = Texts(recorder, L"IOMonitorActiveChange");
     EXPECT_EQ(monitoring.back().rfind(L"IOMonitorActiveChange(Value=0", 0), 0u) << monitoring.back();
     EXPECT_EQ(Texts(recorder, L"ScheduleActiveChange").back().rfind(L"ScheduleActiveChange(Value=1", 0), 0u);
-    EXPECT_TRUE(Pump(4000, [&] { return recorder.Count(L"CamRecordStatusChange") >= 4 * 4; }));
+    // Each recording report gives every camera's state; the last one, camera 0 alone.
+    const std::vector<std::wstring> last = {
+        L"CamRecordStatusChange(CamIndex=0, Value=1", L"CamRecordStatusChange(CamIndex=1, Value=0",
+        L"CamRecordStatusChange(CamIndex=2, Value=0", L"CamRecordStatusChange(CamIndex=3, Value=0"};
+    const auto lastReportSeen = [&] {
+        const auto cameras = Texts(recorder, L"CamRecordStatusChange");
+        if (cameras.size() < 4) return false;
+        for (size_t i = 0; i < 4; ++i)
+            if (cameras[cameras.size() - 4 + i].rfind(last[i], 0) != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(Pump(4000, lastReportSeen));
+    const auto cameras = Texts(recorder, L"CamRecordStatusChange");
+    EXPECT_NE(std::find_if(
+                  cameras.begin(), cameras.end(),
+                  [](const std::wstring& t) { return t.rfind(L"CamRecordStatusChange(CamIndex=2, Value=1", 0) == 0; }),
+              cameras.end());
     EXPECT_EQ(c->Close(), 0u);
 }
 
