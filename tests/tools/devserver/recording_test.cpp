@@ -83,7 +83,7 @@ TEST(DevServerRecording, OneStartsTwoOrZeroStopsAndEachNeedsItsRight) {
     const RecordingChange change = SetSwitch(state, wire::CommandId::SetSchedule, 1, right::kAll);
     EXPECT_EQ(change.saved, "saved schedule on");
     ASSERT_EQ(change.reports.size(), 1u);
-    EXPECT_EQ(change.reports[0].payload, (wire::Bytes{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(change.reports[0].payload, (wire::Bytes{1, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(RecordingReports(state).size(), 3u);
 }
 

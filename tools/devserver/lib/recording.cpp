@@ -48,7 +48,6 @@ StatusReport ScheduleReport(const RecordingState& state) {
     wire::Bytes payload;
     PutU32(payload, state.schedule ? 1 : 0);
     PutU32(payload, kRowEnabled);
-    PutU32(payload, 0);
     return {IOStatusType::Schedule, std::move(payload)};
 }
 
