@@ -51,9 +51,15 @@ class ServerRecordTest : public PageTest {
 };
 
 TEST_F(ServerRecordTest, EachSwitchChangesTheServerAndItsReportsComeBackAsEvents) {
-    Start();
+    devserver::Options options;
+    options.stateReports = true;
+    Start(options);
     Recorder recorder;
     auto c = Play(recorder);
+    // Subscribed at the connection, the control is told the state as it is.
+    ASSERT_TRUE(
+        Pump(4000, [&] { return recorder.Has(L"ScheduleActiveChange") && recorder.Has(L"IOMonitorActiveChange"); }));
+    EXPECT_EQ(Texts(recorder, L"ScheduleActiveChange")[0].rfind(L"ScheduleActiveChange(Value=0", 0), 0u);
 
     EXPECT_EQ(Call(*c, L"StartSVRRecord", {2, kTrue}), kTrue);
     EXPECT_EQ(Call(*c, L"StartSVRRecord", {0, kTrue}), kTrue);
@@ -77,7 +83,8 @@ TEST_F(ServerRecordTest, EachSwitchChangesTheServerAndItsReportsComeBackAsEvents
                                                  "saved monitoring off", "saved schedule on"}));
     // The server's reports: the recording state of each camera, monitoring and the schedule.
     ASSERT_TRUE(Pump(4000, [&] {
-        return recorder.Has(L"ScheduleActiveChange") && Texts(recorder, L"IOMonitorActiveChange").size() >= 3;
+        return Texts(recorder, L"ScheduleActiveChange").size() >= 2 &&
+               Texts(recorder, L"IOMonitorActiveChange").size() >= 3;
     }));
     const auto monitoring = Texts(recorder, L"IOMonitorActiveChange");
     EXPECT_EQ(monitoring.back().rfind(L"IOMonitorActiveChange(Value=0", 0), 0u) << monitoring.back();

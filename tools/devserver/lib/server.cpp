@@ -514,7 +514,7 @@ class DevServer::Peer {
                 else
                     monitor_ &= ~flags;
                 // A new subscriber learns the recording, monitoring and schedule state at once.
-                if (!hadStatus && (monitor_ & streamclient::monitor_flag::kIOStatus)) {
+                if (server_.options_.stateReports && !hadStatus && (monitor_ & streamclient::monitor_flag::kIOStatus)) {
                     std::vector<StatusReport> reports = RecordingReports(server_.state_.Lock()->recording);
                     for (StatusReport& report : reports)
                         Write(IOStatusFrame(report.type, std::move(report.payload)));
