@@ -187,9 +187,10 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::MonitorStatus, 0, 4, 0},
     {CommandId::ScheduleStatus, 0, 4, 0},
     {CommandId::SetCameraImage, 6, 6, right::kCameraSettings, BlockShape::Fixed, CommandId::CameraImage},
-    {CommandId::SetRecordStatus, 8, 0, right::kRecordStart, BlockShape::Fixed, CommandId::RecordStatus},
-    {CommandId::SetMonitor, 1, 0, right::kRecordStart, BlockShape::Fixed, CommandId::MonitorStatus},
-    {CommandId::SetSchedule, 1, 0, right::kScheduleStart, BlockShape::Fixed, CommandId::ScheduleStatus},
+    // Starting and stopping need different rights: the server checks each change.
+    {CommandId::SetRecordStatus, 8, 0, 0, BlockShape::Fixed, CommandId::RecordStatus},
+    {CommandId::SetMonitor, 1, 0, 0, BlockShape::Fixed, CommandId::MonitorStatus},
+    {CommandId::SetSchedule, 1, 0, 0, BlockShape::Fixed, CommandId::ScheduleStatus},
     {CommandId::ReleaseRemoteConfig, 8, 0, 0},
     {CommandId::IOActiveMask, 0, 220, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::SetMotionRegions, 100, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::MotionRegions},

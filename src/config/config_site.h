@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/info_code.h"
 #include "win/dialog.h"
@@ -38,6 +39,15 @@ class ConfigSite {
     virtual HIMAGELIST SmallImages() = 0;
     // The display mode (0: the control's own drawing).
     virtual int32_t DisplayMode() = 0;
+
+    // The recording page.
+    struct ServerCamera {
+        int index;  // in the server's first camera list
+        std::wstring name;
+    };
+    // The valid cameras of the server's first list, in order, read under the server-information
+    // lock; none without a login's description (ListServerCameras reads them).
+    virtual std::vector<ServerCamera> ServerCameras() = 0;
 
   protected:
     ~ConfigSite() = default;

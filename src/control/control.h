@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "config/server_record.h"
 #include "control/inert_methods.h"
 #include "core/busy_notice.h"
 #include "core/color_static.h"
@@ -14,6 +15,7 @@
 #include "core/connection_status.h"
 #include "core/crash_dump.h"
 #include "core/events.h"
+#include "core/message_box.h"
 #include "core/installation.h"
 #include "core/poster.h"
 #include "core/properties.h"
@@ -403,6 +405,23 @@ class COmbrixCtrl final : public win::ax::Control,
     link::AccountRequests accounts_;
     link::CommandMultiplexer multiplexer_;
     link::ServerQueries queries_;
+
+    // The server's own recording, I/O monitoring and schedule, switched from the page.
+    config::ServerRecording serverRecording_{
+        {.serverIndex = [this] { return link_.State().serverIndex.load(); },
+         .serverVersion = [this] { return link_.State().serverVersion.load(); },
+         .hasRight = [this](int32_t index, uint32_t mask) { return queries_.HasRight(index, mask); },
+         .query = [this](int32_t index, streamclient::InfoCode code,
+                         void* block) { return queries_.Query(code, index, block); },
+         .send =
+             [this](int32_t index, streamclient::InfoCode code, void* block) {
+                 const int16_t camera = connection_.Lock()->camera;  // not held during the command
+                 return multiplexer_.SendBlock(code, index, camera, block);
+             },
+         .showMessage =
+             [this](std::wstring_view key) {
+                 core::ShowMessageBox(Hwnd(), language_.GetString(key), L"", MB_ICONINFORMATION, rightToLeft_);
+             }}};
 
     // Inputs and outputs: the model, the pins, the output hold, the records and the I/O links.
     io::IOControl io_{

@@ -52,6 +52,7 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto serverList = &COmbrixCtrl::serverList_;
     using ServerList = login::ReConnect;
     using Q = link::ServerQueries;
+    constexpr auto serverRecording = &COmbrixCtrl::serverRecording_;
     constexpr auto audio = &COmbrixCtrl::audio_;
     using Audio = media::AudioChannel;
     constexpr auto settings = &COmbrixCtrl::streamSettings_;
@@ -133,6 +134,12 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<queries, &Q::GetSVRIOMonitorStatus>(L"GetSVRIOMonitorStatus"),
         Method<queries, &Q::GetRemotControlPrev>(L"GetRemotControlPrev"),
         Method<queries, &Q::IOGetRemoteConfigPrev>(L"IOGetRemoteConfigPrev"),
+
+        // The server's own recording, I/O monitoring and schedule
+        Method<serverRecording, &config::ServerRecording::StartSVRRecord>(L"StartSVRRecord"),
+        Method<serverRecording, &config::ServerRecording::IOStartSVRRecord>(L"IOStartSVRRecord"),
+        Method<serverRecording, &config::ServerRecording::StartSVRSchedule>(L"StartSVRSchedule"),
+        Method<serverRecording, &config::ServerRecording::StartSVRIOMonitor>(L"StartSVRIOMonitor"),
 
         // Guest count-down and delay
         Method<link, &L::GetCountDownTime>(L"GetCountDownTime"),

@@ -443,6 +443,22 @@ void IOControl::Take(const IOStatusRecord& record) {
     }
     if (toViewer) PassToViewer();
     const auto type = static_cast<IOStatusType>(record.type);
+    if (p_.serverStateReport) {
+        if (type == IOStatusType::CameraRecordStatus) {
+            const auto payload = PayloadOf<streamclient::CameraRecordPayload>(record);
+            p_.serverStateReport({.kind = ServerStateReport::Kind::Recording,
+                                  .cameras0to31 = payload.cameras0to31,
+                                  .cameras32to63 = payload.cameras32to63,
+                                  .enable = payload.adjustEnable});
+        } else if (type == IOStatusType::IOMonitoring) {
+            p_.serverStateReport({.kind = ServerStateReport::Kind::Monitoring,
+                                  .active = Word(record, 4) != 0,
+                                  .enable = Word(record, 8)});
+        } else if (type == IOStatusType::Schedule) {
+            p_.serverStateReport(
+                {.kind = ServerStateReport::Kind::Schedule, .active = Word(record, 0) != 0, .enable = Word(record, 4)});
+        }
+    }
     if (p_.dialogRecord && (type == IOStatusType::PinEnableMasks || type == IOStatusType::OutputStates))
         p_.dialogRecord(record);
 }
@@ -546,12 +562,22 @@ bool IOControl::IOMonitoringActive() {
 bool IOControl::ScheduleActive() {
     return state_.Lock()->schedule;
 }
+ServerStateEnables IOControl::LastServerStateEnables() {
+    auto state = state_.Lock();
+    return {
+        .recording = state->recordAdjustEnable, .monitoring = state->ioRowEnable, .schedule = state->scheduleRowEnable};
+}
 
 void IOControl::ResetAlarmState() noexcept {
     OnOutputHoldEnded();
     viewerHold_ = false;
     visualHold_ = false;
-    state_.Lock()->outputStates = {};
+    {
+        // The next server reports its own enable flags.
+        auto state = state_.Lock();
+        state->outputStates = {};
+        state->recordAdjustEnable = state->ioRowEnable = state->scheduleRowEnable = 0;
+    }
     auto queue = queue_.Lock();
     queue->records.clear();
     queue->posted = false;

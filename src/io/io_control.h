@@ -65,6 +65,22 @@ struct OutputHold {
     uint16_t seconds = 0;
 };
 
+// What the server reported of its own recording, I/O monitoring or schedule, for the remote
+// configuration's pages: the state and the flag that lets the page's row be used.
+struct ServerStateReport {
+    enum class Kind { Recording, Monitoring, Schedule } kind;
+    uint32_t cameras0to31 = 0;  // recording: one bit per camera
+    uint32_t cameras32to63 = 0;
+    bool active = false;  // monitoring, schedule
+    int32_t enable = 0;
+};
+// The enable flags of the last reports; 0 until one arrives.
+struct ServerStateEnables {
+    int32_t recording = 0;
+    int32_t monitoring = 0;
+    int32_t schedule = 0;
+};
+
 class IOControl {
   public:
     struct Parts {
@@ -94,6 +110,9 @@ class IOControl {
         std::function<void(int camera, int image)> cameraIcon;
         // The output hold's count-down reached the user-interface thread (granted, seconds).
         std::function<void(bool granted, int32_t seconds)> holdTime;
+        // A report of the server's recording, monitoring or schedule, for the remote
+        // configuration's pages; on the library's thread, after the record's state is taken.
+        std::function<void(const ServerStateReport&)> serverStateReport;
     };
 
     explicit IOControl(Parts parts);
@@ -216,12 +235,13 @@ class IOControl {
     uint32_t ImageFeatures(int camera);
     bool IOMonitoringActive();
     bool ScheduleActive();
+    ServerStateEnables LastServerStateEnables();
 
     // The server closed the connection; on the library's thread.
     void OnServerClosed() noexcept {
         if (p_.serverClosed) p_.serverClosed();
     }
-    // At every disconnect: the hold let go of, the output states forgotten.
+    // At every disconnect: the hold let go of, the output states and the enable flags forgotten.
     void ResetAlarmState() noexcept;
 
   private:

@@ -140,9 +140,9 @@ int32_t ServerQueries::GetSVRRecordStatus(int32_t camera) {
 
 int32_t ServerQueries::StateQuery(InfoCode code) {
     if (!HasControlLink() || s_.link.ServerVersion() < kServerStateVersion) return kUnsupported;
-    // Unanswered, the word stays 0: not active.
+    // Unanswered, the zeroed word would say "not running": the query failed instead.
     StateWord state{0};
-    Send(s_.link.ServerIndex(), 0, code, &state, false);
+    if (!Send(s_.link.ServerIndex(), 0, code, &state, false)) return kUnsupported;
     return state.value == 1 ? 1 : 0;
 }
 

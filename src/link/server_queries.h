@@ -52,8 +52,8 @@ class ServerQueries {
     // Local recording of the stream: always in device mode, else by the extra rights word.
     bool HasRecordRight();
 
-    // Dispatch getters; -1 where the server is too old (or did not say whether it records), 0
-    // where a right is missing.
+    // Dispatch getters; -1 where the server is too old (or did not answer whether it records,
+    // monitors or runs its schedule), 0 where a right is missing.
     int32_t GetCamAttribute(int32_t iCmd, int32_t reserved);
     int32_t GetSVRRecordStatus(int32_t camera);
     int32_t GetSVRScheduleStatus();

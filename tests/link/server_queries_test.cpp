@@ -208,12 +208,13 @@ TEST_F(Queries, ScheduleAndMonitorState) {
     stateWord = 2;
     EXPECT_EQ(queries.GetSVRScheduleStatus(), 0);
     stateWord = 1;
-    stateAnswered = false;  // the server wrote nothing: the word stays 0
-    EXPECT_EQ(queries.GetSVRIOMonitorStatus(), 0);
+    stateAnswered = false;  // not "stopped" when the server does not answer
+    EXPECT_EQ(queries.GetSVRIOMonitorStatus(), -1);
+    EXPECT_EQ(queries.GetSVRScheduleStatus(), -1);
     stateAnswered = true;
     state.serverVersion = 7019;
     EXPECT_EQ(queries.GetSVRScheduleStatus(), -1);
-    EXPECT_EQ(Sent(15), 2);
+    EXPECT_EQ(Sent(15), 3);
     EXPECT_EQ(Sent(14), 2);
 }
 

@@ -59,6 +59,8 @@ TEST(DevServerOptions, EveryOptionIsTaken) {
     EXPECT_EQ(side.options->version, 8032u);
     EXPECT_FALSE(ParseOptions({"--hint", std::string(65, 'h')}).options);
 
+    EXPECT_FALSE(o.stateReports);
+    EXPECT_TRUE(ParseOptions({"--state-reports"}).options->stateReports);
     EXPECT_TRUE(ParseOptions({"--device", "device"}).options->deviceMode);
     EXPECT_FALSE(ParseOptions({"--device", "server"}).options->deviceMode);
     // Alone, last or before another option, --device is a single device.

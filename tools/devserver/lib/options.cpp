@@ -11,7 +11,7 @@ const char kUsage[] =
     "                        [--device server|device|ID] [--version N] [--size WxH] [--fps N] [--rights MASK]\n"
     "                        [--guest-limit S] [--max-users N] [--listen ADDRESS] [--ptz-hold S]\n"
     "                        [--output-hold S]\n"
-    "                        [--encrypt] [--verify] [--hint TEXT] [--must-change]\n"
+    "                        [--encrypt] [--verify] [--hint TEXT] [--must-change] [--state-reports]\n"
     "The command port also serves the login side channel (connection type 1), by --version:\n"
     "  every version: logout 0x03, verification query 0x13 (yes with --verify), login 0x07;\n"
     "  from 6900: public key 0x41, encryption mode 0x43 (1 with --encrypt), encrypted login 0x42;\n"
@@ -29,6 +29,9 @@ const char kUsage[] =
     "  seconds (10); while one holds them, the others' pin commands and pin enabling are refused.\n"
     "  Each output change prints `output MODULE PIN on|off`, a hold given back `output-hold released`,\n"
     "  each record kept `saved WHAT ...`.\n"
+    "Recording per camera, I/O monitoring and the schedule: each change prints `saved ...` and is\n"
+    "  reported to the links subscribed to I/O status; with --state-reports a link that subscribes\n"
+    "  is told all three at once.\n"
     "Lines on standard input (numbers from 0): size WxH, stall on|off, video-lost CAM on|off,\n"
     "  motion CAM on|off, input MODULE PIN on|off, gps CAM TEXT, aux CODE CAM VALUE [HEX],\n"
     "  status TYPE [HEX], burst COUNT, scene CAM on|off, quit. aux sends auxiliary data of an\n"
@@ -121,6 +124,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         if (name == "--help" || name == "-h") {
             parsed.help = true;
             return parsed;
+        }
+        if (name == "--state-reports") {
+            o.stateReports = true;
+            continue;
         }
         if (name == "--encrypt" || name == "--verify" || name == "--must-change") {
             (name == "--encrypt" ? o.encrypt : name == "--verify" ? o.verify : o.mustChange) = true;

@@ -45,6 +45,10 @@ struct Options {
     std::uint32_t ptzHoldMs = 10000;
     // Likewise for the outputs: how long a client holds them without a further request.
     std::uint32_t outputHoldMs = 10000;
+    // A link that subscribes to I/O status is told the recording, monitoring and schedule state at
+    // once (otherwise only their changes), so that the configuration pages start with their rows'
+    // enable flags.
+    bool stateReports = false;
 };
 
 // The options, or the reason they are not understood.

@@ -508,10 +508,17 @@ class DevServer::Peer {
                 return stream ? wire::ReplyStatus::Ok : wire::ReplyStatus::Unsupported;
             case wire::Op::Monitor: {
                 const auto flags = static_cast<std::uint32_t>(r.args[0]);
+                const bool hadStatus = (monitor_ & streamclient::monitor_flag::kIOStatus) != 0;
                 if (r.args[1])
                     monitor_ |= flags;
                 else
                     monitor_ &= ~flags;
+                // A new subscriber learns the recording, monitoring and schedule state at once.
+                if (server_.options_.stateReports && !hadStatus && (monitor_ & streamclient::monitor_flag::kIOStatus)) {
+                    std::vector<StatusReport> reports = RecordingReports(server_.state_.Lock()->recording);
+                    for (StatusReport& report : reports)
+                        Write(IOStatusFrame(report.type, std::move(report.payload)));
+                }
                 return wire::ReplyStatus::Ok;
             }
             case wire::Op::PTZ:
@@ -526,6 +533,16 @@ class DevServer::Peer {
                 return wire::ReplyStatus::Unsupported;
         }
         return wire::ReplyStatus::Unsupported;
+    }
+
+    // A change of the recording state: printed, and told to the links subscribed to I/O status.
+    wire::ReplyStatus Recorded(RecordingChange change) {
+        if (change.status != wire::ReplyStatus::Ok) return change.status;
+        server_.Print(change.saved);
+        for (StatusReport& report : change.reports)
+            broadcasts_.push_back(
+                {streamclient::monitor_flag::kIOStatus, IOStatusFrame(report.type, std::move(report.payload))});
+        return change.status;
     }
 
     wire::ReplyStatus Command(const wire::Request& r, wire::Bytes& out) {
@@ -570,26 +587,20 @@ class DevServer::Peer {
                 return wire::ReplyStatus::Ok;
             }
             case wire::CommandId::RecordStatus:
-                out.assign(state->record, state->record + 8);
-                return wire::ReplyStatus::Ok;
-            case wire::CommandId::SetRecordStatus:
-                std::memcpy(state->record, in, 8);
+                out = RecordStatusReply(state->recording);
                 return wire::ReplyStatus::Ok;
             case wire::CommandId::MonitorStatus:
-                PutU32(out, state->monitoring);
-                return wire::ReplyStatus::Ok;
             case wire::CommandId::ScheduleStatus:
-                PutU32(out, state->schedule);
+                out = SwitchStatusReply(id == static_cast<std::int32_t>(wire::CommandId::MonitorStatus)
+                                            ? state->recording.monitoring
+                                            : state->recording.schedule);
                 return wire::ReplyStatus::Ok;
+            case wire::CommandId::SetRecordStatus:
+                return Recorded(SetRecording(state->recording, r.data, server_.options_.rights, kCameras));
             case wire::CommandId::SetMonitor:
-            case wire::CommandId::SetSchedule: {
-                const bool monitor = id == static_cast<std::int32_t>(wire::CommandId::SetMonitor);
-                const bool start = in[0] == 1;
-                if (!start && !HasRight(monitor ? wire::right::kRecordStop : wire::right::kScheduleStop))
-                    return wire::ReplyStatus::Denied;
-                (monitor ? state->monitoring : state->schedule) = start ? 1 : 0;
-                return wire::ReplyStatus::Ok;
-            }
+            case wire::CommandId::SetSchedule:
+                return Recorded(
+                    SetSwitch(state->recording, static_cast<wire::CommandId>(id), in[0], server_.options_.rights));
             case wire::CommandId::OutputDown:
             case wire::CommandId::OutputUp:
             case wire::CommandId::OutputReset:

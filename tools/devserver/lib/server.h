@@ -21,6 +21,7 @@
 #include "platform/io_records.h"
 #include "platform/ptz_records.h"
 #include "ptz.h"
+#include "recording.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/socket.h"
@@ -135,9 +136,7 @@ class DevServer {
         bool videoLost[kCameras] = {};
         bool sceneChanged[kCameras] = {};      // an object stands in the camera's picture
         std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
-        std::uint8_t record[8] = {};
-        std::uint32_t monitoring = 0;
-        std::uint32_t schedule = 0;
+        RecordingState recording;
         // The I/O pins: bit p of word m is pin p of module m.
         std::uint16_t inputs[kModules] = {};
         std::uint16_t outputs[kModules] = {};
