@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <unknwn.h>
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,27 @@ class ConfigSite {
     virtual HIMAGELIST SmallImages() = 0;
     // The display mode (0: the control's own drawing).
     virtual int32_t DisplayMode() = 0;
+
+    // What the dialog itself needs to open, close and load its pages.
+    // Device mode (single video servers and IP cameras) rather than server mode.
+    virtual bool IsDeviceMode() noexcept = 0;
+    // Any thread: the FixSize property, and the control's closing: either keeps the dialog open
+    // when the stream ends.
+    virtual bool FixSize() noexcept = 0;
+    virtual bool IsClosing() noexcept = 0;
+    // The client library's generic command `code` with `data` to the current server and camera,
+    // outside SetInfo's table; true when the library accepted it.
+    virtual bool SendCommand(streamclient::InfoCode code, void* data) = 0;
+    // Any thread: the server reported a change of its configuration (WM_OCX_SERVER_CHANGE with
+    // `word`).
+    virtual void PostServerChange(uint32_t word) noexcept = 0;
+    // The control's window, which owns the dialog; a reference that keeps the control alive while
+    // the dialog runs modally (the page may release it meanwhile).
+    virtual HWND ControlWindow() noexcept = 0;
+    virtual IUnknown* KeepOwnerAlive() noexcept = 0;
+    // The server's version, and whether the user may change the camera image settings.
+    virtual int32_t ServerVersion() noexcept = 0;
+    virtual bool HasCameraSettingsRight() noexcept = 0;
 
   protected:
     ~ConfigSite() = default;
