@@ -199,7 +199,8 @@ COmbrixCtrl::COmbrixCtrl()
              &io_,
              &alarmNotifier_,
              &motion_,
-             &serverEvents_},
+             &serverEvents_,
+             &remoteConfig_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -272,7 +273,8 @@ COmbrixCtrl::COmbrixCtrl()
                                  microphone ? media::AudioDirection::Microphone : media::AudioDirection::Speaker,
                                  std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
-                         }},
+                         },
+                     .openRemoteConfig = [this](int32_t mode) { remoteConfig_.ShowInMode(mode); }},
            .accounts = &accounts_,
            .viewers = &viewers_,
            .ptz = &ptz_,
@@ -323,6 +325,7 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
     commands_.Add(core::kAlarmNotify, [this](UINT) { alarmDialog_.Show(); });
+    commands_.Add(core::kRemoteConfig, [this](UINT) { remoteConfig_.ShowRemoteCfgDlg(); });
     commands_.Add(core::kStreamSettings,
                   [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -378,6 +381,8 @@ int COmbrixCtrl::OnCreate() {
 }
 
 void COmbrixCtrl::OnClose() {
+    // The remote configuration's modal run ends; its pages go with the dialog.
+    remoteConfig_.End(IDCANCEL);
     // A server list still open ends first: its OK would connect again.
     serverList_.Close();
     // A login dialog still open ends, and its worker with it.
@@ -548,6 +553,20 @@ void COmbrixCtrl::SendRatesToViewer() {
     direction(media::AudioDirection::Speaker, audio_.IsAudioPlay(), audio_.GetAudioDataRateX(0), rates.speaker);
     direction(media::AudioDirection::Microphone, audio_.IsMicPlay(), audio_.GetMicDataRateX(0), rates.microphone);
     viewers_.SendRates(rates);
+}
+
+int COmbrixCtrl::ShowMessage(HWND owner, std::wstring_view key, UINT type) {
+    return core::ShowMessageBox(owner, language_.GetString(key), L"", type, rightToLeft_);
+}
+
+bool COmbrixCtrl::SendBlock(streamclient::InfoCode code, void* block) {
+    const int16_t camera = connection_.Lock()->camera;  // not held during the command
+    return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+}
+
+HIMAGELIST COmbrixCtrl::SmallImages() {
+    if (!smallImages_) smallImages_ = config::MakeSmallImages();
+    return smallImages_.Get();
 }
 
 bool COmbrixCtrl::HasCameraSettingsRight() noexcept {
