@@ -25,8 +25,9 @@ class ConfigSite {
     // right-to-left reading when the language needs it; the button pressed.
     virtual int ShowMessage(HWND owner, std::wstring_view key, UINT type) = 0;
 
-    // SetInfo `code` to the current server and camera with `block` (nullptr: no block); true when
-    // the client library accepted it. The busy notice runs around it where SetInfo runs it.
+    // SetInfo `code` to the current server and camera with `block` (nullptr: a code that carries no
+    // bytes); true when the client library accepted it. The busy notice runs around it where SetInfo
+    // runs it.
     virtual bool SendBlock(streamclient::InfoCode code, void* block) = 0;
     // GetInfo `code` for the current server into `block` as prefilled; true when it was answered.
     virtual bool Query(streamclient::InfoCode code, void* block) = 0;

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <array>
 #include <utility>
 
 #include "core/menu_items.h"
@@ -561,7 +562,10 @@ int COmbrixCtrl::ShowMessage(HWND owner, std::wstring_view key, UINT type) {
 
 bool COmbrixCtrl::SendBlock(streamclient::InfoCode code, void* block) {
     const int16_t camera = connection_.Lock()->camera;  // not held during the command
-    return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block);
+    // A code that carries no bytes (SaveCameraSettings) still goes SetInfo's way for block codes;
+    // the library reads none of these.
+    std::array<uint8_t, 8> none{};
+    return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block ? block : none.data());
 }
 
 HIMAGELIST COmbrixCtrl::SmallImages() {
