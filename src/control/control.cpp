@@ -339,6 +339,7 @@ COmbrixCtrl::~COmbrixCtrl() {
 
 int COmbrixCtrl::OnCreate() {
     // No step's failure ends the creation: the feature it brings stays absent.
+    core::InitCrashDump(crashDump_, installation_.Folders().root);
     statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
@@ -421,6 +422,7 @@ void COmbrixCtrl::OnClose() {
     alarmDialog_.Close();
     busy_.Close();
     poster_.Detach();
+    crashDump_.reset();
 }
 
 std::vector<detect::CameraEntry> COmbrixCtrl::DetectionCameras() {

@@ -15,6 +15,7 @@
 #include "core/color_static.h"
 #include "core/connection_settings.h"
 #include "core/connection_status.h"
+#include "core/crash_dump.h"
 #include "core/events.h"
 #include "core/installation.h"
 #include "core/poster.h"
@@ -276,6 +277,9 @@ class COmbrixCtrl final : public win::ax::Control,
     // Members are built in this order and destroyed in the reverse one: a feature comes after
     // what it is given.
     core::Installation installation_;
+    // Crash dumps of the host, when the install folder's debug settings ask for them: registered at
+    // creation, given back at teardown.
+    std::unique_ptr<core::CrashDumpLoader> crashDump_;
     win::Guarded<core::ConnectionSettings> connection_;
     core::ControlProperties properties_;
     lang::CLanguage language_;
