@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <unknwn.h>
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,9 @@ class ConfigSite {
     // right-to-left reading when the language needs it; the button pressed.
     virtual int ShowMessage(HWND owner, std::wstring_view key, UINT type) = 0;
 
-    // SetInfo `code` to the current server and camera with `block` (nullptr: no block); true when
-    // the client library accepted it. The busy notice runs around it where SetInfo runs it.
+    // SetInfo `code` to the current server and camera with `block` (nullptr: a code that carries no
+    // bytes); true when the client library accepted it. The busy notice runs around it where SetInfo
+    // runs it.
     virtual bool SendBlock(streamclient::InfoCode code, void* block) = 0;
     // GetInfo `code` for the current server into `block` as prefilled; true when it was answered.
     virtual bool Query(streamclient::InfoCode code, void* block) = 0;
@@ -48,6 +50,27 @@ class ConfigSite {
     // The valid cameras of the server's first list, in order, read under the server-information
     // lock; none without a login's description (ListServerCameras reads them).
     virtual std::vector<ServerCamera> ServerCameras() = 0;
+
+    // What the dialog itself needs to open, close and load its pages.
+    // Device mode (single video servers and IP cameras) rather than server mode.
+    virtual bool IsDeviceMode() noexcept = 0;
+    // Any thread: the FixSize property, and the control's closing: either keeps the dialog open
+    // when the stream ends.
+    virtual bool FixSize() noexcept = 0;
+    virtual bool IsClosing() noexcept = 0;
+    // The client library's generic command `code` with `data` to the current server and camera,
+    // outside SetInfo's table; true when the library accepted it.
+    virtual bool SendCommand(streamclient::InfoCode code, void* data) = 0;
+    // Any thread: the server reported a change of its configuration (WM_OCX_SERVER_CHANGE with
+    // `word`).
+    virtual void PostServerChange(uint32_t word) noexcept = 0;
+    // The control's window, which owns the dialog; a reference that keeps the control alive while
+    // the dialog runs modally (the page may release it meanwhile).
+    virtual HWND ControlWindow() noexcept = 0;
+    virtual IUnknown* KeepOwnerAlive() noexcept = 0;
+    // The server's version, and whether the user may change the camera image settings.
+    virtual int32_t ServerVersion() noexcept = 0;
+    virtual bool HasCameraSettingsRight() noexcept = 0;
 
   protected:
     ~ConfigSite() = default;

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <array>
 #include <utility>
 
 #include "core/menu_items.h"
@@ -199,7 +200,8 @@ COmbrixCtrl::COmbrixCtrl()
              &io_,
              &alarmNotifier_,
              &motion_,
-             &serverEvents_},
+             &serverEvents_,
+             &remoteConfig_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -277,7 +279,8 @@ COmbrixCtrl::COmbrixCtrl()
                                  microphone ? media::AudioDirection::Microphone : media::AudioDirection::Speaker,
                                  std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
-                         }},
+                         },
+                     .openRemoteConfig = [this](int32_t mode) { remoteConfig_.ShowInMode(mode); }},
            .accounts = &accounts_,
            .viewers = &viewers_,
            .ptz = &ptz_,
@@ -328,6 +331,7 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
     commands_.Add(core::kAlarmNotify, [this](UINT) { alarmDialog_.Show(); });
+    commands_.Add(core::kRemoteConfig, [this](UINT) { remoteConfig_.ShowRemoteCfgDlg(); });
     commands_.Add(core::kStreamSettings,
                   [this](UINT) { streamSettings_.ShowStreamSettingsDlg(static_cast<int>(media::RateTab::Video)); });
     // A table that can't be read leaves every text empty; the control works on.
@@ -384,6 +388,8 @@ int COmbrixCtrl::OnCreate() {
 }
 
 void COmbrixCtrl::OnClose() {
+    // The remote configuration's modal run ends; its pages go with the dialog.
+    remoteConfig_.End(IDCANCEL);
     // A server list still open ends first: its OK would connect again.
     serverList_.Close();
     // A login dialog still open ends, and its worker with it.
@@ -555,6 +561,23 @@ void COmbrixCtrl::SendRatesToViewer() {
     direction(media::AudioDirection::Speaker, audio_.IsAudioPlay(), audio_.GetAudioDataRateX(0), rates.speaker);
     direction(media::AudioDirection::Microphone, audio_.IsMicPlay(), audio_.GetMicDataRateX(0), rates.microphone);
     viewers_.SendRates(rates);
+}
+
+int COmbrixCtrl::ShowMessage(HWND owner, std::wstring_view key, UINT type) {
+    return core::ShowMessageBox(owner, language_.GetString(key), L"", type, rightToLeft_);
+}
+
+bool COmbrixCtrl::SendBlock(streamclient::InfoCode code, void* block) {
+    const int16_t camera = connection_.Lock()->camera;  // not held during the command
+    // A code that carries no bytes (SaveCameraSettings) still goes SetInfo's way for block codes;
+    // the library reads none of these.
+    std::array<uint8_t, 8> none{};
+    return multiplexer_.SendBlock(code, link_.State().serverIndex, camera, block ? block : none.data());
+}
+
+HIMAGELIST COmbrixCtrl::SmallImages() {
+    if (!smallImages_) smallImages_ = config::MakeSmallImages();
+    return smallImages_.Get();
 }
 
 bool COmbrixCtrl::HasCameraSettingsRight() noexcept {

@@ -8,6 +8,10 @@
 #include <atomic>
 
 #include "config/server_record.h"
+#include "config/config_site.h"
+#include "config/record_page.h"
+#include "config/remote_config_dialog.h"
+#include "config/small_images.h"
 #include "control/inert_methods.h"
 #include "core/busy_notice.h"
 #include "core/color_static.h"
@@ -97,7 +101,8 @@ class COmbrixCtrl final : public win::ax::Control,
                           private media::VideoMouseSink,
                           private media::GuiSite,
                           private media::ViewerWindow,
-                          private core::EventFirer {
+                          private core::EventFirer,
+                          private config::ConfigSite {
   public:
     // What the registry and containers learn of the control.
     static const win::ax::ControlClass kClass;
@@ -152,6 +157,9 @@ class COmbrixCtrl final : public win::ax::Control,
     void SetDefaultCam(int16_t camera) override;
     bool TryCurrentCamera(std::optional<media::NamedCamera>& camera) noexcept override;
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override;
+    void FeedCameraCfgPreview(const BITMAPINFOHEADER& header, const void* pixels) noexcept override {
+        remoteConfig_.FeedCameraCfgPreview(header, pixels);
+    }
     void RequestControlSize(int width, int height) override { RequestSize(width, height); }
     void StopListening() override;
     void StopRecording() override { recorder_.StopFileSaveX(); }
@@ -198,6 +206,28 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The viewer display modes' share of the one-second timer: rates and levels.
     void SendRatesToViewer();
+
+    // config::ConfigSite (Text, FixSize, IsClosing, IsDeviceMode, ControlWindow, KeepOwnerAlive,
+    // ServerVersion and HasCameraSettingsRight are the other sites')
+    win::DialogLook Look() override {
+        return {.text = [this](std::wstring_view key) { return language_.GetString(key); },
+                .font = language_.GetFont(),
+                .rightToLeft = rightToLeft_};
+    }
+    int ShowMessage(HWND owner, std::wstring_view key, UINT type) override;
+    bool SendBlock(streamclient::InfoCode code, void* block) override;
+    bool Query(streamclient::InfoCode code, void* block) override {
+        return queries_.Query(code, link_.State().serverIndex, block);
+    }
+    std::wstring HostText() override { return core::StripUrl(properties_.Values().ipAddress); }
+    int32_t CurrentCamera() override { return connection_.Lock()->camera; }
+    HIMAGELIST SmallImages() override;
+    int32_t DisplayMode() override { return viewers_.Mode(); }
+    bool SendCommand(streamclient::InfoCode code, void* data) override {
+        return SendCameraCommand(streamclient::ToCommand(code), 0, data);
+    }
+    void PostServerChange(uint32_t word) noexcept override { poster_.Post(WM_OCX_SERVER_CHANGE, word); }
+    std::vector<ServerCamera> ServerCameras() override { return config::ListServerCameras(serverInfo_); }
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
@@ -308,6 +338,10 @@ class COmbrixCtrl final : public win::ax::Control,
 
     // The stream-settings window, its lock and the frame-skip word.
     media::StreamSettings streamSettings_;
+
+    // The remote-configuration dialog and its pages; it outlives the link, whose callbacks reach it.
+    config::CRemoteCfgDlg remoteConfig_{static_cast<config::ConfigSite&>(*this)};
+    config::UniqueImageList smallImages_;
 
     // Local recording into AVI files, through the writer library.
     media::AviLibrary aviLibrary_;

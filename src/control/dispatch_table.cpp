@@ -56,6 +56,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto audio = &COmbrixCtrl::audio_;
     using Audio = media::AudioChannel;
     constexpr auto settings = &COmbrixCtrl::streamSettings_;
+    constexpr auto remoteConfig = &COmbrixCtrl::remoteConfig_;
+    using RemoteConfig = config::CRemoteCfgDlg;
     constexpr auto recorder = &COmbrixCtrl::recorder_;
     using Recorder = media::AviRecorder;
     constexpr auto viewers = &COmbrixCtrl::viewers_;
@@ -228,6 +230,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
 
         // The stream-settings window and what it asks of the server
         Method<settings, &media::StreamSettings::ShowAVConfgDlg>(L"ShowAVConfgDlg"),
+        Method<remoteConfig, &RemoteConfig::ShowRemoteCfgDlg>(L"ShowRemoteCfgDlg"),
+        Method<remoteConfig, &RemoteConfig::AdjustCamAttribute>(L"AdjustCamAttribute"),
         Method<queries, &Q::SkipVideoFrame>(L"SkipVideoFrame"),
         Method<queries, &Q::SetSVRImageProcess>(L"SetSVRImageProcess"),
 

@@ -171,12 +171,14 @@ void WebCallBack::OnStatus(int code) noexcept {
             case C::VideoLost:
                 Show(S::VideoLost);
                 Detection(detect::kStatusVideoLost);
+                RemoteConfigVideo(false);
                 ResetRates();
                 Post(m::WM_OCX_VIDEO_LOST);
                 Post(m::WM_OCX_VISUAL_IO_OFF);
                 break;
             case C::StreamStoppedByServer:
                 p_.status.Set(S::CameraOff);
+                RemoteConfigVideo(false);
                 ResetRates();
                 Post(m::WM_OCX_CAMERA_NOT_READY);
                 if (!(p_.viewers && p_.viewers->Tell(viewpane::VI_STREAM_STOPPED))) p_.status.Signal();
@@ -220,6 +222,7 @@ void WebCallBack::OnStreamStopped() noexcept {
     }
     ResetRates();
     p_.status.SetPlayState(core::PlayState::Idle);
+    if (p_.remoteConfig) p_.remoteConfig->CloseForLinkEnd();
     Post(m::WM_OCX_RESET_SIZE);
     if (p_.streamStopped) ::SetEvent(p_.streamStopped.Get());
     Post(m::WM_OCX_DIRECTDRAW);
@@ -238,6 +241,7 @@ void WebCallBack::OnServerClosed() noexcept {
     }
     p_.status.SetPlayState(core::PlayState::Idle);
     if (p_.streamSettings) p_.streamSettings->HideForStreamEnd();
+    if (p_.remoteConfig) p_.remoteConfig->CloseForLinkEnd();
     Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_VISUAL_IO_OFF);
     Post(m::WM_OCX_DELETE_PTZ_PANEL_2);
@@ -385,6 +389,7 @@ void WebCallBack::OnVideoFrame(int camera, const BITMAPINFOHEADER* header, const
             if (p_.state.pictureGrab) p_.relay.QueueFrame(*header, pixels, bytes, time);
             p_.frames.Lock().AddBuffer(width, height, pixels, time);
             p_.status.StoreAndShow(S::NewFrame);
+            RemoteConfigVideo(true);
             if (p_.detection) p_.detection->OnVideoFrame(pixels, width, height, bytes);
             if (p_.state.pictureGrab && p_.snapshots && p_.snapshots->QueueFrame(camera, *header, pixels, time))
                 Post(m::WM_OCX_SNAPSHOT_READY);
@@ -509,6 +514,12 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
             const size_t payloadBytes =
                 reply.kind >= 0 && static_cast<size_t>(reply.kind) < std::size(payloads) ? payloads[reply.kind] : 0;
             p_.relay.QueueConfigReply(source, reply, payloadBytes);
+            if (p_.remoteConfig) {
+                // The dialog reads the payload only for the kinds whose size is known.
+                streamclient::RemoteConfigReply known = reply;
+                if (payloadBytes == 0) known.payload = nullptr;
+                p_.remoteConfig->OnRemoteConfigData(known);
+            }
             break;
         }
         default:

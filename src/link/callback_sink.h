@@ -22,6 +22,7 @@
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
+#include "link/remote_config_sink.h"
 #include "link/server_events.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
@@ -111,6 +112,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The server-event relay: remote events, auxiliary data and I/O status records for the
         // page; none in tests without it.
         ServerEvents* serverEvents = nullptr;
+        // The remote-configuration dialog: closed when the stream ends, its server data, the
+        // camera page's video-present flag. None in tests without it.
+        RemoteConfigSink* remoteConfig = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
@@ -138,6 +142,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
   private:
     void Show(core::StatusCode code, int32_t value = 0) noexcept { p_.status.SetAndShow(code, value); }
     void Post(ombrix::PrivateMessage m, WPARAM wp = 0, LPARAM lp = 0) noexcept { p_.poster.Post(m, wp, lp); }
+    void RemoteConfigVideo(bool present) noexcept {
+        if (p_.remoteConfig) p_.remoteConfig->SetVideoPresent(present);
+    }
     void Detection(detect::DialogStatus status) noexcept {
         if (p_.detection) p_.detection->OnLinkStatus(status);
     }

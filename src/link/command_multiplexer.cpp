@@ -291,6 +291,9 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::OpenZigbeeCapture:
             s_.captures.Open(CaptureKind::Zigbee, text, Untrusted());
             break;
+        case InfoCode::RemoteConfigDialog:
+            run(hooks.openRemoteConfig, index);
+            break;
         case InfoCode::CloseGPSCapture:
             s_.captures.Close(CaptureKind::Gps);
             break;

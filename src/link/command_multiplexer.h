@@ -50,6 +50,8 @@ class CommandMultiplexer {
         std::function<void(int32_t index)> subscribeExtraNotices;
         // The audio channel: the first 280 bytes of a level buffer into the caller's block.
         std::function<void(bool microphone, void* out)> copyLevel;
+        // The remote-configuration dialog in the mode given, run modally (211).
+        std::function<void(int32_t mode)> openRemoteConfig;
     };
 
     struct Setup {

@@ -225,7 +225,6 @@ inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
     InfoCode::UpdateServerHost,      // online update
     InfoCode::UpdateServerUser,      //
     InfoCode::UpdateServerPassword,  //
-    InfoCode::RemoteConfigDialog,    // remote configuration
 };
 // Codes the control answers itself that read or write the caller's memory through the VARIANT's
 // address: for a caller the container marked untrusted they do nothing.

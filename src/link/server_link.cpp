@@ -86,7 +86,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.alarms,
              p_.detection,
              hooks_.loggedIn,
-             p_.serverEvents}),
+             p_.serverEvents,
+             p_.remoteConfig}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

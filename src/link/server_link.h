@@ -87,6 +87,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         io::AlarmNotifier* alarms = nullptr;              // alarm notification
         detect::DetectionSink* detection = nullptr;       // the detection-editing mode
         ServerEvents* serverEvents = nullptr;             // the server-event relay
+        RemoteConfigSink* remoteConfig = nullptr;         // the remote-configuration dialog
     };
     // What the control's windows do for the link.
     struct Hooks {

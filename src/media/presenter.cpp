@@ -57,6 +57,7 @@ void FramePresenter::OnFrameReady() noexcept {
 bool FramePresenter::PresentFrame(const BITMAPINFOHEADER& header, const void* pixels, const SYSTEMTIME& time) noexcept {
     state_.videoShown = true;
     window_.DrawFrame(header, pixels);
+    site_.FeedCameraCfgPreview(header, pixels);
     site_.RefreshStatusLine(time);
     if (!site_.FixSize()) RefreshCaptionLabel();
     return true;

@@ -60,6 +60,9 @@ class MediaSite {
     // Once per presented frame, on the presenting thread: the camera tip and the status line
     // follow the frame, from what the link and the recorder know.
     virtual void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept = 0;
+    // Once per frame drawn into the video window, on the presenting thread: the remote
+    // configuration's camera page previews it while it is shown.
+    virtual void FeedCameraCfgPreview(const BITMAPINFOHEADER& header, const void* pixels) noexcept = 0;
     // Asks the host to give the control this size in pixels (user-interface thread).
     virtual void RequestControlSize(int width, int height) = 0;
 

@@ -204,7 +204,8 @@ enum class InfoCode : std::int32_t {
     PageCommand212 = 212,
     HostCallback = 213,
     DirectDraw = 214,
-    PTZCapability = 215,  // reply word
+    PTZCapability = 215,          // reply word
+    CameraSettingsSupport = 216,  // reply word: non-zero lets a device's camera page be edited
     MicrophoneStop = 217,
     ZigbeeReset = 218,
     OptionMenu = 219,

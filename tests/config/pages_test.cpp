@@ -82,6 +82,16 @@ class FakeSite final : public ConfigSite {
     HIMAGELIST SmallImages() override { return images_.Get(); }
     int32_t DisplayMode() override { return 0; }
     std::vector<ServerCamera> ServerCameras() override { return cameras; }
+    // The dialog's own calls: no dialog holds these pages here.
+    bool IsDeviceMode() noexcept override { return false; }
+    bool FixSize() noexcept override { return false; }
+    bool IsClosing() noexcept override { return false; }
+    bool SendCommand(streamclient::InfoCode, void*) override { return false; }
+    void PostServerChange(uint32_t) noexcept override {}
+    HWND ControlWindow() noexcept override { return nullptr; }
+    IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
+    int32_t ServerVersion() noexcept override { return 8330; }
+    bool HasCameraSettingsRight() noexcept override { return false; }
 
     std::vector<ServerCamera> cameras;
     bool accepts = true;

@@ -337,13 +337,13 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
     V_VT(unknown.back().Get()) = VT_UNKNOWN;  // a null interface
     EXPECT_EQ(CallMethod(control.Get(), L"Initialize", std::move(unknown)), L"BOOL:-1");
 
-    // The panel's method always answers FALSE, the I/O dialog's does so before play; a method not
-    // built yet is not implemented.
+    // The panel's method always answers FALSE, the I/O dialog's does so before play, and the
+    // server's monitoring switch before a login (no server version to pass its gate).
     EXPECT_EQ(CallMethod(control.Get(), L"PTZControlX"), L"BOOL:0");
     EXPECT_EQ(CallMethod(control.Get(), L"IOControlX"), L"BOOL:0");
     std::vector<Variant> flag;
     flag.push_back(Bool(true));
-    EXPECT_EQ(CallMethod(control.Get(), L"StartSVRIOMonitor", std::move(flag)), L"failed 80004001");
+    EXPECT_EQ(CallMethod(control.Get(), L"StartSVRIOMonitor", std::move(flag)), L"BOOL:0");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

@@ -24,6 +24,7 @@ class FakeSite final : public media::MediaSite {
     std::map<std::pair<core::CameraList, int>, media::CameraCaps> cameras;
     std::vector<SIZE> sizeRequests;
     int statusRefreshes = 0;
+    int previews = 0;
     int16_t defaultCam = 0;
     std::optional<media::NamedCamera> currentCamera;
 
@@ -52,6 +53,7 @@ class FakeSite final : public media::MediaSite {
         return true;
     }
     void RefreshStatusLine(const SYSTEMTIME&) noexcept override { ++statusRefreshes; }
+    void FeedCameraCfgPreview(const BITMAPINFOHEADER&, const void*) noexcept override { ++previews; }
     void RequestControlSize(int width, int height) override { sizeRequests.push_back(SIZE{width, height}); }
     void MarkCamera(core::CameraList list, int camera) noexcept override { marked = {list, camera}; }
     void MarkCameraName(bool shown) noexcept override { cameraNameMarked = shown; }

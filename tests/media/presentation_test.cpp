@@ -132,6 +132,7 @@ TEST_F(VideoWindowTest, AFrameFillsTheWindowInsideItsBorderWithoutItsOuterPixels
     EXPECT_EQ(canvas.Pixel(321, 241), media::CCurWnd::kBorder);
     EXPECT_TRUE(state_.videoShown);
     EXPECT_EQ(site_.statusRefreshes, 1);
+    EXPECT_EQ(site_.previews, 1);  // the camera page's preview is offered each drawn frame
     // The newest frame stays queued for full screen and snapshots.
     EXPECT_EQ(queue.Lock().GetCount(), 1);
 }

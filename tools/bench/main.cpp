@@ -120,6 +120,8 @@ class BenchSite final : public media::MediaSite {
         camera = media::NamedCamera{0, L"Bench"};
         return true;
     }
+    // No remote configuration runs in the bench.
+    void FeedCameraCfgPreview(const BITMAPINFOHEADER&, const void*) noexcept override {}
     void RefreshStatusLine(const SYSTEMTIME& frameTime) noexcept override {
         core::StatusInputs in;
         in.frameTime = {frameTime.wHour, frameTime.wMinute, frameTime.wSecond};

@@ -197,12 +197,7 @@ DeviceSettings::Facts DevServer::DeviceFacts(const State& state) {
     facts.inputActive = [&state](int module, int pin) {
         return module >= 0 && module < kModules && pin >= 0 && pin < 16 && ((state.inputs[module] >> pin) & 1u) != 0;
     };
-    // The recording state's camera word, at 4.
-    facts.recording = [&state](int camera) {
-        std::uint32_t cameras = 0;
-        std::memcpy(&cameras, state.record + 4, sizeof cameras);
-        return ((cameras >> camera) & 1u) != 0;
-    };
+    facts.recording = [&state](int camera) { return ((state.recording.cameras >> camera) & 1u) != 0; };
     return facts;
 }
 
