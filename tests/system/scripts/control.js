@@ -51,12 +51,7 @@ check("autosnapshottofile(false)", c.autosnapshottofile(false), true);
 check("IOGetDataInfo(1, 2, 3, 4)", c.IOGetDataInfo(1, 2, 3, 4), 0);
 check("SetToolTipX(\"tip\")", c.SetToolTipX("tip"), true);
 
-var number = 0;
-try {
-    c.StartSVRIOMonitor(true);
-} catch (e) {
-    number = e.number;
-}
-check("the error of StartSVRIOMonitor(true)", number, 0x80004001 | 0);
+// Before a login no server version passes the monitoring switch's gate.
+check("StartSVRIOMonitor(true)", c.StartSVRIOMonitor(true), false);
 
 WScript.Quit(failures);

@@ -52,12 +52,7 @@ Check "AutoSnapShotToFile", c.AUTOSNAPSHOTTOFILE(True), True
 Check "SetCntDeviceType2", c.SetCntDeviceType2(1, 2, 3, 4), CLng(0)
 Check "ShowDetectRect", c.ShowDetectRect(False), True
 
-Dim number
-On Error Resume Next
-c.StartSVRIOMonitor True
-number = Err.Number
-On Error GoTo 0
-' VBScript reports E_NOTIMPL as its error 445, "Object doesn't support this action".
-Check "the error of StartSVRIOMonitor True", number, CLng(445)
+' Before a login no server version passes the monitoring switch's gate.
+Check "StartSVRIOMonitor", c.StartSVRIOMonitor(True), False
 
 WScript.Quit failures
