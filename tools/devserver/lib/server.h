@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "firmware.h"
 #include "options.h"
 #include "pictures.h"
 #include "platform/io_records.h"
@@ -98,6 +99,8 @@ class DevServer {
     streamclient::PanelStoreBlock PanelStore() const;
     // The scene-change detector's last upload for a camera (empty when none or out of range).
     wire::Bytes SceneData(int camera) const;
+    // The last firmware image that arrived whole and checked (empty when none did).
+    wire::Bytes FirmwareImage() const { return firmware_.Kept(); }
 
   private:
     class Peer;
@@ -172,6 +175,8 @@ class DevServer {
     using Broadcasts = std::vector<Broadcast>;
 
     void Print(const std::string& line);
+    // A firmware upload's request on a link; a whole, checked image is kept and printed.
+    wire::ReplyStatus Firmware(FirmwareReceiver& receiver, const wire::Request& request);
     // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
     wire::ReplyStatus PTZ(std::uint64_t client, const wire::Request& request, Notices& notices);
     // Bytes for a camera's RS-485 port; what the port answers goes to `reply`.
@@ -233,6 +238,7 @@ class DevServer {
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
     std::mutex outputMutex_;
+    FirmwareStore firmware_;
 
     struct Attacher {
         std::thread thread;
