@@ -84,6 +84,11 @@ std::wstring FormatVersion(int32_t version) {
     return L"v" + major + L"." + minor + L" 20" + Left(date, 2) + L"-" + Mid(date, 2, 2) + L"-" + Right(date, 2);
 }
 
+bool FitsRequestPath(const std::wstring& path) {
+    const std::string ansi = win::ToAnsi(path);
+    return ansi.size() < sizeof(streamclient::FirmwareUpgradeRequest::path) && win::FromAnsi(ansi) == path;
+}
+
 std::optional<int> BytesBarPosition(uint32_t sent, uint32_t total) noexcept {
     if (total == 0) return std::nullopt;
     const float share = static_cast<float>(sent) / static_cast<float>(total) * 100.0f;
@@ -168,7 +173,7 @@ void CFramewareUpDlg::OnBrowse() {
 bool CFramewareUpDlg::CheckFirmwareFile(const std::wstring& path, const std::wstring& fileName) {
     const std::optional<FirmwareImageHeader> header = ReadFirmwareHeader(path);
     const std::optional<int32_t> expected = ExpectedProductId(site_.DeviceType());
-    if (!header || (expected && header->productId != *expected)) {
+    if (!header || (expected && header->productId != *expected) || !FitsRequestPath(path)) {
         OnFileError();
         return false;
     }

@@ -33,6 +33,9 @@ std::optional<FirmwareImageHeader> ReadFirmwareHeader(const std::wstring& path);
 // "v1.02 2010-01-15" for 102100115: the last six decimal digits are YYMMDD, the two before them
 // the minor version, the rest the major version.
 std::wstring FormatVersion(int32_t version);
+// The request carries the path in ANSI in a field of 256 bytes: a path that a cut or the code page
+// would change would name another file, or none.
+bool FitsRequestPath(const std::wstring& path);
 // The bar's position for `sent` bytes of `total`: 0 to 100; nothing for a total of 0.
 std::optional<int> BytesBarPosition(uint32_t sent, uint32_t total) noexcept;
 

@@ -120,6 +120,13 @@ TEST(FirmwareBar, BytesFillTheBarAndTheWholeImageIsFull) {
     EXPECT_EQ(config::BytesBarPosition(10, 0), std::nullopt);
 }
 
+TEST(FirmwareRequest, APathTheRequestCannotCarryUnchangedIsRefused) {
+    EXPECT_TRUE(config::FitsRequestPath(L"C:\\images\\streamhub.img"));
+    EXPECT_TRUE(config::FitsRequestPath(std::wstring(255, L'a')));
+    EXPECT_FALSE(config::FitsRequestPath(std::wstring(256, L'a')));
+    EXPECT_FALSE(config::FitsRequestPath(L"C:\\\u0416\u0417.img"));  // not in the code page
+}
+
 TEST(FirmwareProduct, DeviceTypesWithoutARowAcceptAnyImage) {
     EXPECT_EQ(config::ExpectedProductId(4300), 550);
     EXPECT_EQ(config::ExpectedProductId(4011), 505);
