@@ -404,6 +404,7 @@ bool Client::StartFirmwareUpload(const FirmwareUpgradeRequest* request) noexcept
         std::uint32_t flags = 0;
         const Settings settings = *settings_.Lock();
         if (settings.bandwidth != Bandwidth::Lan) flags |= wire::hello_flag::kNarrowBandwidth;
+        if (settings.verifiedLogin) flags |= wire::hello_flag::kVerifiedLogin;  // as the control's other links
         auto upload = std::make_unique<FirmwareUpload>(*request, flags);
         if (!upload->Start()) return false;
         firmware_ = std::move(upload);
