@@ -102,9 +102,30 @@ enum class CommandId : std::uint16_t {
     PageQuery121 = 121,
     PageQuery124 = 124,
     PageQuery131 = 131,
-    CameraCount = 158,       // reply: u32 the server's camera count
+    InstantRecord = 133,  // request: u32 camera mask; param 1 starts, 0 stops
+    // An IP device's settings; each block is laid out in platform/device_blocks.h.
+    NetworkSettings = 142,  // request: the 272-byte network block
+    HttpPort = 144,         // request: u32 the port
+    StreamPorts = 146,      // request: the stream port four times as u16
+    ShowLight = 149,        // the device blinks its light
+    VideoSettings = 150,    // request: a camera's 32-byte video block
+    MonitorSettings = 152,  // request: the 44-byte monitor block
+    TimeSettings = 154,     // request: the 112-byte time block
+    MonitorStart = 156,
+    MonitorStop = 157,
+    CameraCount = 158,  // reply: u32 the server's camera count
+    // Auxiliary data: the request's block comes back with the device's status word.
+    ZigbeeInfo = 180,        // request and reply: 52 bytes, status at 16
+    StoredGPSData = 181,     // request and reply: 60 bytes, command at 16, status at 20, answer at 24
+    CountInfo = 182,         // param: the count's type
+    ITBoxInfo = 183,         // as ZigbeeInfo
+    StoredZigbeeData = 184,  // as StoredGPSData
     ExtraData = 186,         // request: a 96-byte header, its total length at 4, and data (scene-change output)
     SceneChangeData = 187,   // request: an 88-byte header, camera at 20; reply: the camera's kept data
+    // Yes-or-no questions: the server answers yes with Ok and no with Failed.
+    VideoLost = 188,         // camera
+    InputPin = 189,          // camera: the pin; param: the module
+    CameraRecording = 190,   // camera
     SetSettingsBlock = 139,  // request: the 536-byte settings block
     SettingsBlock = 140,     // reply: the 536-byte settings block
     PageQuery167 = 167,
@@ -117,6 +138,8 @@ enum class CommandId : std::uint16_t {
     PageCommand197 = 197,
     CountRequest = 198,  // request: 92 zero bytes
     PageCommand199 = 199,
+    CameraPopup = 209,    // param: 1 shows the camera on the server's screen, 0 ends it
+    ZigbeeReset = 218,    // param: 1 deletes the stored Zigbee records
     PTZCapability = 215,  // reply: u32
     Query226 = 226,       // reply: u32
     Query231 = 231,       // reply: 52 bytes
@@ -206,8 +229,26 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::SetPTZSettingsBlock, 65844, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::PTZSettingsBlock},
     {CommandId::PTZSettingsBlock, 0, 65844, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::SetSettingsBlock, 536, 0, right::kCameraSettings, BlockShape::Fixed, CommandId::SettingsBlock},
-    {CommandId::SettingsBlock, 0, 536, 0},
+    // Read whole: the viewer writes what it read back, so half a block must not pass for the server's.
+    {CommandId::SettingsBlock, 0, 536, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::CameraSwitch, 44, 0, 0},
+    // The server checks the start or the stop right by the parameter.
+    {CommandId::InstantRecord, 4, 0, 0},
+    {CommandId::NetworkSettings, 272, 0, right::kCameraSettings},
+    {CommandId::HttpPort, 4, 0, right::kCameraSettings},
+    {CommandId::StreamPorts, 8, 0, right::kCameraSettings},
+    {CommandId::ShowLight, 0, 0, right::kCameraSettings},
+    {CommandId::VideoSettings, 32, 0, right::kCameraSettings},
+    {CommandId::MonitorSettings, 44, 0, right::kCameraSettings},
+    {CommandId::TimeSettings, 112, 0, right::kCameraSettings},
+    {CommandId::MonitorStart, 0, 0, right::kCameraSettings},
+    {CommandId::MonitorStop, 0, 0, right::kCameraSettings},
+    {CommandId::ZigbeeReset, 0, 0, right::kCameraSettings},
+    // A status word half answered is no status.
+    {CommandId::ZigbeeInfo, 52, 52, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::StoredGPSData, 60, 60, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::ITBoxInfo, 52, 52, 0, BlockShape::Fixed, std::nullopt, true},
+    {CommandId::StoredZigbeeData, 60, 60, 0, BlockShape::Fixed, std::nullopt, true},
     // A count answered short is no count: the caller falls back on what it knows of the server.
     {CommandId::CameraCount, 0, 4, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::Query196, 0, 4, 0},

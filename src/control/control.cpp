@@ -238,7 +238,12 @@ COmbrixCtrl::COmbrixCtrl()
                      serverEvents_.EverySecond();
                  },
              .controlLinkOpened = [this] { io_.SendMonitorFlags(); },
-             .loggedIn = [this] { masks_.OnLoggedIn(IsDeviceMode()); },
+             .loggedIn =
+                 [this] {
+                     const bool deviceMode = IsDeviceMode();
+                     if (deviceMode) deviceQueries_.QueryServerIndex();
+                     masks_.OnLoggedIn(deviceMode);
+                 },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,
@@ -335,6 +340,7 @@ COmbrixCtrl::~COmbrixCtrl() {
 
 int COmbrixCtrl::OnCreate() {
     // No step's failure ends the creation: the feature it brings stays absent.
+    core::InitCrashDump(crashDump_, installation_.Folders().root);
     statusTexts_ = core::CacheStatusTexts([this](std::wstring_view key) { return language_.GetString(key); });
     client_ = installation_.Client().CreateClient();
     events_.CreateMissing();
@@ -415,6 +421,7 @@ void COmbrixCtrl::OnClose() {
     alarmDialog_.Close();
     busy_.Close();
     poster_.Detach();
+    crashDump_.reset();
 }
 
 std::vector<detect::CameraEntry> COmbrixCtrl::DetectionCameras() {
@@ -587,6 +594,16 @@ void COmbrixCtrl::FireMouseEvent(core::EventId event, const viewpane::MousePoint
     }
     const viewpane::MousePoint at = point ? *point : viewpane::MousePoint{};
     FireEvent(static_cast<DISPID>(event), at.flags, at.x, at.y);
+}
+
+bool COmbrixCtrl::ExchangeSettingsBlock(bool set, void* buffer) {
+    return deviceSettings_.ExchangeSettingsBlock(set ? 1 : 0, buffer);
+}
+
+void COmbrixCtrl::QueryBoxInfo(bool all) {
+    // The type that asks for every kind of box information.
+    constexpr int32_t kAllBoxTypes = 0xFFFF;
+    deviceQueries_.GetITBoxInfo(link_.State().serverIndex, link_.GetCurCam(), all ? kAllBoxTypes : 0, 0, 0);
 }
 
 void COmbrixCtrl::SetStreamOptionFlag(bool on) {

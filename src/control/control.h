@@ -12,6 +12,7 @@
 #include "core/color_static.h"
 #include "core/connection_settings.h"
 #include "core/connection_status.h"
+#include "core/crash_dump.h"
 #include "core/events.h"
 #include "core/installation.h"
 #include "core/poster.h"
@@ -30,6 +31,8 @@
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
+#include "link/device_queries.h"
+#include "link/device_settings.h"
 #include "link/host_callback.h"
 #include "link/link_view.h"
 #include "link/server_events.h"
@@ -180,6 +183,8 @@ class COmbrixCtrl final : public win::ax::Control,
     void ViewerSizeRequest(int kind, const RECT* rect) override;
     void FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) override;
     void SetStreamOptionFlag(bool on) override;
+    bool ExchangeSettingsBlock(bool set, void* buffer) override;
+    void QueryBoxInfo(bool all) override;
     void SwitchAudio(bool microphone, bool on) override;
     void ViewerPTZButton(int code, int value) override { ptzFront_.OnViewerPTZ(code, value); }
     void ViewerOutputButton(int code, const int32_t* data) override { visual_.OnViewerOutputButton(code, data); }
@@ -248,6 +253,9 @@ class COmbrixCtrl final : public win::ax::Control,
     // Members are built in this order and destroyed in the reverse one: a feature comes after
     // what it is given.
     core::Installation installation_;
+    // Crash dumps of the host, when the install folder's debug settings ask for them: registered at
+    // creation, given back at teardown.
+    std::unique_ptr<core::CrashDumpLoader> crashDump_;
     win::Guarded<core::ConnectionSettings> connection_;
     core::ControlProperties properties_;
     lang::CLanguage language_;
@@ -550,6 +558,19 @@ class COmbrixCtrl final : public win::ax::Control,
                                           [this](int camera, std::span<const uint8_t> report) {
                                               sceneChange_.OnSceneChangeReport(camera, report);
                                           }}};
+
+    // An IP device's settings and the server's small questions; the client library's switches.
+    link::DeviceSettings deviceSettings_{{.client = client_,
+                                          .link = linkView_,
+                                          .queries = queries_,
+                                          .multiplexer = multiplexer_,
+                                          .untrustedCaller = [this] { return IsUntrustedCaller(); }}};
+    link::DeviceQueries deviceQueries_{{.client = client_,
+                                        .state = link_.State(),
+                                        .link = linkView_,
+                                        .ipAddress = [this] { return properties_.Values().ipAddress; },
+                                        .currentHost = [this] { return connection_.Lock()->current.host; },
+                                        .resolveHost = [](std::wstring_view host) { return link::ResolveHost(host); }}};
 
     // The server list, shown by its menu command and dispatch methods.
     login::ReConnect serverList_;

@@ -65,6 +65,10 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
     constexpr auto io = &COmbrixCtrl::io_;
     constexpr auto notifier = &COmbrixCtrl::alarmNotifier_;
     using IO = io::IOControl;
+    constexpr auto devices = &COmbrixCtrl::deviceSettings_;
+    using DS = link::DeviceSettings;
+    constexpr auto deviceQueries = &COmbrixCtrl::deviceQueries_;
+    using DQ = link::DeviceQueries;
 
     static constexpr Entry kEntries[] = {
         // Properties
@@ -302,6 +306,57 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::NewSendRS485Data>(L"NewSendRS485Data"),
         Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::StartRecvGPSInfo>(L"StartRecvGPSInfo"),
         Method<&COmbrixCtrl::serverEvents_, &link::ServerEvents::GetCountInfo>(L"GetCountInfo"),
+
+        // IP device settings
+        Method<devices, &DS::SetSVRStaticIP>(L"SetSVRStaticIP"),
+        Method<devices, &DS::SetVSHttpPort>(L"SetVSHttpPort"),
+        Method<devices, &DS::SetVSSPort>(L"SetVSSPort"),
+        Method<devices, &DS::SetVSUseDHCP>(L"SetVSUseDHCP"),
+        Method<devices, &DS::SetVSUsePPPoE>(L"SetVSUsePPPoE"),
+        Method<devices, &DS::SetIPDeviceResolution>(L"SetIPDeviceResolution"),
+        Method<devices, &DS::SetIPDeviceShowLight>(L"SetIPDeviceShowLight"),
+        Method<devices, &DS::SetIPDeviceVideoFrameRate>(L"SetIPDeviceVideoFrameRate"),
+        Method<devices, &DS::SetIPDeviceVBRMode>(L"SetIPDeviceVBRMode"),
+        Method<devices, &DS::SetIPDeviceCBRMode>(L"SetIPDeviceCBRMode"),
+        Method<devices, &DS::SetIPDeviceMonitorStart>(L"SetIPDeviceMonitorStart"),
+        Method<devices, &DS::SetIPDeviceTimeSync>(L"SetIPDeviceTimeSync"),
+        Method<devices, &DS::SetIPDeviceNTP>(L"SetIPDeviceNTP"),
+        Method<devices, &DS::SetIPDeviceMonitorMode>(L"SetIPDeviceMonitorMode"),
+        Method<devices, &DS::SetIPDeviceCamMonitorType>(L"SetIPDeviceCamMonitorType"),
+        Method<devices, &DS::SetIPDeviceIOMonitor>(L"SetIPDeviceIOMonitor"),
+        Method<devices, &DS::SetIPDeviceMonitor>(L"SetIPDeviceMonitor"),
+        Method<devices, &DS::SetVSExtraData>(L"SetVSExtraData"),
+        Method<devices, &DS::SVRCameraPopup>(L"SVRCameraPopup"),
+        Method<devices, &DS::SetSVRCamInstantRecord>(L"SetSVRCamInstantRecord"),
+        Method<devices, &DS::ResetZigbeeHDDData>(L"ResetZigbeeHDDData"),
+        Method<devices, &DS::StartRecvWeigandInfo>(L"StartRecvWeigandInfo"),
+        Method<devices, &DS::SendToRS485>(L"SendToRS485"),
+        Method<devices, &DS::IOReleaseRemoteConfigPrev>(L"IOReleaseRemoteConfigPrev"),
+        Method<devices, &DS::ReleaseRemoteControl>(L"ReleaseRemoteControl"),
+        // Server questions and the client library's switches
+        Method<deviceQueries, &DQ::IsCamVideoLost>(L"IsCamVideoLost"),
+        Method<deviceQueries, &DQ::GeInputPinStatus>(L"GeInputPinStatus"),
+        Method<deviceQueries, &DQ::GetCamRecordStatus>(L"GetCamRecordStatus"),
+        Method<deviceQueries, &DQ::GetCountInfo2>(L"GetCountInfo2"),
+        Method<deviceQueries, &DQ::GetZibeeInfo>(L"GetZibeeInfo"),
+        Method<deviceQueries, &DQ::GetITBoxInfo>(L"GetITBoxInfo"),
+        Method<deviceQueries, &DQ::GetPreGPSDataStroeInDevice>(L"GetPreGPSDataStroeInDevice"),
+        Method<deviceQueries, &DQ::GetPreZigbeeDataStroeInDevice>(L"GetPreZigbeeDataStroeInDevice"),
+        Method<deviceQueries, &DQ::PauseX>(L"PauseX"),
+        Method<deviceQueries, &DQ::ResumeX>(L"ResumeX"),
+        Method<deviceQueries, &DQ::CheckEmapClient>(L"CheckEmapClient"),
+        Method<deviceQueries, &DQ::EnableVidDecoder>(L"EnableVidDecoder"),
+        Method<deviceQueries, &DQ::SetUseKRIC>(L"SetUseKRIC"),
+        Method<deviceQueries, &DQ::GetUserCount>(L"GetUserCount"),
+        Method<deviceQueries, &DQ::GetVidCompressData>(L"GetVidCompressData"),
+        Method<deviceQueries, &DQ::SetAPID>(L"SetAPID"),
+        Method<deviceQueries, &DQ::GetVersion>(L"GetVersion"),
+        Method<deviceQueries, &DQ::GetSVRVersion>(L"GetSVRVersion"),
+        Method<deviceQueries, &DQ::GetSVRImageID>(L"GetSVRImageID"),
+        Method<deviceQueries, &DQ::GetCurrentCodecID>(L"GetCurrentCodecID"),
+        Method<deviceQueries, &DQ::GetOutModuleName>(L"GetOutModuleName"),
+        Method<deviceQueries, &DQ::GetDNSName>(L"GetDNSName"),
+        Method<deviceQueries, &DQ::GetConnectIP>(L"GetConnectIP"),
 
         // Kept for older pages
         Method<inert, &InertMethods::CreateX>(L"CreateX"),

@@ -144,9 +144,15 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyOpenMap:
                 if (events_) events_->QueueOpenMapRecord();
                 return TRUE;
+            case vp::kNotifySettingsBlock:
+                // The viewer is told it was taken, whatever the server answers.
+                site_.ExchangeSettingsBlock(value != 0, data);
+                return TRUE;
+            case vp::kNotifyBoxInfo:
+                site_.QueryBoxInfo(value != 0);
+                return TRUE;
             default:
-                // The online update (51, 52), the settings block (65) and the box information (86)
-                // are answered TRUE; they act once their features are built.
+                // The online update (51, 52) is answered TRUE; it acts once its feature is built.
                 return TRUE;
         }
     } catch (...) {

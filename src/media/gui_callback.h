@@ -38,6 +38,10 @@ class GuiSite {
     virtual void FireMouseEvent(core::EventId event, const viewpane::MousePoint* point) = 0;
     // The stream-option flag of the "[" key; the stream options are sent again.
     virtual void SetStreamOptionFlag(bool on) = 0;
+    // The viewer's settings block: read into `buffer` (`set` false) or uploaded from it.
+    virtual bool ExchangeSettingsBlock(bool set, void* buffer) = 0;
+    // The viewer's box information request: the ITBox query, for all types when `all`.
+    virtual void QueryBoxInfo(bool all) = 0;
     // The toolbar's listening and talk-back buttons.
     virtual void SwitchAudio(bool microphone, bool on) = 0;
     // The on-screen PTZ buttons (codes 6 to 36).

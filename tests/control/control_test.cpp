@@ -343,7 +343,7 @@ TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
     EXPECT_EQ(CallMethod(control.Get(), L"IOControlX"), L"BOOL:0");
     std::vector<Variant> flag;
     flag.push_back(Bool(true));
-    EXPECT_EQ(CallMethod(control.Get(), L"CheckEmapClient", std::move(flag)), L"failed 80004001");
+    EXPECT_EQ(CallMethod(control.Get(), L"StartSVRIOMonitor", std::move(flag)), L"failed 80004001");
 }
 
 TEST_F(ControlTest, TheSavedPropertiesSurviveAStream) {

@@ -141,16 +141,136 @@ TEST_F(LanguageTable, LookupsFromManyThreadsAreSerialised) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-TEST_F(LanguageTable, TheInstalledTableHasTheEnglishTexts) {
+// The table as it is installed beside the test programs' build.
+std::wstring InstalledTable() {
     wchar_t exe[MAX_PATH];
     ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring path(exe);
     path.resize(path.rfind(L'\\'));  // build/tests
     path.resize(path.rfind(L'\\'));  // build
-    CLanguage table(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH));
-    ASSERT_TRUE(table.Load(path + L"\\install\\" + lang::kStringTableFile));
-    EXPECT_EQ(table.GetString(L"IDS_PLAY"), L"Play");
-    EXPECT_EQ(table.GetString(L"IDS_LIVE_DATA_SENDING"), L"Sending data...");
+    return path + L"\\install\\" + lang::kStringTableFile;
+}
+
+// Every key of a table: the names of its root's child elements.
+std::vector<std::wstring> KeysOf(const std::wstring& path) {
+    std::vector<std::wstring> keys;
+    win::ComPtr<IXMLDOMDocument> document;
+    if (FAILED(::CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                  document.PutVoid())))
+        return keys;
+    document->put_async(VARIANT_FALSE);
+    win::Variant source;
+    V_VT(source.Get()) = VT_BSTR;
+    V_BSTR(source.Get()) = win::Bstr(path).Detach();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    win::ComPtr<IXMLDOMElement> root;
+    win::ComPtr<IXMLDOMNodeList> children;
+    if (document->load(*source.Get(), &done) != S_OK || !done || document->get_documentElement(root.Put()) != S_OK ||
+        !root || FAILED(root->get_childNodes(children.Put())) || !children)
+        return keys;
+    for (;;) {
+        win::ComPtr<IXMLDOMNode> child;
+        if (children->nextNode(child.Put()) != S_OK || !child) break;
+        DOMNodeType type = NODE_INVALID;
+        win::Bstr name;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT && SUCCEEDED(child->get_nodeName(name.Put())))
+            keys.emplace_back(name.View());
+    }
+    return keys;
+}
+
+// The printf conversions of a text, in order: "%%", or flags, width, precision, length and the
+// conversion letter. A lone '%' at the end counts too, since a formatter would trip on it.
+std::vector<std::wstring> Conversions(std::wstring_view text) {
+    std::vector<std::wstring> found;
+    for (size_t i = text.find(L'%'); i != std::wstring_view::npos; i = text.find(L'%', i)) {
+        size_t end = i + 1;
+        if (end < text.size() && text[end] == L'%') {
+            found.emplace_back(L"%%");
+            i = end + 1;
+            continue;
+        }
+        auto skip = [&](std::wstring_view set) {
+            while (end < text.size() && set.find(text[end]) != std::wstring_view::npos)
+                ++end;
+        };
+        skip(L"-+ #0");
+        skip(L"0123456789*");
+        if (end < text.size() && text[end] == L'.') {
+            ++end;
+            skip(L"0123456789*");
+        }
+        skip(L"hlLqjztwI2346");
+        if (end < text.size()) ++end;  // the conversion letter
+        found.emplace_back(text.substr(i, end - i));
+        i = end;
+    }
+    return found;
+}
+
+TEST(LanguageConversions, AreFoundInOrder) {
+    using V = std::vector<std::wstring>;
+    EXPECT_EQ(Conversions(L"Camera %d of %s"), (V{L"%d", L"%s"}));
+    EXPECT_EQ(Conversions(L"%02d:%02d, 100%% %-8.3ls %I64u"), (V{L"%02d", L"%02d", L"%%", L"%-8.3ls", L"%I64u"}));
+    EXPECT_EQ(Conversions(L"50 %"), (V{L"%"}));
+    EXPECT_EQ(Conversions(L"none"), V{});
+}
+
+TEST_F(LanguageTable, TheInstalledTableHasTheEnglishTexts) {
+    CLanguage english(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    ASSERT_TRUE(english.Load(InstalledTable()));
+    EXPECT_EQ(english.GetString(L"IDS_PLAY"), L"Play");
+    EXPECT_EQ(english.GetString(L"IDS_LIVE_DATA_SENDING"), L"Sending data...");
+}
+
+// One system language for each code of the table, Korean aside (it reads the English texts).
+const uint16_t kTranslated[] = {
+    MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED),
+    MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL),
+    MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH),
+    MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN),
+    MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN),
+    MAKELANGID(LANG_POLISH, SUBLANG_POLISH_POLAND),
+    MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN),
+    MAKELANGID(LANG_RUSSIAN, SUBLANG_RUSSIAN_RUSSIA),
+    MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN),
+    MAKELANGID(LANG_ARABIC, SUBLANG_ARABIC_SAUDI_ARABIA),
+    MAKELANGID(LANG_HEBREW, SUBLANG_HEBREW_ISRAEL),
+    MAKELANGID(LANG_HUNGARIAN, SUBLANG_HUNGARIAN_HUNGARY),
+    MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN),
+    MAKELANGID(LANG_CZECH, SUBLANG_CZECH_CZECH_REPUBLIC),
+    MAKELANGID(LANG_DANISH, SUBLANG_DANISH_DENMARK),
+    MAKELANGID(LANG_THAI, SUBLANG_THAI_THAILAND),
+    MAKELANGID(LANG_DUTCH, SUBLANG_DUTCH),
+    MAKELANGID(LANG_SERBIAN, SUBLANG_SERBIAN_LATIN),
+};
+
+TEST_F(LanguageTable, EveryInstalledLanguageHasItsOwnTexts) {
+    for (uint16_t id : kTranslated) {
+        CLanguage table(id);
+        ASSERT_TRUE(table.Load(InstalledTable()));
+        // A misnamed language element would fall back to English without a word.
+        EXPECT_NE(table.GetString(L"IDS_BUTTON_CANCEL"), L"Cancel")
+            << std::wstring(lang::LanguageCode(table.GetLanguage()));
+    }
+}
+
+TEST_F(LanguageTable, EveryInstalledTextKeepsTheConversionsOfItsEnglishText) {
+    // Texts are handed to printf-style formatters with the English text's arguments: a lost,
+    // added or reordered conversion reads the wrong argument.
+    const std::vector<std::wstring> keys = KeysOf(InstalledTable());
+    ASSERT_GT(keys.size(), 100u);
+    CLanguage english(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    ASSERT_TRUE(english.Load(InstalledTable()));
+    for (uint16_t id : kTranslated) {
+        CLanguage table(id);
+        ASSERT_TRUE(table.Load(InstalledTable()));
+        for (const std::wstring& key : keys) {
+            std::wstring text = table.GetString(key);
+            EXPECT_EQ(Conversions(text), Conversions(english.GetString(key)))
+                << std::wstring(lang::LanguageCode(table.GetLanguage())) << L" " << key << L": " << text;
+        }
+    }
 }
 
 struct FontCase {

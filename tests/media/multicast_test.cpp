@@ -515,6 +515,8 @@ struct NoGuiSite final : media::GuiSite {
     void ViewerSizeRequest(int, const RECT*) override {}
     void FireMouseEvent(core::EventId, const viewpane::MousePoint*) override {}
     void SetStreamOptionFlag(bool) override {}
+    bool ExchangeSettingsBlock(bool, void*) override { return false; }
+    void QueryBoxInfo(bool) override {}
     void SwitchAudio(bool, bool) override {}
     void ViewerPTZButton(int, int) override {}
     void ViewerOutputButton(int, const int32_t*) override {}

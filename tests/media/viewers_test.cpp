@@ -670,6 +670,8 @@ struct FakeGuiSite final : media::GuiSite {
     void ViewerSizeRequest(int, const RECT*) override {}
     void FireMouseEvent(core::EventId event, const vp::MousePoint*) override { fired.push_back(event); }
     void SetStreamOptionFlag(bool) override {}
+    bool ExchangeSettingsBlock(bool, void*) override { return false; }
+    void QueryBoxInfo(bool) override {}
     void SwitchAudio(bool, bool) override {}
     void ViewerPTZButton(int, int) override {}
     void ViewerOutputButton(int, const int32_t*) override {}

@@ -53,10 +53,10 @@ check("SetToolTipX(\"tip\")", c.SetToolTipX("tip"), true);
 
 var number = 0;
 try {
-    c.CheckEmapClient(true);
+    c.StartSVRIOMonitor(true);
 } catch (e) {
     number = e.number;
 }
-check("the error of CheckEmapClient(true)", number, 0x80004001 | 0);
+check("the error of StartSVRIOMonitor(true)", number, 0x80004001 | 0);
 
 WScript.Quit(failures);

@@ -54,10 +54,10 @@ Check "ShowDetectRect", c.ShowDetectRect(False), True
 
 Dim number
 On Error Resume Next
-c.CheckEmapClient True
+c.StartSVRIOMonitor True
 number = Err.Number
 On Error GoTo 0
 ' VBScript reports E_NOTIMPL as its error 445, "Object doesn't support this action".
-Check "the error of CheckEmapClient True", number, CLng(445)
+Check "the error of StartSVRIOMonitor True", number, CLng(445)
 
 WScript.Quit failures

@@ -640,6 +640,28 @@ class DevServer::Peer {
             case wire::CommandId::CameraCount:
                 PutU32(out, static_cast<std::uint32_t>(server_.description_.cameras.size()));
                 return wire::ReplyStatus::Ok;
+            case wire::CommandId::InstantRecord:
+            case wire::CommandId::NetworkSettings:
+            case wire::CommandId::HttpPort:
+            case wire::CommandId::StreamPorts:
+            case wire::CommandId::ShowLight:
+            case wire::CommandId::VideoSettings:
+            case wire::CommandId::MonitorSettings:
+            case wire::CommandId::TimeSettings:
+            case wire::CommandId::MonitorStart:
+            case wire::CommandId::MonitorStop:
+            case wire::CommandId::ZigbeeInfo:
+            case wire::CommandId::StoredGPSData:
+            case wire::CommandId::ITBoxInfo:
+            case wire::CommandId::StoredZigbeeData:
+            case wire::CommandId::VideoLost:
+            case wire::CommandId::InputPin:
+            case wire::CommandId::CameraRecording:
+            case wire::CommandId::CameraPopup:
+            case wire::CommandId::ZigbeeReset:
+                return *server_.devices_.Command(static_cast<wire::CommandId>(id), r, server_.options_.rights,
+                                                 DevServer::DeviceFacts(*state), out,
+                                                 [this](const std::string& line) { server_.Print(line); });
             default:
                 return block ? Stored(*block, r, *state, out) : wire::ReplyStatus::Ok;
         }
@@ -1398,6 +1420,10 @@ wire::ReplyStatus DevServer::IORecord(wire::CommandId id, const wire::Request& r
                 state.sceneData[header.camera].assign(r.data.begin() + kExtraDataHeaderBytes, r.data.end());
                 Print("saved scene-change camera " + std::to_string(header.camera) + " " +
                       std::to_string(header.dataLength) + " bytes");
+            } else {
+                Print("saved extra-data command " + std::to_string(header.command) + " camera " +
+                      std::to_string(header.camera) + " enable " + std::to_string(header.enable) + " data " +
+                      ptz::Hex({r.data.data() + kExtraDataHeaderBytes, header.dataLength}));
             }
             return wire::ReplyStatus::Ok;
         }

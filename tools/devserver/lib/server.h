@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_settings.h"
 #include "firmware.h"
 #include "options.h"
 #include "pictures.h"
@@ -101,6 +102,8 @@ class DevServer {
     wire::Bytes SceneData(int camera) const;
     // The last firmware image that arrived whole and checked (empty when none did).
     wire::Bytes FirmwareImage() const { return firmware_.Kept(); }
+    // The IP-device settings saved so far.
+    const DeviceSettings& Devices() const noexcept { return devices_; }
 
   private:
     class Peer;
@@ -177,6 +180,8 @@ class DevServer {
     void Print(const std::string& line);
     // A firmware upload's request on a link; a whole, checked image is kept and printed.
     wire::ReplyStatus Firmware(FirmwareReceiver& receiver, const wire::Request& request);
+    // What the device settings' questions are answered from (device_settings.cpp).
+    static DeviceSettings::Facts DeviceFacts(const State& state);
     // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
     wire::ReplyStatus PTZ(std::uint64_t client, const wire::Request& request, Notices& notices);
     // Bytes for a camera's RS-485 port; what the port answers goes to `reply`.
@@ -237,6 +242,7 @@ class DevServer {
     std::atomic<std::uint64_t> nextClient_{1};
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
+    DeviceSettings devices_;
     std::mutex outputMutex_;
     FirmwareStore firmware_;
 
