@@ -74,6 +74,7 @@ void Client::Close() noexcept {
         ended = std::move(*links);
     }
     StopAudioLinks(true);  // no audio link starts now: there is no stream link to ride on
+    StopFirmwareUpload();
     if (ended.stream) ended.stream->Stop();
     for (const std::shared_ptr<Link>& link : ended.control)
         if (link) link->Stop();
@@ -343,6 +344,12 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
         std::memcpy(request.reply, reply->data(), reply->size());
         return 1;
     }
+    if (command == ToCommand(InfoCode::FirmwareUpgradeStart))
+        return StartFirmwareUpload(static_cast<const FirmwareUpgradeRequest*>(data)) ? 1 : 0;
+    if (command == ToCommand(InfoCode::FirmwareUpgradeStop)) {
+        StopFirmwareUpload();
+        return 1;
+    }
     if (command == ToCommand(InfoCode::SceneChangeData)) {
         if (!data) return 0;
         return SceneChangeData(index, camera, param, *static_cast<SceneChangeRequest*>(data)) ? 1 : 0;
@@ -385,6 +392,35 @@ std::uint8_t Client::SendCommand(int index, int camera, int command, std::uint32
     } catch (...) {
         return 0;
     }
+}
+
+bool Client::StartFirmwareUpload(const FirmwareUpgradeRequest* request) noexcept {
+    if (!request) return false;
+    std::lock_guard serial(firmwareMutex_);
+    if (links_.Lock()->closed) return false;
+    if (firmware_ && !firmware_->Done()) return false;  // one at a time: 65 ends it first
+    firmware_.reset();
+    try {
+        std::uint32_t flags = 0;
+        const Settings settings = *settings_.Lock();
+        if (settings.bandwidth != Bandwidth::Lan) flags |= wire::hello_flag::kNarrowBandwidth;
+        if (settings.verifiedLogin) flags |= wire::hello_flag::kVerifiedLogin;  // as the control's other links
+        auto upload = std::make_unique<FirmwareUpload>(*request, flags);
+        if (!upload->Start()) return false;
+        firmware_ = std::move(upload);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Client::StopFirmwareUpload() noexcept {
+    std::unique_ptr<FirmwareUpload> ended;
+    {
+        std::lock_guard serial(firmwareMutex_);
+        ended = std::move(firmware_);
+    }
+    ended.reset();  // stops it and waits for its thread
 }
 
 bool Client::SceneChangeData(int index, int camera, std::uint32_t param, SceneChangeRequest& request) noexcept {

@@ -12,6 +12,7 @@
 
 #include "audio_link.h"
 #include "delivery.h"
+#include "firmware_upload.h"
 #include "link.h"
 #include "platform/io_records.h"
 #include "platform/streamclient.h"
@@ -156,6 +157,9 @@ class Client final : public WebCamClient {
     bool SceneChangeData(int index, int camera, std::uint32_t param, SceneChangeRequest& request) noexcept;
     // The description of the login of the control or I/O link `index`; null when none is logged in.
     std::shared_ptr<const ServerRecord> LinkRecord(int index) noexcept;
+    // Command 64: starts an upgrade unless one is under way. Command 65: ends the one there is.
+    bool StartFirmwareUpload(const FirmwareUpgradeRequest* request) noexcept;
+    void StopFirmwareUpload() noexcept;
     // A request answered with a byte result (PTZ, outputs, monitoring).
     std::uint8_t ByteRequest(int index, wire::Op op, int camera,
                              std::array<std::int32_t, wire::kRequestArgs> args) noexcept;
@@ -170,7 +174,9 @@ class Client final : public WebCamClient {
     win::Guarded<Links> links_;
     std::mutex audioMutex_;  // one audio start or stop at a time; taken after openMutex_
     win::Guarded<AudioLinks> audio_;
-    std::atomic<std::uint32_t> talkBytes_{0};  // sent since the last MicrophoneByteCount
+    std::atomic<std::uint32_t> talkBytes_{0};   // sent since the last MicrophoneByteCount
+    std::mutex firmwareMutex_;                  // one upgrade start or stop at a time
+    std::unique_ptr<FirmwareUpload> firmware_;  // the last upgrade started, until the next or its stop
 };
 
 }  // namespace streamclient

@@ -85,6 +85,11 @@ bool Link::LoggedIn() const noexcept {
     return phase_ == Phase::LoggedIn;
 }
 
+std::optional<ClientStatus> Link::EndReason() const noexcept {
+    std::lock_guard lock(mutex_);
+    return endReason_;
+}
+
 std::optional<wire::Token> Link::Token() const noexcept {
     std::lock_guard lock(mutex_);
     if (phase_ != Phase::LoggedIn) return std::nullopt;
@@ -122,6 +127,7 @@ void Link::Finish(std::optional<ClientStatus> reason) noexcept {
         std::lock_guard lock(mutex_);
         if (failure_) reason = failure_;
         phase_ = Phase::Ended;
+        if (!ownerStopped_) endReason_ = reason;
         record = record_;
     }
     changed_.notify_all();  // waiting calls give up

@@ -81,6 +81,8 @@ class Link {
 
     int Index() const noexcept { return index_; }
     bool LoggedIn() const noexcept;
+    // Why the link ended (nothing while it runs, or when its owner stopped it).
+    std::optional<ClientStatus> EndReason() const noexcept;
     std::shared_ptr<const ServerRecord> Record() const noexcept;
     std::uint32_t ServerVersion() const noexcept { return serverVersion_; }
     std::uint16_t MaxUsers() const noexcept { return maxUsers_; }
@@ -140,6 +142,7 @@ class Link {
     std::condition_variable changed_;
     Phase phase_ = Phase::Connecting;
     std::optional<ClientStatus> failure_;
+    std::optional<ClientStatus> endReason_;
     std::shared_ptr<const ServerRecord> record_;
     std::map<std::uint32_t, Pending> pending_;
     std::uint32_t nextSequence_ = 1;

@@ -46,6 +46,9 @@ inline constexpr std::size_t kMaxBlockBytes = 128 * 1024;
 inline constexpr std::size_t kMaxSerialBytes = 512;
 inline constexpr std::size_t kMaxSerialReplyBytes = 500;
 inline constexpr std::uint16_t kMaxPictureSide = 4096;
+// A firmware image: at most this many bytes, sent in pieces of at most kMaxFirmwareChunkBytes.
+inline constexpr std::size_t kMaxFirmwareBytes = 32 * 1024 * 1024;
+inline constexpr std::size_t kMaxFirmwareChunkBytes = 64 * 1024;
 
 using Nonce = std::array<std::uint8_t, 32>;
 using Digest = std::array<std::uint8_t, 32>;
@@ -211,6 +214,10 @@ enum class Op : std::uint16_t {
     Output = 14,   // args: five values
     Audio = 15,    // args: on
     Serial = 16,   // args: port, reply bytes wanted; data: the bytes for the camera's RS-485 port
+    // A firmware image, on a control link of its own: Begin, the image in order, End.
+    FirmwareBegin = 17,  // args: the image's bytes; data: its SHA-256 digest
+    FirmwareChunk = 18,  // args: the offset of the bytes, those received so far; data: 1 to kMaxFirmwareChunkBytes
+    FirmwareEnd = 19,    // the server checks the image and keeps it (Ok) or drops it (Failed)
 };
 inline constexpr std::size_t kRequestArgs = 6;
 

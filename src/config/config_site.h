@@ -72,6 +72,27 @@ class ConfigSite {
     virtual int32_t ServerVersion() noexcept = 0;
     virtual bool HasCameraSettingsRight() noexcept = 0;
 
+    // The firmware page.
+    // The control's play state (0: not playing) and its device type.
+    virtual int32_t PlayState() = 0;
+    virtual int32_t DeviceType() = 0;
+    // The control's disconnect step: ends the live connection or, while it records to a file, only
+    // that recording.
+    virtual void DisconnectStep() = 0;
+    // The server's host as the connect sequence resolves it, and the CommandPort property.
+    virtual std::wstring ResolvedHost() = 0;
+    virtual int32_t CommandPort() = 0;
+    // The connection's user name and password, decoded. The password is a secret: the caller
+    // clears its copies once they are sent.
+    virtual std::wstring DecodedUser() = 0;
+    virtual std::wstring DecodedPassword() = 0;
+    // The control's flags of the page: open (the dialog is then not closed from outside), and an
+    // upgrade in progress (the server-change notice is then ignored).
+    virtual void SetFirmwarePageOpen(bool open) = 0;
+    virtual void SetUpgradeInProgress(bool on) = 0;
+    // SetInfo 65 to the current server: the upgrade under way, if any, stops.
+    virtual bool StopFirmwareUpgrade() = 0;
+
   protected:
     ~ConfigSite() = default;
 };

@@ -228,6 +228,22 @@ class COmbrixCtrl final : public win::ax::Control,
     }
     void PostServerChange(uint32_t word) noexcept override { poster_.Post(WM_OCX_SERVER_CHANGE, word); }
     std::vector<ServerCamera> ServerCameras() override { return config::ListServerCameras(serverInfo_); }
+    int32_t PlayState() override { return static_cast<int32_t>(connectionStatus_.GetPlayState()); }
+    int32_t DeviceType() override { return connection_.Lock()->device.type; }
+    void DisconnectStep() override { link_.DisconnectCore(); }
+    std::wstring ResolvedHost() override { return deviceQueries_.GetConnectIP(); }
+    int32_t CommandPort() override { return properties_.Values().commandPort; }
+    std::wstring DecodedUser() override {
+        const std::wstring user = connection_.Lock()->current.userName;
+        return link_.State().credentialKey.Decode(user).value_or(std::wstring());
+    }
+    std::wstring DecodedPassword() override {
+        const std::wstring password = connection_.Lock()->current.password;
+        return link_.State().credentialKey.Decode(password).value_or(std::wstring());
+    }
+    void SetFirmwarePageOpen(bool open) override { link_.State().firmwarePageOpen = open; }
+    void SetUpgradeInProgress(bool on) override { link_.State().upgradeInProgress = on; }
+    bool StopFirmwareUpgrade() override { return SendBlock(streamclient::InfoCode::FirmwareUpgradeStop, nullptr); }
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }

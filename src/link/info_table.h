@@ -87,7 +87,8 @@ inline constexpr Forward kSetInfoForwards[] = {
     detail::BlockOf(InfoCode::PageCommand60, ResultForm::Bool),
     detail::BlockOf(InfoCode::OutputTrigger, ResultForm::Bool),
     detail::BlockOf(InfoCode::FirmwareUpgradeStart, ResultForm::Bool),
-    detail::BlockOf(InfoCode::FirmwareUpgradeStop, ResultForm::Bool),
+    // The stop needs no block: the firmware page sends none, and a stop must never fail for want of one.
+    {InfoCode::FirmwareUpgradeStop, ParamArg::Zero, DataArg::None, ResultForm::Bool},
     detail::BlockOf(InfoCode::PageCommand67, ResultForm::Bool),
     detail::BlockOf(InfoCode::SetPanelBlock, ResultForm::Bool),
     detail::BlockOf(InfoCode::PageCommand96, ResultForm::Bool),

@@ -56,6 +56,12 @@ struct LinkState {
     win::Guarded<SYSTEMTIME> lastFrameTime;
 
     CredentialKey credentialKey;
+
+    // The firmware page's flags, written on the user-interface thread: the page is open (the
+    // remote-configuration dialog is then not closed from outside), and an upgrade is in progress
+    // (the server-change notice is then ignored: the upgrade itself makes the device report it).
+    std::atomic<bool> firmwarePageOpen{false};
+    std::atomic<bool> upgradeInProgress{false};
 };
 
 }  // namespace link

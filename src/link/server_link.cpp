@@ -716,7 +716,7 @@ LRESULT ServerLink::OnOldServer(WPARAM wp, LPARAM) {
 }
 
 LRESULT ServerLink::OnServerChange(WPARAM wp, LPARAM) {
-    if (p_.closing) return 0;
+    if (p_.closing || state_.upgradeInProgress) return 0;
     // 0: the device took a new address; 20: it is updating its firmware.
     if (wp == 0 || wp == 20) {
         StopX();

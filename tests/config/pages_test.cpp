@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/site_defaults.h"
 #include "config/config_messages.h"
 #include "config/io_page.h"
 #include "config/record_page.h"
@@ -28,7 +29,7 @@ struct Sent {
 };
 
 // The control as the pages see it.
-class FakeSite final : public ConfigSite {
+class FakeSite final : public test::ConfigSiteDefaults {
   public:
     FakeSite() {
         images_.Reset(::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 21, 0));
@@ -82,16 +83,6 @@ class FakeSite final : public ConfigSite {
     HIMAGELIST SmallImages() override { return images_.Get(); }
     int32_t DisplayMode() override { return 0; }
     std::vector<ServerCamera> ServerCameras() override { return cameras; }
-    // The dialog's own calls: no dialog holds these pages here.
-    bool IsDeviceMode() noexcept override { return false; }
-    bool FixSize() noexcept override { return false; }
-    bool IsClosing() noexcept override { return false; }
-    bool SendCommand(streamclient::InfoCode, void*) override { return false; }
-    void PostServerChange(uint32_t) noexcept override {}
-    HWND ControlWindow() noexcept override { return nullptr; }
-    IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
-    int32_t ServerVersion() noexcept override { return 8330; }
-    bool HasCameraSettingsRight() noexcept override { return false; }
 
     std::vector<ServerCamera> cameras;
     bool accepts = true;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/site_defaults.h"
 #include "config/camera_page.h"
 #include "config/config_messages.h"
 #include "config/remote_config_dialog.h"
@@ -32,7 +33,7 @@ struct Sent {
 
 // Plays the control: queries are answered from `answers` (a missing code is unanswered), and
 // every send is kept.
-class FakeSite final : public ConfigSite {
+class FakeSite final : public test::ConfigSiteDefaults {
   public:
     win::DialogLook Look() override {
         return {.text = [this](std::wstring_view key) { return Text(key); }};
@@ -72,7 +73,6 @@ class FakeSite final : public ConfigSite {
     IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     int32_t ServerVersion() noexcept override { return version; }
     bool HasCameraSettingsRight() noexcept override { return cameraRight; }
-    std::vector<ServerCamera> ServerCameras() override { return {}; }
 
     // The camera image block of camera 2 as the server holds it.
     void Image(uint8_t b, uint8_t c, uint8_t s, uint8_t h) { answers[InfoCode::CameraImage] = {2, b, c, s, h, 0}; }

@@ -318,6 +318,16 @@ TEST_F(LinkTest, TheRebootCommandGoesToCameraZeroAndTheControlStops) {
     EXPECT_EQ(link.GetCountDownTime(), core::kNoGuestLimit);
 }
 
+TEST_F(LinkTest, TheServerChangeNoticeWaitsWhileAFirmwareUpgradeRuns) {
+    status.Set(StatusCode::NewFrame, 0);
+    link.State().upgradeInProgress = true;  // the upgrade itself makes the device announce a change
+    link.OnServerChange(20, 0);
+    EXPECT_EQ(status.Code(), StatusCode::NewFrame);
+    link.State().upgradeInProgress = false;
+    link.OnServerChange(20, 0);
+    EXPECT_EQ(status.Code(), StatusCode::FirmwareUpdate);
+}
+
 TEST_F(LinkTest, DisconnectAfterAServerSwitchInDeviceModeRestoresTheChosenServer) {
     {
         auto settings = connection.Lock();

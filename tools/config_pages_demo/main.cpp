@@ -59,6 +59,17 @@ class DemoSite final : public config::ConfigSite {
     IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     int32_t ServerVersion() noexcept override { return 8330; }
     bool HasCameraSettingsRight() noexcept override { return false; }
+    // The firmware page is not shown here.
+    int32_t PlayState() override { return 0; }
+    int32_t DeviceType() override { return -1; }
+    void DisconnectStep() override {}
+    std::wstring ResolvedHost() override { return {}; }
+    int32_t CommandPort() override { return 0; }
+    std::wstring DecodedUser() override { return {}; }
+    std::wstring DecodedPassword() override { return {}; }
+    void SetFirmwarePageOpen(bool) override {}
+    void SetUpgradeInProgress(bool) override {}
+    bool StopFirmwareUpgrade() override { return false; }
 
   private:
     lang::CLanguage& language_;

@@ -270,6 +270,9 @@ std::optional<Incident> ParseIncident(std::string_view line) {
         if (type && bytes) return StatusIncident{*type, *bytes};
     } else if (w.size() == 2 && w[0] == "burst") {
         if (const auto count = ParseNumber<int>(w[1], 1, 1000000)) return BurstIncident{*count};
+    } else if (w.size() == 2 && w[0] == "firmware-drop") {
+        if (const auto bytes = ParseNumber<std::int32_t>(w[1], 0, 0x7FFFFFFF))
+            return FirmwareDropIncident{static_cast<std::size_t>(*bytes)};
     }
     return std::nullopt;
 }

@@ -107,8 +107,13 @@ struct StatusIncident {
 struct BurstIncident {
     int count = 0;
 };
-using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
-                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident>;
+// `firmware-drop N`: the next firmware upload's link ends once the server has N bytes of the image.
+struct FirmwareDropIncident {
+    std::size_t bytes = 0;
+};
+using Incident =
+    std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident, InputIncident,
+                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, FirmwareDropIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

@@ -14,6 +14,7 @@
 #include "win/random.h"
 #include "win/text.h"
 #include "wire/commands.h"
+#include "wire/firmware.h"
 #include "wire/login.h"
 
 namespace devserver {
@@ -355,6 +356,10 @@ class DevServer::Peer {
             std::optional<wire::Request> request = wire::DecodeRequest(frame.payload);
             if (!request) return;
             if (!server_.WaitRunning(stop_.Get())) return;
+            if (server_.firmware_.Drops(firmware_)) {
+                server_.Print("firmware dropped after " + std::to_string(firmware_.Received()) + " bytes");
+                return;
+            }
             if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
             // What the arbitration and the I/O have to tell, this link and others, follows the reply.
             Notices notices, outputs;
@@ -531,6 +536,10 @@ class DevServer::Peer {
                 return server_.OutputHold(id_, r, outputNotices_);
             case wire::Op::Audio:
                 return wire::ReplyStatus::Unsupported;
+            case wire::Op::FirmwareBegin:
+            case wire::Op::FirmwareChunk:
+            case wire::Op::FirmwareEnd:
+                return server_.Firmware(firmware_, r);
         }
         return wire::ReplyStatus::Unsupported;
     }
@@ -751,6 +760,7 @@ class DevServer::Peer {
     bool attached_ = false;
     wire::Token token_{};
     StreamState stream_;
+    FirmwareReceiver firmware_;  // the image arriving over this link, if any
 };
 
 DevServer::DevServer(Options options, Output output)
@@ -1147,6 +1157,8 @@ void DevServer::Apply(const Incident& incident) {
         message.payload.assign(status->payload.begin(),
                                status->payload.begin() + std::min(status->payload.size(), wire::kMaxIOStatusBytes));
         Send({{streamclient::monitor_flag::kIOStatus, wire::Frame(message)}});
+    } else if (const auto* drop = std::get_if<FirmwareDropIncident>(&incident)) {
+        firmware_.ArmDrop(drop->bytes);
     } else if (const auto* burst = std::get_if<BurstIncident>(&incident)) {
         // One at a time, so that a burst costs the memory of one report.
         for (int i = 1; i <= burst->count; ++i) {
@@ -1156,6 +1168,28 @@ void DevServer::Apply(const Incident& incident) {
             message.time = Now();
             message.data.assign(text.begin(), text.end());
             Send({{streamclient::monitor_flag::kAuxiliary, wire::Frame(message)}});
+        }
+    }
+}
+
+wire::ReplyStatus DevServer::Firmware(FirmwareReceiver& receiver, const wire::Request& request) {
+    switch (request.op) {
+        case wire::Op::FirmwareBegin:
+            return receiver.Begin(request);
+        case wire::Op::FirmwareChunk:
+            return receiver.Chunk(request);
+        default: {
+            const std::size_t received = receiver.Received();
+            wire::Bytes image;
+            const wire::ReplyStatus status = receiver.End(image);
+            if (status != wire::ReplyStatus::Ok) {
+                Print("firmware refused after " + std::to_string(received) + " bytes");
+                return status;
+            }
+            Print("firmware received " + std::to_string(image.size()) + " bytes " +
+                  wire::HexDigest(wire::Sha256::Of(image)));
+            firmware_.Keep(std::move(image));
+            return status;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device_settings.h"
+#include "firmware.h"
 #include "options.h"
 #include "pictures.h"
 #include "platform/io_records.h"
@@ -100,6 +101,8 @@ class DevServer {
     streamclient::PanelStoreBlock PanelStore() const;
     // The scene-change detector's last upload for a camera (empty when none or out of range).
     wire::Bytes SceneData(int camera) const;
+    // The last firmware image that arrived whole and checked (empty when none did).
+    wire::Bytes FirmwareImage() const { return firmware_.Kept(); }
     // The IP-device settings saved so far.
     const DeviceSettings& Devices() const noexcept { return devices_; }
 
@@ -174,6 +177,8 @@ class DevServer {
     using Broadcasts = std::vector<Broadcast>;
 
     void Print(const std::string& line);
+    // A firmware upload's request on a link; a whole, checked image is kept and printed.
+    wire::ReplyStatus Firmware(FirmwareReceiver& receiver, const wire::Request& request);
     // What the device settings' questions are answered from (device_settings.cpp).
     static DeviceSettings::Facts DeviceFacts(const State& state);
     // A server-route PTZ command of the link `client`; what the links are to be told goes to `notices`.
@@ -238,6 +243,7 @@ class DevServer {
     mutable win::Guarded<State> state_;
     DeviceSettings devices_;
     std::mutex outputMutex_;
+    FirmwareStore firmware_;
 
     struct Attacher {
         std::thread thread;
