@@ -103,8 +103,13 @@ struct StatusIncident {
 struct BurstIncident {
     int count = 0;
 };
-using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
-                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident>;
+// An entry of the operator's in the server's event log.
+struct NoteIncident {
+    std::string text;
+};
+using Incident =
+    std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident, InputIncident,
+                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, NoteIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

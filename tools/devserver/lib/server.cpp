@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/info_code.h"
 #include "platform/streamclient.h"
@@ -249,12 +250,15 @@ class DevServer::Peer {
         return d;
     }
 
+    std::string LinkName() const { return type_ == wire::LinkType::Stream ? "stream" : "control"; }
+
     void Run() noexcept {
         try {
             Serve();
         } catch (...) {
             // out of memory: the connection ends
         }
+        if (framed_) server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link ended");
         Leave();
         ::SetEvent(stop_.Get());
         if (streamer_.joinable()) streamer_.join();
@@ -338,6 +342,8 @@ class DevServer::Peer {
             linkType != static_cast<std::uint32_t>(wire::LinkType::Control))
             return;
         type_ = static_cast<wire::LinkType>(linkType);
+        server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link opened");
+        framed_ = true;
         if (!LogIn()) return;
 
         for (;;) {
@@ -356,6 +362,8 @@ class DevServer::Peer {
             if (!request) return;
             if (!server_.WaitRunning(stop_.Get())) return;
             if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
+            for (const wire::Bytes& f : std::exchange(afterReply_, {}))
+                if (Write(f) != Io::Done) return;
             // What the arbitration and the I/O have to tell, this link and others, follows the reply.
             Notices notices, outputs;
             Broadcasts broadcasts;
@@ -396,6 +404,7 @@ class DevServer::Peer {
                                                        challenge.serverNonce, hello->clientNonce, hello->user);
         accepted = wire::SameDigest(expected, proof->mac) && accepted;
         if (!accepted) {
+            server_.log_.Add(wire::LogKind::LoginRefused, wire::kNoCamera, "login refused for " + hello->user);
             result.outcome = wire::LoginOutcome::Refused;
             result.userCount = static_cast<std::uint16_t>(server_.UsersLoggedIn());
             Write(wire::Frame(result));
@@ -424,6 +433,8 @@ class DevServer::Peer {
             stream_.size = server_.state_.Lock()->size;
         }
         result.outcome = wire::LoginOutcome::Accepted;
+        server_.log_.Add(wire::LogKind::Login, wire::kNoCamera,
+                         hello->user + " logged in on a " + LinkName() + " link");
         const wire::Bytes resultFrame = wire::Frame(result);
         const wire::Bytes description = wire::Frame(server_.Description());
         // Logged in before the client can know it, for its data connection may attach as soon as it
@@ -631,6 +642,18 @@ class DevServer::Peer {
             case wire::CommandId::CameraCount:
                 PutU32(out, static_cast<std::uint32_t>(server_.description_.cameras.size()));
                 return wire::ReplyStatus::Ok;
+            case wire::CommandId::LogStart:
+                afterReply_.push_back(wire::Frame(server_.log_.Newest()));
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::LogQuery:
+            case wire::CommandId::LogQueryCamera: {
+                const std::optional<wire::LogQuery> query = wire::DecodeLogQuery(r.data);
+                if (!query) return wire::ReplyStatus::Failed;
+                const bool camera = static_cast<wire::CommandId>(id) == wire::CommandId::LogQueryCamera;
+                afterReply_.push_back(
+                    wire::Frame(server_.log_.Answer(*query, camera ? std::optional(r.camera) : std::nullopt)));
+                return wire::ReplyStatus::Ok;
+            }
             default:
                 return block ? Stored(*block, r, *state, out) : wire::ReplyStatus::Ok;
         }
@@ -701,6 +724,7 @@ class DevServer::Peer {
     Notices notices_;                        // of the request being handled
     Notices outputNotices_;                  // likewise, of the output hold
     Broadcasts broadcasts_;                  // likewise, for the subscribed links
+    std::vector<wire::Bytes> afterReply_;    // likewise, frames for this link (the event log)
     std::atomic<std::uint32_t> monitor_{0};  // the notices this link subscribed to
     win::Connection command_;
     win::Connection data_;
@@ -711,6 +735,7 @@ class DevServer::Peer {
     std::thread streamer_;
     std::atomic<bool> done_{false};
     wire::LinkType type_ = wire::LinkType::Control;
+    bool framed_ = false;  // a stream or control link, in the event log
 
     std::mutex mutex_;
     bool loggedIn_ = false;
@@ -774,6 +799,8 @@ DevServer::~DevServer() {
 }
 
 void DevServer::Print(const std::string& line) {
+    // What the server keeps is in its log too.
+    if (line.rfind("saved ", 0) == 0) log_.Add(wire::LogKind::Settings, wire::kNoCamera, line);
     if (!output_) return;
     std::lock_guard lock(outputMutex_);
     output_(line);
@@ -1077,6 +1104,7 @@ void DevServer::Apply(const Incident& incident) {
         if (scene->camera < kCameras) state_.Lock()->sceneChanged[scene->camera] = scene->on;
     } else if (const auto* motion = std::get_if<MotionIncident>(&incident)) {
         if (motion->camera >= kCameras) return;
+        if (motion->on) log_.Add(wire::LogKind::Alarm, motion->camera, "motion detected");
         const wire::Event event{
             motion->on ? wire::EventCode::Motion : wire::EventCode::MotionEnded, motion->camera, 0, {}};
         Send({{streamclient::monitor_flag::kMotion, wire::Frame(event)}});
@@ -1087,6 +1115,9 @@ void DevServer::Apply(const Incident& incident) {
             auto state = state_.Lock();
             // A disabled input raises no alarm.
             if (!(state->inputsEnabled[input->module] & (1u << input->pin))) return;
+            if (input->on)
+                log_.Add(wire::LogKind::Alarm, wire::kNoCamera,
+                         "input " + std::to_string(input->module) + " " + std::to_string(input->pin) + " active");
             auto& word = state->inputs[input->module];
             word = static_cast<std::uint16_t>(input->on ? word | (1u << input->pin) : word & ~(1u << input->pin));
             const wire::Event event{input->on ? wire::EventCode::InputAlarm : wire::EventCode::InputNormal,
@@ -1114,6 +1145,8 @@ void DevServer::Apply(const Incident& incident) {
         message.payload.assign(status->payload.begin(),
                                status->payload.begin() + std::min(status->payload.size(), wire::kMaxIOStatusBytes));
         Send({{streamclient::monitor_flag::kIOStatus, wire::Frame(message)}});
+    } else if (const auto* note = std::get_if<NoteIncident>(&incident)) {
+        log_.Add(wire::LogKind::Note, wire::kNoCamera, note->text);
     } else if (const auto* burst = std::get_if<BurstIncident>(&incident)) {
         // One at a time, so that a burst costs the memory of one report.
         for (int i = 1; i <= burst->count; ++i) {

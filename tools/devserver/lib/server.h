@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_log.h"
 #include "options.h"
 #include "pictures.h"
 #include "platform/io_records.h"
@@ -98,6 +99,8 @@ class DevServer {
     streamclient::PanelStoreBlock PanelStore() const;
     // The scene-change detector's last upload for a camera (empty when none or out of range).
     wire::Bytes SceneData(int camera) const;
+    // What has happened to the server.
+    EventLog& Log() noexcept { return log_; }
 
   private:
     class Peer;
@@ -232,6 +235,7 @@ class DevServer {
     std::atomic<std::uint64_t> nextClient_{1};
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
+    EventLog log_;
     std::mutex outputMutex_;
 
     struct Attacher {
