@@ -162,7 +162,8 @@ COmbrixCtrl::COmbrixCtrl()
                 // The stream-settings window takes these once it is built.
                 .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
                 .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); },
-                .scene = &sceneChange_}),
+                .scene = &sceneChange_,
+                .remoteLog = &remoteLog_}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,
@@ -199,7 +200,8 @@ COmbrixCtrl::COmbrixCtrl()
              &io_,
              &alarmNotifier_,
              &motion_,
-             &serverEvents_},
+             &serverEvents_,
+             &remoteLog_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -272,7 +274,9 @@ COmbrixCtrl::COmbrixCtrl()
                                  microphone ? media::AudioDirection::Microphone : media::AudioDirection::Speaker,
                                  std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
-                         }},
+                         },
+                     .launchRemoteLogViewer =
+                         [this](std::wstring_view subKey) { return remoteLog_.LaunchRemoteLogViewer(subKey); }},
            .accounts = &accounts_,
            .viewers = &viewers_,
            .ptz = &ptz_,
@@ -396,8 +400,10 @@ void COmbrixCtrl::OnClose() {
     serverEvents_.ClearEventRecords();
     // The protocol route's bytes that never reached the camera go with the link.
     ptzLocal_.ClearQueue();
-    // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
+    // The display mode is 0 and no frame or notice arrives any more: the viewer objects go, and the
+    // log query with its library.
     viewers_.Destroy();
+    remoteLog_.CloseRemoteLogQuery();
     // No relay send comes any more; the reception's reports find no multicast viewer, and after
     // this none follows.
     multicast_.ShutdownMulticast();

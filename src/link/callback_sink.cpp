@@ -319,8 +319,15 @@ void WebCallBack::OnCameraReady() noexcept {
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
     }
-    // The setup mode shows the setup dialog, not the camera.
-    if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) client_->Play();
+    // The setup mode shows the setup dialog, not the camera; the log query's mode asks for the
+    // server's log instead of the stream.
+    if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) {
+        if (p_.viewers && p_.viewers->Mode() == static_cast<int32_t>(media::DisplayMode::RemoteLog))
+            client_->SendCommand(p_.state.serverIndex, 0, static_cast<int>(streamclient::InfoCode::RemoteLogQueryStart),
+                                 0, nullptr);
+        else
+            client_->Play();
+    }
     p_.status.SetPlayState(core::PlayState::Playing);
     Post(m::WM_OCX_CONNECT);
     PostOpenPTZAndOSD();
@@ -511,6 +518,9 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
             p_.relay.QueueConfigReply(source, reply, payloadBytes);
             break;
         }
+        case streamclient::ServerDataKind::LogQueryReply:
+            if (p_.remoteLog) p_.remoteLog->ForwardToRemoteLogQuery(source, data);
+            break;
         default:
             break;
     }

@@ -22,6 +22,7 @@
 #include "link/callback_relay.h"
 #include "link/host_callback.h"
 #include "link/link_state.h"
+#include "link/remote_log.h"
 #include "link/server_events.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
@@ -111,6 +112,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The server-event relay: remote events, auxiliary data and I/O status records for the
         // page; none in tests without it.
         ServerEvents* serverEvents = nullptr;
+        // The log query of display mode 12: the server's log records, and in that mode command 179
+        // in place of the stream; none in tests without it.
+        RemoteLogQueryHost* remoteLog = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

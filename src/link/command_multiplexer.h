@@ -50,6 +50,9 @@ class CommandMultiplexer {
         std::function<void(int32_t index)> subscribeExtraNotices;
         // The audio channel: the first 280 bytes of a level buffer into the caller's block.
         std::function<void(bool microphone, void* out)> copyLevel;
+        // The remote log viewer started from the registry sub-key the text names (120); true when
+        // it was started.
+        std::function<bool(std::wstring_view subKey)> launchRemoteLogViewer;
     };
 
     struct Setup {

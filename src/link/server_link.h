@@ -87,6 +87,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         io::AlarmNotifier* alarms = nullptr;              // alarm notification
         detect::DetectionSink* detection = nullptr;       // the detection-editing mode
         ServerEvents* serverEvents = nullptr;             // the server-event relay
+        RemoteLogQueryHost* remoteLog = nullptr;          // the log query of display mode 12
     };
     // What the control's windows do for the link.
     struct Hooks {
