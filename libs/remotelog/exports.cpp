@@ -1,6 +1,7 @@
 // The library's two exports.
 #include "platform/remotelog.h"
 #include "remotelog/log_window.h"
+#include "win/window.h"
 
 namespace remotelog {
 
@@ -16,6 +17,9 @@ RemoteLogQuery* __cdecl ReLQ_Create() noexcept {
 
 void __cdecl ReLQ_Destroy(RemoteLogQuery* query) noexcept {
     delete static_cast<LogQuery*>(query);
+    // The system keeps a library's window classes past its unload: the class, once no window of it
+    // is left, goes with the last query, so that a library loaded again registers its own.
+    win::UnregisterWindowClasses();
 }
 
 }  // extern "C"

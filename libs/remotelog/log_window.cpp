@@ -20,11 +20,11 @@ constexpr int kMargin = 6;
 constexpr int kBarHeight = 24;
 constexpr int kButtonWidth = 96;
 
-struct ColumnSpec {
+struct ColumnShape {
     const wchar_t* title;
     int width;
 };
-constexpr ColumnSpec kColumns[kColumnCount] = {
+constexpr ColumnShape kColumns[kColumnCount] = {
     {L"No.", 44}, {L"Time", 130}, {L"Kind", 90}, {L"Camera", 70}, {L"Event", 200},
 };
 

@@ -323,14 +323,19 @@ void WebCallBack::OnCameraReady() noexcept {
     // server's log instead of the stream.
     if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) {
         if (p_.viewers && p_.viewers->Mode() == static_cast<int32_t>(media::DisplayMode::RemoteLog))
-            client_->SendCommand(p_.state.serverIndex, 0, static_cast<int>(streamclient::InfoCode::RemoteLogQueryStart),
-                                 0, nullptr);
+            StartRemoteLogQuery();
         else
             client_->Play();
     }
     p_.status.SetPlayState(core::PlayState::Playing);
     Post(m::WM_OCX_CONNECT);
     PostOpenPTZAndOSD();
+}
+
+void WebCallBack::StartRemoteLogQuery() noexcept {
+    // On the control link, for camera 0: the server answers with its newest log entries.
+    client_->SendCommand(p_.state.serverIndex, 0, static_cast<int>(streamclient::InfoCode::RemoteLogQueryStart), 0,
+                         nullptr);
 }
 
 void WebCallBack::TrackImageSize(const BITMAPINFOHEADER& header) noexcept {

@@ -159,6 +159,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
     void TrackImageSize(const BITMAPINFOHEADER& header) noexcept;
     void OnLoggedIn() noexcept;
     void OnCameraReady() noexcept;
+    // Display mode 12's stand-in for the stream: command 179, which asks for the server's log.
+    void StartRemoteLogQuery() noexcept;
     // Display mode 13: the PTZ library's OSD dialog asked for.
     void PostOpenPTZAndOSD() noexcept;
     void OnServerClosed() noexcept;

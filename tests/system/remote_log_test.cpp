@@ -105,7 +105,11 @@ TEST_F(RemoteLogTest, Mode12ListsTheServersLogAndRecordsReachItOnlyOutsideMode0)
     ASSERT_TRUE(Pump(10000, [&] { return Lists(list, L"viewer logged in on a "); }))
         << "the server's log is not listed";
     EXPECT_TRUE(Lists(list, L"note from the operator"));
-    EXPECT_EQ(TextOf(::GetDlgItem(log, remotelog::kStatusId)).rfind(L"Logged in - ", 0), 0u);
+    // The login's outcome comes through the control's window, the records on the library's thread:
+    // in either order.
+    EXPECT_TRUE(Pump(3000, [&] {
+        return TextOf(::GetDlgItem(log, remotelog::kStatusId)).rfind(L"Logged in - ", 0) == 0;
+    })) << TextOf(::GetDlgItem(log, remotelog::kStatusId)).c_str();
 
     // Back in mode 0 the module stays, but the server's records pass it by.
     EXPECT_EQ(Call(*c, L"SetGUIMode", {0, 0, 0}), -1);
