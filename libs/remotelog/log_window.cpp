@@ -19,6 +19,7 @@ constexpr UINT kMsgLogin = WM_APP + 2;
 constexpr int kMargin = 6;
 constexpr int kBarHeight = 24;
 constexpr int kButtonWidth = 96;
+constexpr int kMinStatusWidth = 200;  // room for "Waiting for the server - 5000 entries"
 
 struct ColumnShape {
     const wchar_t* title;
@@ -122,10 +123,14 @@ void LogQuery::Layout() noexcept {
     ::GetClientRect(Hwnd(), &client);
     const int width = client.right, height = client.bottom;
     const int buttons = 2 * kButtonWidth + kMargin;
-    if (status_) ::MoveWindow(status_, kMargin, kMargin, std::max(0, width - 3 * kMargin - buttons), kBarHeight, TRUE);
-    if (camera_) ::MoveWindow(camera_, width - kMargin - buttons, kMargin, kButtonWidth, kBarHeight, TRUE);
-    if (refresh_) ::MoveWindow(refresh_, width - kMargin - kButtonWidth, kMargin, kButtonWidth, kBarHeight, TRUE);
-    const int top = 2 * kMargin + kBarHeight;
+    // A narrow window puts the buttons on a row of their own, under the status line.
+    const bool narrow = width - 3 * kMargin - buttons < kMinStatusWidth;
+    const int statusWidth = narrow ? width - 2 * kMargin : width - 3 * kMargin - buttons;
+    const int buttonTop = narrow ? 2 * kMargin + kBarHeight : kMargin;
+    if (status_) ::MoveWindow(status_, kMargin, kMargin, std::max(0, statusWidth), kBarHeight, TRUE);
+    if (camera_) ::MoveWindow(camera_, width - kMargin - buttons, buttonTop, kButtonWidth, kBarHeight, TRUE);
+    if (refresh_) ::MoveWindow(refresh_, width - kMargin - kButtonWidth, buttonTop, kButtonWidth, kBarHeight, TRUE);
+    const int top = buttonTop + kMargin + kBarHeight;
     if (!list_) return;
     ::MoveWindow(list_, kMargin, top, std::max(0, width - 2 * kMargin), std::max(0, height - top - kMargin), TRUE);
     // The event's text takes what the other columns leave, down to its own width.

@@ -694,6 +694,7 @@ void COmbrixCtrl::OnLayoutPropertyChanged() {
 }
 
 bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_SIZE) remoteLog_.FollowControlSize(LOWORD(lp), HIWORD(lp));
     if (Control::HandleMessage(msg, wp, lp, result)) return true;
     switch (msg) {
         case WM_ERASEBKGND:

@@ -15,6 +15,7 @@ namespace {
 // The module's window when the mode is chosen without a size.
 constexpr int32_t kDefaultWidth = 640;
 constexpr int32_t kDefaultHeight = 480;
+constexpr int32_t kRemoteLogMode = 12;
 // A path value's room, in characters; a longer value is no path.
 constexpr DWORD kPathChars = MAX_PATH;
 
@@ -126,6 +127,17 @@ void RemoteLogQueryHost::ForwardToRemoteLogQuery(int, const void* record) noexce
     try {
         auto state = state_.Lock();
         if (state->loader && state->query) state->query->Notify(remotelog::kNotifyServerData, 0, record);
+    } catch (...) {
+    }
+}
+
+void RemoteLogQueryHost::FollowControlSize(int32_t width, int32_t height) noexcept {
+    // Only in its own mode: elsewhere the window is left where it was.
+    if (!p_.displayMode || p_.displayMode() != kRemoteLogMode || width <= 0 || height <= 0) return;
+    try {
+        auto state = state_.Lock();
+        const RECT place{0, 0, width, height};
+        if (state->loader && state->query) state->query->Notify(remotelog::kNotifyPlace, 0, &place);
     } catch (...) {
     }
 }

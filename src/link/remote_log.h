@@ -90,6 +90,8 @@ class RemoteLogQueryHost final : public media::RemoteLogLink {
     BOOL NotifyRemoteLogQueryLogin(bool loggedIn) noexcept;
     // OnServerData's log records (client library's thread), in any display mode but 0.
     void ForwardToRemoteLogQuery(int source, const void* record) noexcept;
+    // The control's window took a new size: in mode 12 the module's window is placed over all of it.
+    void FollowControlSize(int32_t width, int32_t height) noexcept;
     // The control's teardown: the object destroyed, the module freed.
     void CloseRemoteLogQuery() noexcept;
 

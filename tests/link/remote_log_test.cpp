@@ -139,6 +139,17 @@ TEST_F(RemoteLogHostTest, LoginsAndRecordsReachTheModuleOutsideModeZeroUntilItIs
     ASSERT_TRUE(made);
     made->calls.clear();
 
+    // The window follows the control's size in its own mode only.
+    host.FollowControlSize(500, 400);
+    ASSERT_EQ(made->calls.size(), 1u);
+    EXPECT_EQ(made->calls[0].kind, remotelog::kNotifyPlace);
+    EXPECT_TRUE(made->calls[0].place.right == 500 && made->calls[0].place.bottom == 400);
+    mode = 1;
+    host.FollowControlSize(300, 200);
+    EXPECT_EQ(made->calls.size(), 1u);
+    mode = 12;
+    made->calls.clear();
+
     host.NotifyRemoteLogQueryLogin(false);
     const streamclient::LogQueryRecord record{0, nullptr};
     host.ForwardToRemoteLogQuery(0, &record);
