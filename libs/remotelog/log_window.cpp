@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 
 #include <string>
 
@@ -144,7 +145,7 @@ void LogQuery::Layout() noexcept {
 
 void LogQuery::ShowStatus() noexcept {
     if (!status_) return;
-    std::wstring text;
+    const wchar_t* text = L"";
     switch (login_) {
         case Login::Waiting:
             text = L"Waiting for the server";
@@ -157,8 +158,9 @@ void LogQuery::ShowStatus() noexcept {
             break;
     }
     const int rows = list_ ? ListView_GetItemCount(list_) : 0;
-    text += L" - " + std::to_wstring(rows) + (rows == 1 ? L" entry" : L" entries");
-    ::SetWindowTextW(status_, text.c_str());
+    wchar_t line[96] = {};
+    std::swprintf(line, std::size(line), L"%ls - %d %ls", text, rows, rows == 1 ? L"entry" : L"entries");
+    ::SetWindowTextW(status_, line);
 }
 
 void LogQuery::TakeRecords() noexcept {
