@@ -258,7 +258,11 @@ class DevServer::Peer {
         } catch (...) {
             // out of memory: the connection ends
         }
-        if (framed_) server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link ended");
+        try {
+            if (framed_) server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link ended");
+        } catch (...) {
+            // out of memory: the entry is lost
+        }
         Leave();
         ::SetEvent(stop_.Get());
         if (streamer_.joinable()) streamer_.join();
@@ -800,7 +804,11 @@ DevServer::~DevServer() {
 
 void DevServer::Print(const std::string& line) {
     // What the server keeps is in its log too.
-    if (line.rfind("saved ", 0) == 0) log_.Add(wire::LogKind::Settings, wire::kNoCamera, line);
+    try {
+        if (line.rfind("saved ", 0) == 0) log_.Add(wire::LogKind::Settings, wire::kNoCamera, line);
+    } catch (...) {
+        // out of memory: the entry is lost
+    }
     if (!output_) return;
     std::lock_guard lock(outputMutex_);
     output_(line);
