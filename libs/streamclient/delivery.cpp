@@ -161,6 +161,7 @@ namespace {
 std::size_t DataBytes(const Report& report) noexcept {
     std::size_t bytes = sizeof(Report);
     if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) bytes += aux->payload.size();
+    if (const auto* log = std::get_if<LogReport>(&report)) bytes += log->payload.size();
     if (const auto* remote = std::get_if<RemoteEventReport>(&report))
         bytes += (remote->text2.size() + remote->text3.size() + remote->text4.size()) * sizeof(wchar_t);
     return bytes;
@@ -233,6 +234,9 @@ void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& 
                                 remote->text4.c_str(), remote->module, remote->pin);
     } else if (const auto* io = std::get_if<IOStatusReport>(&report)) {
         if (sink) sink->OnServerData(io->index, ServerDataKind::IOStatus, &io->record, 0);
+    } else if (const auto* log = std::get_if<LogReport>(&report)) {
+        const LogQueryRecord record{static_cast<std::uint32_t>(log->payload.size()), log->payload.data()};
+        if (sink) sink->OnServerData(log->index, ServerDataKind::LogQueryReply, &record, 0);
     } else if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) {
         if (!sink) return;
         if (aux->code == kExtendedPeopleCount) {

@@ -59,6 +59,12 @@ struct AuxiliaryReport {
     SYSTEMTIME time{};
     std::vector<std::uint8_t> payload;
 };
+// The server's event log entries (OnServerData, kind LogQueryReply) of the link `index`: an
+// EventLog payload that decodes.
+struct LogReport {
+    int index = 0;
+    wire::Bytes payload;
+};
 struct ExtendedEventReport {
     int code = 0;
     int p1 = 0;
@@ -73,7 +79,7 @@ struct AudioReport {
     wire::Bytes samples;
 };
 using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport, AudioReport,
-                            IOStatusReport, AuxiliaryReport>;
+                            IOStatusReport, AuxiliaryReport, LogReport>;
 
 class Delivery {
   public:

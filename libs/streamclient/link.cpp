@@ -8,6 +8,7 @@
 #include "notices.h"
 #include "win/random.h"
 #include "win/text.h"
+#include "wire/event_log.h"
 #include "wire/login.h"
 
 namespace streamclient {
@@ -206,6 +207,11 @@ std::optional<ClientStatus> Link::Serve() {
                     break;
                 }
                 return ClientStatus::ServerClosed;
+            case wire::Kind::EventLog:
+                if (!wire::DecodeEventLog(frame.payload)) return ClientStatus::ServerClosed;
+                delivery_.PostData(LogReport{index_, wire::Bytes(frame.payload.begin(), frame.payload.end())},
+                                   stop_.Get());
+                break;
             case wire::Kind::KeepAlive:
                 break;
             default:

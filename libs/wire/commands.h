@@ -130,6 +130,11 @@ enum class CommandId : std::uint16_t {
     SettingsBlock = 140,     // reply: the 536-byte settings block
     PageQuery167 = 167,
     PageQuery178 = 178,
+    // The server's event log (wire/event_log.h): a LogQuery block, answered by EventLog frames;
+    // 179 asks for the newest entries.
+    LogQuery = 174,
+    LogQueryCamera = 175,
+    LogStart = 179,
     SetPTZSettingsBlock = 192,  // request: the 65,844-byte PTZ settings block of all cameras
     PTZSettingsBlock = 193,     // reply: the PTZ settings block
     CameraSwitch = 194,         // request: i32 camera, i32 a, i32 b, 32 reserved bytes
@@ -257,6 +262,9 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::PTZCapability, 0, 4, 0},
     {CommandId::Query226, 0, 4, 0},
     {CommandId::Query231, 0, 52, 0},
+    {CommandId::LogQuery, 16, 0, 0},
+    {CommandId::LogQueryCamera, 16, 0, 0},
+    {CommandId::LogStart, 0, 0, 0},
 
     detail::PageQuery(CommandId::PageQuery16),
     detail::PageCommand(CommandId::PageCommand26),

@@ -163,7 +163,8 @@ COmbrixCtrl::COmbrixCtrl()
                 // The stream-settings window takes these once it is built.
                 .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
                 .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); },
-                .scene = &sceneChange_}),
+                .scene = &sceneChange_,
+                .remoteLog = &remoteLog_}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,
@@ -201,7 +202,8 @@ COmbrixCtrl::COmbrixCtrl()
              &alarmNotifier_,
              &motion_,
              &serverEvents_,
-             &remoteConfig_},
+             &remoteConfig_,
+             &remoteLog_},
             {.presentFrame = [this] { presenter_.OnFrameReady(); },
              .setVideoShown = [this](bool shown) { view_.videoShown = shown; },
              .hideCameraTip =
@@ -280,7 +282,9 @@ COmbrixCtrl::COmbrixCtrl()
                                  std::span<uint8_t, media::AudioChannel::kLevelCopyBytes>(
                                      static_cast<uint8_t*>(out), media::AudioChannel::kLevelCopyBytes));
                          },
-                     .openRemoteConfig = [this](int32_t mode) { remoteConfig_.ShowInMode(mode); }},
+                     .openRemoteConfig = [this](int32_t mode) { remoteConfig_.ShowInMode(mode); },
+                     .launchRemoteLogViewer =
+                         [this](std::wstring_view subKey) { return remoteLog_.LaunchRemoteLogViewer(subKey); }},
            .accounts = &accounts_,
            .viewers = &viewers_,
            .ptz = &ptz_,
@@ -408,8 +412,10 @@ void COmbrixCtrl::OnClose() {
     serverEvents_.ClearEventRecords();
     // The protocol route's bytes that never reached the camera go with the link.
     ptzLocal_.ClearQueue();
-    // The display mode is 0 and no frame or notice arrives any more: the viewer objects go.
+    // The display mode is 0 and no frame or notice arrives any more: the viewer objects go, and the
+    // log query with its library.
     viewers_.Destroy();
+    remoteLog_.CloseRemoteLogQuery();
     // No relay send comes any more; the reception's reports find no multicast viewer, and after
     // this none follows.
     multicast_.ShutdownMulticast();
@@ -728,6 +734,7 @@ void COmbrixCtrl::OnLayoutPropertyChanged() {
 }
 
 bool COmbrixCtrl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_SIZE) remoteLog_.FollowControlSize(LOWORD(lp), HIWORD(lp));
     if (Control::HandleMessage(msg, wp, lp, result)) return true;
     switch (msg) {
         case WM_ERASEBKGND:

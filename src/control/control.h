@@ -21,6 +21,7 @@
 #include "core/events.h"
 #include "core/message_box.h"
 #include "core/installation.h"
+#include "core/message_box.h"
 #include "core/poster.h"
 #include "core/properties.h"
 #include "core/server_information.h"
@@ -40,6 +41,7 @@
 #include "link/device_queries.h"
 #include "link/device_settings.h"
 #include "link/host_callback.h"
+#include "link/remote_log.h"
 #include "link/link_view.h"
 #include "link/server_events.h"
 #include "link/server_link.h"
@@ -382,6 +384,22 @@ class COmbrixCtrl final : public win::ax::Control,
     media::ViewerLibrary viewerLibrary_{installation_.Folders().root};
     media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this), &multicast_, &serverEvents_};
     media::CGUIRemoteDBCallBack remoteDbCallback_{static_cast<media::GuiSite&>(*this)};
+    link::RemoteLogQueryHost remoteLog_{{.load = [] { return link::RemoteLogQueryLib::Load(); },
+                                         .callback = remoteDbCallback_,
+                                         .poster = poster_,
+                                         .window = [this] { return Hwnd(); },
+                                         .showCaption =
+                                             [this](bool shown) {
+                                                 if (HWND caption = caption_.Hwnd())
+                                                     ::ShowWindow(caption, shown ? SW_SHOW : SW_HIDE);
+                                             },
+                                         .displayMode = [this] { return viewers_.Mode(); },
+                                         .showNotInstalled =
+                                             [this] {
+                                                 core::ShowMessageBox(Hwnd(),
+                                                                      language_.GetString(L"IDS_INSTALL_VIEW_LOG"), L"",
+                                                                      MB_ICONINFORMATION, rightToLeft_);
+                                             }}};
     media::ViewerObjects viewers_;
 
     // The multicast relay and reception, through the multicast library from the install folder.

@@ -323,11 +323,23 @@ void WebCallBack::OnCameraReady() noexcept {
         Post(m::WM_OCX_CLIENT_DISCONNECT);
         return;
     }
-    // The setup mode shows the setup dialog, not the camera.
-    if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) client_->Play();
+    // The setup mode shows the setup dialog, not the camera; the log query's mode asks for the
+    // server's log instead of the stream.
+    if (client_ && !(p_.ptzSetup && p_.ptzSetup->IsOn())) {
+        if (p_.viewers && p_.viewers->Mode() == static_cast<int32_t>(media::DisplayMode::RemoteLog))
+            StartRemoteLogQuery();
+        else
+            client_->Play();
+    }
     p_.status.SetPlayState(core::PlayState::Playing);
     Post(m::WM_OCX_CONNECT);
     PostOpenPTZAndOSD();
+}
+
+void WebCallBack::StartRemoteLogQuery() noexcept {
+    // On the control link, for camera 0: the server answers with its newest log entries.
+    client_->SendCommand(p_.state.serverIndex, 0, static_cast<int>(streamclient::InfoCode::RemoteLogQueryStart), 0,
+                         nullptr);
 }
 
 void WebCallBack::TrackImageSize(const BITMAPINFOHEADER& header) noexcept {
@@ -522,6 +534,9 @@ void WebCallBack::OnServerData(int source, streamclient::ServerDataKind kind, co
             }
             break;
         }
+        case streamclient::ServerDataKind::LogQueryReply:
+            if (p_.remoteLog) p_.remoteLog->ForwardToRemoteLogQuery(source, data);
+            break;
         default:
             break;
     }

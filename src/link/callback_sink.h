@@ -23,6 +23,7 @@
 #include "link/host_callback.h"
 #include "link/link_state.h"
 #include "link/remote_config_sink.h"
+#include "link/remote_log.h"
 #include "link/server_events.h"
 #include "media/audio.h"
 #include "media/frame_queue.h"
@@ -115,6 +116,9 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The remote-configuration dialog: closed when the stream ends, its server data, the
         // camera page's video-present flag. None in tests without it.
         RemoteConfigSink* remoteConfig = nullptr;
+        // The log query of display mode 12: the server's log records, and in that mode command 179
+        // in place of the stream; none in tests without it.
+        RemoteLogQueryHost* remoteLog = nullptr;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}
@@ -162,6 +166,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
     void TrackImageSize(const BITMAPINFOHEADER& header) noexcept;
     void OnLoggedIn() noexcept;
     void OnCameraReady() noexcept;
+    // Display mode 12's stand-in for the stream: command 179, which asks for the server's log.
+    void StartRemoteLogQuery() noexcept;
     // Display mode 13: the PTZ library's OSD dialog asked for.
     void PostOpenPTZAndOSD() noexcept;
     void OnServerClosed() noexcept;

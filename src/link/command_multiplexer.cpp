@@ -184,6 +184,9 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
         case InfoCode::StopKeepingLastFrame:
             run(hooks.stopKeepingLastFrame);
             break;
+        case InfoCode::RemoteLogViewer:
+            // The viewer's path comes from the machine's own key, so any caller may start it.
+            return BoolResult(ResultForm::Bool1, hooks.launchRemoteLogViewer && hooks.launchRemoteLogViewer(text));
         case InfoCode::CompactOptionMenu:
         case InfoCode::CompactOptionMenu2:
             s_.menus.ShowOptionMenuWithout({core::kAlarmNotify, core::kStreamSettings, core::kRemoteConfig,

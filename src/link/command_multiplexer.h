@@ -52,6 +52,9 @@ class CommandMultiplexer {
         std::function<void(bool microphone, void* out)> copyLevel;
         // The remote-configuration dialog in the mode given, run modally (211).
         std::function<void(int32_t mode)> openRemoteConfig;
+        // The remote log viewer started from the registry sub-key the text names (120); true when
+        // it was started.
+        std::function<bool(std::wstring_view subKey)> launchRemoteLogViewer;
     };
 
     struct Setup {

@@ -222,7 +222,6 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // Codes whose work belongs to a feature not built yet: they do nothing and report failure in their
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
-    InfoCode::RemoteLogViewer,       // remote log
     InfoCode::UpdateServerHost,      // online update
     InfoCode::UpdateServerUser,      //
     InfoCode::UpdateServerPassword,  //

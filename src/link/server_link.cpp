@@ -87,7 +87,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.detection,
              hooks_.loggedIn,
              p_.serverEvents,
-             p_.remoteConfig}),
+             p_.remoteConfig,
+             p_.remoteLog}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {
@@ -612,6 +613,7 @@ LRESULT ServerLink::OnDataCallback(WPARAM wp, LPARAM) {
 }
 
 LRESULT ServerLink::OnLoginOk(WPARAM, LPARAM) {
+    if (p_.remoteLog) p_.remoteLog->NotifyRemoteLogQueryLogin(true);
     Fire(EventId::OnLoginOK);
     return 0;
 }
@@ -619,6 +621,7 @@ LRESULT ServerLink::OnLoginOk(WPARAM, LPARAM) {
 LRESULT ServerLink::OnLoginFail(WPARAM wp, LPARAM) {
     // The control's own choice undone, as the server list made it: the host is not told.
     if (wp == kLoginFailAfterSwitch) p_.properties.Store<&core::PropertyValues::disablePwd>(false);
+    if (p_.remoteLog) p_.remoteLog->NotifyRemoteLogQueryLogin(false);
     Fire(EventId::v82ExtraEvent, state_.serverIndex.load(), int32_t{1}, int32_t{0}, Empty(), int32_t{0}, int32_t{0});
     Fire(EventId::OnLoginFail);
     return 0;

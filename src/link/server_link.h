@@ -88,6 +88,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         detect::DetectionSink* detection = nullptr;       // the detection-editing mode
         ServerEvents* serverEvents = nullptr;             // the server-event relay
         RemoteConfigSink* remoteConfig = nullptr;         // the remote-configuration dialog
+        RemoteLogQueryHost* remoteLog = nullptr;          // the log query of display mode 12
     };
     // What the control's windows do for the link.
     struct Hooks {

@@ -12,6 +12,7 @@
 #include "core/events.h"
 #include "core/private_messages.h"
 #include "media/multicast.h"
+#include "platform/remotelog.h"
 #include "platform/viewpane.h"
 
 namespace media {
@@ -125,14 +126,14 @@ class CGUICallBack final : public viewpane::CViewPaneCallBack {
 
 // The remote log query's callback object: its results become server commands. Slot 0 is the
 // owner's destructor in the library's table, which the library never calls; slot 1 the result.
-class CGUIRemoteDBCallBack final {
+class CGUIRemoteDBCallBack final : public remotelog::CKrReLogQueryCallBack {
   public:
     explicit CGUIRemoteDBCallBack(GuiSite& site) noexcept : site_(site) {}
     CGUIRemoteDBCallBack(const CGUIRemoteDBCallBack&) = delete;
     CGUIRemoteDBCallBack& operator=(const CGUIRemoteDBCallBack&) = delete;
 
-    /* 0 */ virtual void ReservedSlot0() noexcept {}
-    /* 1 */ virtual BOOL OnResult(int type, int value, void* data) noexcept;
+    /* 0 */ void ReservedSlot0() noexcept override {}
+    /* 1 */ BOOL OnResult(int type, int value, void* data) noexcept override;
 
   private:
     GuiSite& site_;

@@ -242,12 +242,12 @@ bool ViewerObjects::Available(int32_t mode) const noexcept {
     }
 }
 
-bool ViewerObjects::SetGUIMode(int32_t mode, int32_t, int32_t) {
+bool ViewerObjects::SetGUIMode(int32_t mode, int32_t a, int32_t b) {
     // Without the library (or the object a mode needs) the viewer modes stay off: the control
     // keeps drawing the picture itself.
     if (!Available(mode)) return false;
     const int32_t before = mode_.exchange(mode);
-    ApplyGUIMode(mode);
+    ApplyGUIMode(mode, a, b);
     const auto hasPad = [](int32_t m) { return m >= 1 && m <= 3; };
     if (hasPad(before) && !hasPad(mode) && p_.viewerPadGone) p_.viewerPadGone();
     return true;
@@ -267,7 +267,7 @@ void ViewerObjects::HideOthers(HWND shown) noexcept {
         if (window && window != shown && ::IsWindow(window)) ::ShowWindow(window, SW_HIDE);
 }
 
-void ViewerObjects::ApplyGUIMode(int32_t mode) {
+void ViewerObjects::ApplyGUIMode(int32_t mode, int32_t a, int32_t b) {
     const ViewerEntries& v = p_.api.viewer;
     auto showViewer = [&](bool show) {
         if (viewer_) v.showDlg(viewer_.get(), control_, show);
@@ -341,8 +341,14 @@ void ViewerObjects::ApplyGUIMode(int32_t mode) {
             Caption(CaptionChange::Hide);
             Relayout();
             break;
+        case DisplayMode::RemoteLog:
+            // The query's window takes the control's place, laid out for the size asked for.
+            showViewer(false);
+            HideOthers(nullptr);
+            if (p_.remoteLog) p_.remoteLog->OpenRemoteLogQuery(a, b);
+            break;
         default:
-            // The remote log query (12) comes with its library; any other value selects nothing.
+            // Any other value selects nothing.
             break;
     }
 }

@@ -26,6 +26,7 @@
 #include "core/poster.h"
 #include "media/camera_caps.h"
 #include "media/multicast.h"
+#include "media/remote_log_link.h"
 #include "media/scene_link.h"
 #include "media/viewer_library.h"
 #include "media/viewer_link.h"
@@ -125,6 +126,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         std::function<void()> viewerPadGone = {};
         // The scene-change detector of mode 14; without it the mode shows its library missing.
         SceneDetectorLink* scene = nullptr;
+        // The remote log query of mode 12; without it the mode shows nothing of its own.
+        RemoteLogLink* remoteLog = nullptr;
     };
 
     explicit ViewerObjects(Parts parts);
@@ -240,7 +243,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
 
     // The library offers what `mode` shows (the viewer for every viewer mode but 10, 11 and 13).
     bool Available(int32_t mode) const noexcept;
-    void ApplyGUIMode(int32_t mode);
+    void ApplyGUIMode(int32_t mode, int32_t a, int32_t b);
     // Hides the windows of the multi-viewer, overlay and OSD editor but `shown`.
     void HideOthers(HWND shown) noexcept;
     void CreateMultiViewer();

@@ -177,6 +177,15 @@ static_assert(offsetof(RemoteConfigReply, kind) == 8);
 static_assert(offsetof(RemoteConfigReply, payload) == 12);
 inline constexpr std::size_t kRemoteConfigPayloadBytes[] = {8, 20};
 
+// OnServerData's record of kind LogQueryReply: the payload of the server's EventLog frame as it
+// came (wire/event_log.h, docs/protocol.md), checked by the library against its bounds before it is
+// handed over; `bytes` of it at `data`, valid only during the call.
+struct LogQueryRecord {
+    std::uint32_t bytes;
+    const std::uint8_t* data;
+};
+static_assert(sizeof(LogQueryRecord) == 8);
+
 // The login GUID of Connect and ConnectControl: a NUL-terminated text, all zero when none was given.
 struct LoginGuid {
     char text[40];

@@ -34,9 +34,10 @@ const char kUsage[] =
     "  is told all three at once.\n"
     "Lines on standard input (numbers from 0): size WxH, stall on|off, video-lost CAM on|off,\n"
     "  motion CAM on|off, input MODULE PIN on|off, gps CAM TEXT, aux CODE CAM VALUE [HEX],\n"
-    "  status TYPE [HEX], burst COUNT, scene CAM on|off, quit. aux sends auxiliary data of an\n"
+    "  status TYPE [HEX], burst COUNT, scene CAM on|off, log TEXT, quit. aux sends auxiliary data of an\n"
     "  extended-event code and status an I/O status record, each as given (HEX: the bytes, pairs\n"
-    "  of digits); scene puts an object into the camera's picture, or takes it away.\n";
+    "  of digits); scene puts an object into the camera's picture, or takes it away; log adds a note\n"
+    "  to the event log, which also keeps links, logins, alarms and saved settings.\n";
 
 namespace {
 
@@ -268,6 +269,8 @@ std::optional<Incident> ParseIncident(std::string_view line) {
         const auto type = ParseNumber<std::int32_t>(w[1], -0x7FFFFFFF - 1, 0x7FFFFFFF);
         const auto bytes = w.size() == 3 ? ParseHex(w[2]) : std::optional<std::vector<std::uint8_t>>(std::in_place);
         if (type && bytes) return StatusIncident{*type, *bytes};
+    } else if (w.size() >= 2 && w[0] == "log") {
+        return NoteIncident{std::string(RestAfter(line, 1))};
     } else if (w.size() == 2 && w[0] == "burst") {
         if (const auto count = ParseNumber<int>(w[1], 1, 1000000)) return BurstIncident{*count};
     } else if (w.size() == 2 && w[0] == "firmware-drop") {

@@ -111,9 +111,13 @@ struct BurstIncident {
 struct FirmwareDropIncident {
     std::size_t bytes = 0;
 };
+// An entry of the operator's in the server's event log.
+struct NoteIncident {
+    std::string text;
+};
 using Incident =
     std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident, InputIncident,
-                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, FirmwareDropIncident>;
+                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, FirmwareDropIncident, NoteIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/info_code.h"
 #include "platform/streamclient.h"
@@ -250,11 +251,18 @@ class DevServer::Peer {
         return d;
     }
 
+    std::string LinkName() const { return type_ == wire::LinkType::Stream ? "stream" : "control"; }
+
     void Run() noexcept {
         try {
             Serve();
         } catch (...) {
             // out of memory: the connection ends
+        }
+        try {
+            if (framed_) server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link ended");
+        } catch (...) {
+            // out of memory: the entry is lost
         }
         Leave();
         ::SetEvent(stop_.Get());
@@ -339,6 +347,8 @@ class DevServer::Peer {
             linkType != static_cast<std::uint32_t>(wire::LinkType::Control))
             return;
         type_ = static_cast<wire::LinkType>(linkType);
+        server_.log_.Add(wire::LogKind::Connection, wire::kNoCamera, LinkName() + " link opened");
+        framed_ = true;
         if (!LogIn()) return;
 
         for (;;) {
@@ -361,6 +371,8 @@ class DevServer::Peer {
                 return;
             }
             if (Write(wire::Frame(Handle(*request))) != Io::Done) return;
+            for (const wire::Bytes& f : std::exchange(afterReply_, {}))
+                if (Write(f) != Io::Done) return;
             // What the arbitration and the I/O have to tell, this link and others, follows the reply.
             Notices notices, outputs;
             Broadcasts broadcasts;
@@ -401,6 +413,7 @@ class DevServer::Peer {
                                                        challenge.serverNonce, hello->clientNonce, hello->user);
         accepted = wire::SameDigest(expected, proof->mac) && accepted;
         if (!accepted) {
+            server_.log_.Add(wire::LogKind::LoginRefused, wire::kNoCamera, "login refused for " + hello->user);
             result.outcome = wire::LoginOutcome::Refused;
             result.userCount = static_cast<std::uint16_t>(server_.UsersLoggedIn());
             Write(wire::Frame(result));
@@ -429,6 +442,8 @@ class DevServer::Peer {
             stream_.size = server_.state_.Lock()->size;
         }
         result.outcome = wire::LoginOutcome::Accepted;
+        server_.log_.Add(wire::LogKind::Login, wire::kNoCamera,
+                         hello->user + " logged in on a " + LinkName() + " link");
         const wire::Bytes resultFrame = wire::Frame(result);
         const wire::Bytes description = wire::Frame(server_.Description());
         // Logged in before the client can know it, for its data connection may attach as soon as it
@@ -673,6 +688,18 @@ class DevServer::Peer {
                 return *server_.devices_.Command(static_cast<wire::CommandId>(id), r, server_.options_.rights,
                                                  DevServer::DeviceFacts(*state), out,
                                                  [this](const std::string& line) { server_.Print(line); });
+            case wire::CommandId::LogStart:
+                afterReply_.push_back(wire::Frame(server_.log_.Newest()));
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::LogQuery:
+            case wire::CommandId::LogQueryCamera: {
+                const std::optional<wire::LogQuery> query = wire::DecodeLogQuery(r.data);
+                if (!query) return wire::ReplyStatus::Failed;
+                const bool camera = static_cast<wire::CommandId>(id) == wire::CommandId::LogQueryCamera;
+                afterReply_.push_back(
+                    wire::Frame(server_.log_.Answer(*query, camera ? std::optional(r.camera) : std::nullopt)));
+                return wire::ReplyStatus::Ok;
+            }
             default:
                 return block ? Stored(*block, r, *state, out) : wire::ReplyStatus::Ok;
         }
@@ -743,6 +770,7 @@ class DevServer::Peer {
     Notices notices_;                        // of the request being handled
     Notices outputNotices_;                  // likewise, of the output hold
     Broadcasts broadcasts_;                  // likewise, for the subscribed links
+    std::vector<wire::Bytes> afterReply_;    // likewise, frames for this link (the event log)
     std::atomic<std::uint32_t> monitor_{0};  // the notices this link subscribed to
     win::Connection command_;
     win::Connection data_;
@@ -753,6 +781,7 @@ class DevServer::Peer {
     std::thread streamer_;
     std::atomic<bool> done_{false};
     wire::LinkType type_ = wire::LinkType::Control;
+    bool framed_ = false;  // a stream or control link, in the event log
 
     std::mutex mutex_;
     bool loggedIn_ = false;
@@ -817,6 +846,12 @@ DevServer::~DevServer() {
 }
 
 void DevServer::Print(const std::string& line) {
+    // What the server keeps is in its log too.
+    try {
+        if (line.rfind("saved ", 0) == 0) log_.Add(wire::LogKind::Settings, wire::kNoCamera, line);
+    } catch (...) {
+        // out of memory: the entry is lost
+    }
     if (!output_) return;
     std::lock_guard lock(outputMutex_);
     output_(line);
@@ -1120,6 +1155,7 @@ void DevServer::Apply(const Incident& incident) {
         if (scene->camera < kCameras) state_.Lock()->sceneChanged[scene->camera] = scene->on;
     } else if (const auto* motion = std::get_if<MotionIncident>(&incident)) {
         if (motion->camera >= kCameras) return;
+        if (motion->on) log_.Add(wire::LogKind::Alarm, motion->camera, "motion detected");
         const wire::Event event{
             motion->on ? wire::EventCode::Motion : wire::EventCode::MotionEnded, motion->camera, 0, {}};
         Send({{streamclient::monitor_flag::kMotion, wire::Frame(event)}});
@@ -1130,6 +1166,9 @@ void DevServer::Apply(const Incident& incident) {
             auto state = state_.Lock();
             // A disabled input raises no alarm.
             if (!(state->inputsEnabled[input->module] & (1u << input->pin))) return;
+            if (input->on)
+                log_.Add(wire::LogKind::Alarm, wire::kNoCamera,
+                         "input " + std::to_string(input->module) + " " + std::to_string(input->pin) + " active");
             auto& word = state->inputs[input->module];
             word = static_cast<std::uint16_t>(input->on ? word | (1u << input->pin) : word & ~(1u << input->pin));
             const wire::Event event{input->on ? wire::EventCode::InputAlarm : wire::EventCode::InputNormal,
@@ -1159,6 +1198,8 @@ void DevServer::Apply(const Incident& incident) {
         Send({{streamclient::monitor_flag::kIOStatus, wire::Frame(message)}});
     } else if (const auto* drop = std::get_if<FirmwareDropIncident>(&incident)) {
         firmware_.ArmDrop(drop->bytes);
+    } else if (const auto* note = std::get_if<NoteIncident>(&incident)) {
+        log_.Add(wire::LogKind::Note, wire::kNoCamera, note->text);
     } else if (const auto* burst = std::get_if<BurstIncident>(&incident)) {
         // One at a time, so that a burst costs the memory of one report.
         for (int i = 1; i <= burst->count; ++i) {

@@ -17,6 +17,7 @@
 
 #include "device_settings.h"
 #include "firmware.h"
+#include "event_log.h"
 #include "options.h"
 #include "pictures.h"
 #include "platform/io_records.h"
@@ -105,6 +106,8 @@ class DevServer {
     wire::Bytes FirmwareImage() const { return firmware_.Kept(); }
     // The IP-device settings saved so far.
     const DeviceSettings& Devices() const noexcept { return devices_; }
+    // What has happened to the server.
+    EventLog& Log() noexcept { return log_; }
 
   private:
     class Peer;
@@ -242,6 +245,7 @@ class DevServer {
     PictureLoops pictures_;
     mutable win::Guarded<State> state_;
     DeviceSettings devices_;
+    EventLog log_;
     std::mutex outputMutex_;
     FirmwareStore firmware_;
 
