@@ -27,6 +27,7 @@
 #include "io/io_front.h"
 #include "lang/language.h"
 #include "link/account_requests.h"
+#include "link/address.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -46,6 +47,7 @@
 #include "media/image_size.h"
 #include "media/layout.h"
 #include "media/multicast.h"
+#include "media/online_update.h"
 #include "media/presenter.h"
 #include "media/rate_meter.h"
 #include "media/recorder.h"
@@ -323,6 +325,14 @@ class COmbrixCtrl final : public win::ax::Control,
     media::CGUICallBack guiCallback_{static_cast<media::GuiSite&>(*this), &multicast_, &serverEvents_};
     media::CGUIRemoteDBCallBack remoteDbCallback_{static_cast<media::GuiSite&>(*this)};
     media::ViewerObjects viewers_;
+    // The online update of the viewer modes, through the update library from the install folder.
+    media::OnlineUpdate onlineUpdate_{
+        {.viewer = viewers_,
+         .load = [this] { return media::LoadUpdaterLibrary(installation_.Folders().root); },
+         .installFolder = installation_.Folders().root,
+         .defaultHost = installation_.Settings().updateHost,
+         .defaultAccount = installation_.Settings().updateAccount,
+         .resolve = [](std::wstring_view host) { return link::ResolveHost(host); }}};
 
     // The multicast relay and reception, through the multicast library from the install folder.
     media::MulticastRelay multicast_;

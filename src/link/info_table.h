@@ -221,11 +221,8 @@ inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 
 // Codes whose work belongs to a feature not built yet: they do nothing and report failure in their
 // own form until their feature exists.
 inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
-    InfoCode::RemoteLogViewer,       // remote log
-    InfoCode::UpdateServerHost,      // online update
-    InfoCode::UpdateServerUser,      //
-    InfoCode::UpdateServerPassword,  //
-    InfoCode::RemoteConfigDialog,    // remote configuration
+    InfoCode::RemoteLogViewer,     // remote log
+    InfoCode::RemoteConfigDialog,  // remote configuration
 };
 // Codes the control answers itself that read or write the caller's memory through the VARIANT's
 // address: for a caller the container marked untrusted they do nothing.

@@ -144,9 +144,15 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyOpenMap:
                 if (events_) events_->QueueOpenMapRecord();
                 return TRUE;
+            // The viewer learns when nothing was asked of the update library (it can't be loaded,
+            // or the flag means nothing), rather than waiting for a report that never comes.
+            case vp::kNotifyUpdateCheck:
+                return update_ ? update_->OnViewerOnlineUpdate(value, data) : TRUE;
+            case vp::kNotifyUpdateStart:
+                return update_ ? update_->OnViewerStartUpdate(value, data) : TRUE;
             default:
-                // The online update (51, 52), the settings block (65) and the box information (86)
-                // are answered TRUE; they act once their features are built.
+                // The settings block (65) and the box information (86) are answered TRUE; they act
+                // once their features are built.
                 return TRUE;
         }
     } catch (...) {

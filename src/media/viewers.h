@@ -125,6 +125,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         std::function<void()> viewerPadGone = {};
         // The scene-change detector of mode 14; without it the mode shows its library missing.
         SceneDetectorLink* scene = nullptr;
+        // Modes 1 and 2 hand the viewer the update server's descriptor.
+        std::function<void()> sendUpdateServer = {};
     };
 
     explicit ViewerObjects(Parts parts);
