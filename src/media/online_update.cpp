@@ -51,8 +51,10 @@ std::optional<UpdaterEntries> LoadUpdaterLibrary(std::wstring_view folder) {
     e.stop = library.Find<updater::StopFn>(updater::kStopName);
     e.reservedCall = library.Find<updater::ReservedCallFn>(updater::kReservedCallName);
     // Kept loaded from here on: its worker may be on its way out of a report when the control goes.
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                         reinterpret_cast<LPCWSTR>(e.checkUpdates), nullptr);
+    HMODULE pinned = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(e.checkUpdates), &pinned))
+        return std::nullopt;
     return e;
 }
 

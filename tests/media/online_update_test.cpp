@@ -227,6 +227,9 @@ TEST(UpdaterLibrary, LoadsFromTheFolderThatHoldsIt) {
     EXPECT_NE(entries->startUpdate, nullptr);
     EXPECT_NE(entries->setCallback, nullptr);
     EXPECT_NE(entries->stop, nullptr);
+    // It stays loaded once its entry points are handed out.
+    entries->stop(0);
+    EXPECT_NE(::GetModuleHandleW(L"KorUpdaterDll.dll"), nullptr);
     EXPECT_FALSE(media::LoadUpdaterLibrary(folder + L"\\missing"));
     EXPECT_FALSE(media::LoadUpdaterLibrary(L""));
 }
