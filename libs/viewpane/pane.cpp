@@ -64,7 +64,7 @@ constexpr ItemLook kItems[] = {
     {kItemGps, 6, L"GPS position", false},
     {kItemPtz, 7, L"PTZ", true},
     {kItemOutputs, 8, L"Outputs", false},
-    {kItemUpdate, 9, L"Online update", true},
+    {kItemUpdate, 9, L"Check for updates", true},
     {kItemCameraSettings, 10, L"Camera settings", false},
     {kItemMulticast, 11, L"Multicast relay", true},
 };
