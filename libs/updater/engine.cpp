@@ -214,7 +214,7 @@ void Updater::RunCheck(Job& job, FtpSession& session) {
         Field(job.request.productName).empty() ? std::string_view("Ombrix") : Field(job.request.productName);
     if (parsed.manifest.product != wanted)
         return Report(UpdateState::OtherProduct, &parsed.manifest, parsed.manifest.product);
-    if (parsed.manifest.version <= job.request.controlVersion || parsed.manifest.files.empty())
+    if (!OffersNewer(parsed.manifest, {job.request.controlVersion, job.request.serverFirmwareVersion}))
         return Report(UpdateState::UpToDate, &parsed.manifest, host);
     job.manifest = parsed.manifest;
     {

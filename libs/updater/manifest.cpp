@@ -56,6 +56,12 @@ std::uint32_t Manifest::TotalBytes() const noexcept {
     return total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
 }
 
+bool OffersNewer(const Manifest& manifest, OnlineUpdateRequestView installed) noexcept {
+    if (manifest.files.empty()) return false;
+    return manifest.version > installed.controlVersion ||
+           (manifest.firmware > 0 && manifest.firmware > installed.serverFirmwareVersion);
+}
+
 std::optional<std::string> SafeRelativeName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength) return std::nullopt;
     std::string out;
@@ -84,7 +90,7 @@ ParsedManifest ParseManifest(std::string_view text) {
         return parsed;
     };
     if (text.size() > kMaxManifestBytes) return malformed();
-    bool haveProduct = false, haveVersion = false;
+    bool haveProduct = false, haveVersion = false, haveFirmware = false;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -101,6 +107,11 @@ ParsedManifest ParseManifest(std::string_view text) {
             if (!version || *version < 0) return malformed();
             parsed.manifest.version = *version;
             haveVersion = true;
+        } else if (key == "firmware" && !haveFirmware) {
+            const auto firmware = Decimal<std::int32_t>(line);
+            if (!firmware || *firmware < 0) return malformed();
+            parsed.manifest.firmware = *firmware;
+            haveFirmware = true;
         } else if (key == "file") {
             const std::string_view name = Field(line);
             const auto size = Decimal<std::uint32_t>(Field(line));

@@ -3,6 +3,7 @@
 //
 //   product Ombrix
 //   version 8204
+//   firmware 7100                          (optional: offered also to servers below this firmware)
 //   file ViewPane.dll 181248 0f3c...e1     (name relative to the install folder, bytes, SHA-256)
 //
 // One entry a line, fields separated by single spaces, lines by LF or CR LF; '#' starts a comment
@@ -37,6 +38,7 @@ struct ManifestFile {
 struct Manifest {
     std::string product;
     std::int32_t version = 0;
+    std::int32_t firmware = 0;  // 0: the update is for the control alone
     std::vector<ManifestFile> files;
     std::uint32_t TotalBytes() const noexcept;
 };
@@ -48,6 +50,14 @@ struct ParsedManifest {
     Manifest manifest;
     std::string offending;  // the unsafe name, for the report
 };
+
+// Whether the manifest offers something newer than what the request describes: a version above
+// the control's, or a firmware above the server's.
+struct OnlineUpdateRequestView {
+    std::int32_t controlVersion;
+    std::int32_t serverFirmwareVersion;
+};
+bool OffersNewer(const Manifest& manifest, OnlineUpdateRequestView installed) noexcept;
 
 // Reads a manifest. A file name that could point outside the install folder (absolute, with a
 // drive, "." or ".." as a part, a character outside letters, digits and "._-", or a name a

@@ -32,6 +32,23 @@ TEST(Manifest, ReadsProductVersionAndFiles) {
     EXPECT_EQ(parsed.manifest.TotalBytes(), 10u);
 }
 
+TEST(Manifest, OffersAVersionAboveTheControlsOrAFirmwareAboveTheServers) {
+    const std::string file = std::string("file a.txt 1 ") + kHash + "\n";
+    const Manifest control = ParseManifest("product Ombrix\nversion 9\n" + file).manifest;
+    const Manifest firmware = ParseManifest("product Ombrix\nversion 9\nfirmware 7100\n" + file).manifest;
+    EXPECT_EQ(firmware.firmware, 7100);
+    struct Case {
+        const Manifest& manifest;
+        std::int32_t control, server;
+        bool offered;
+    };
+    for (const Case& c : {Case{control, 8, 0, true}, Case{control, 9, 0, false}, Case{control, 10, 0, false},
+                          Case{firmware, 9, 7020, true}, Case{firmware, 9, 7100, false}})
+        EXPECT_EQ(OffersNewer(c.manifest, {c.control, c.server}), c.offered) << c.control << " " << c.server;
+    // A manifest without files offers nothing.
+    EXPECT_FALSE(OffersNewer(ParseManifest("product Ombrix\nversion 9\n").manifest, {0, 0}));
+}
+
 TEST(Manifest, RefusesWhatItCannotRead) {
     const std::string file = std::string("file a.txt 1 ") + kHash + "\n";
     const char* const bad[] = {
