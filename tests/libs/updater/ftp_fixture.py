@@ -4,7 +4,8 @@
   ftp_fixture.py serve ROOT   makes a key pair (ROOT/key.pem, its public half's text in
                               ROOT/public.txt), starts an FTP server for ROOT/ftp in the
                               background (user and password "kirbel") and writes its port to
-                              ROOT/port. It ends once ROOT/stop exists, or after three minutes.
+                              ROOT/port. It ends once ROOT/stop exists, or after three minutes,
+                              and removes ROOT with the key.
   ftp_fixture.py tree ROOT MODE
                               lays out ROOT/ftp: a manifest of version 9 with two files, signed
                               with ROOT/key.pem. MODE: signed; tampered (the manifest changed after
@@ -13,6 +14,7 @@
 """
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -79,6 +81,7 @@ def serve(root):
     while time.time() < end and not os.path.exists(stop):
         server.serve_forever(timeout=0.2, blocking=False)
     server.close_all()
+    shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":
