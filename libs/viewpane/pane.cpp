@@ -1904,6 +1904,7 @@ UpdateView Pane::CurrentUpdateView() const {
     view.report = state->updateReport;
     view.progress = state->updateProgress;
     view.busy = state->updateBusy;
+    view.refused = state->updateRefused;
     return view;
 }
 
@@ -1925,12 +1926,17 @@ void Pane::RunUpdateAction(UpdateAction action) {
                 if (!state->updateServerKnown) return;
                 server = state->updateServer;
                 state->updateBusy = true;
+                state->updateRefused = false;
                 state->updateReport.reset();
                 state->updateProgress.reset();
             }
             if (updateWindow_) updateWindow_->Show(CurrentUpdateView());
             // The control answers FALSE when it has no update library.
-            if (!callback_.Notify(kNotifyUpdateCheck, 1, &server)) state_.Lock()->updateBusy = false;
+            if (!callback_.Notify(kNotifyUpdateCheck, 1, &server)) {
+                auto state = state_.Lock();
+                state->updateBusy = false;
+                state->updateRefused = true;
+            }
             SecureZeroMemory(&server, sizeof server);
             break;
         }

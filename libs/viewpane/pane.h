@@ -122,6 +122,7 @@ struct PaneState {
     std::optional<updater::UpdateReport> updateReport;
     std::optional<updater::UpdateProgress> updateProgress;
     bool updateBusy = false;
+    bool updateRefused = false;  // the control took no check: it has no update library
 };
 
 class FullScreenWindow;

@@ -143,6 +143,8 @@ void UpdateWindow::Show(const UpdateView& view) {
     } else if (view.report) {
         status = UpdateReportText(*view.report);
         percent = view.report->state == UpdateState::Applied ? 100 : 0;
+    } else if (view.refused) {
+        status = L"The online update is not available: its library is missing.";
     }
     ::SetDlgItemTextW(Hwnd(), IDC_UP_STATUS, status.c_str());
     bar_.SetPos(percent);

@@ -24,7 +24,8 @@ struct UpdateView {
     std::wstring server;       // host and port
     std::optional<updater::UpdateReport> report;
     std::optional<updater::UpdateProgress> progress;
-    bool busy = false;  // a check or download asked for and not reported yet
+    bool busy = false;     // a check or download asked for and not reported yet
+    bool refused = false;  // the control took no check
 };
 
 // The texts of the window: the server line, the status of a report, of a progress record.

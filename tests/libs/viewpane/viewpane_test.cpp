@@ -92,6 +92,7 @@ struct Call {
 class Recorder final : public CViewPaneCallBack {
   public:
     std::vector<Call> calls;
+    BOOL answer = TRUE;  // what OnNotify answers
     BOOL OnQuery(int) noexcept override { return TRUE; }
     BOOL OnNotify(int code, int value, void* data) noexcept override {
         Call c{2, code, value};
@@ -101,7 +102,7 @@ class Recorder final : public CViewPaneCallBack {
         if (code == kNotifyUpdateCheck && data) c.server = *static_cast<updater::UpdateServerDescriptor*>(data);
         if (code == kNotifyUpdateStart && data) c.report = *static_cast<updater::UpdateReport*>(data);
         calls.push_back(c);
-        return TRUE;
+        return answer;
     }
     BOOL OnPtzButton(int code, int value, void*) noexcept override { return calls.push_back({3, code, value}), TRUE; }
     BOOL OnMulticastRequest(int code, int value, int, void* data, int, int, int) noexcept override {
@@ -994,6 +995,14 @@ TEST_F(ViewerTest, TheUpdateWindowChecksStartsAndFollowsTheReports) {
     EXPECT_STREQ(callback_.calls[0].server.host, "ftp.example.org");
     EXPECT_STREQ(callback_.calls[0].server.password, "secret");
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_STOP)));
+
+    // A control without the update library takes no check, and the window says so.
+    callback_.answer = FALSE;
+    Press(box, IDC_UP_CHECK);
+    Pump(100);
+    callback_.answer = TRUE;
+    EXPECT_EQ(ItemText(box, IDC_UP_STATUS), L"The online update is not available: its library is missing.");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_STOP)));
 
     updater::UpdateReport found{};
     found.size = sizeof found;
