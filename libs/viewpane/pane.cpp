@@ -23,9 +23,11 @@ constexpr wchar_t kPaneClass[] = L"ViewPaneWindow";
 constexpr wchar_t kFullScreenClass[] = L"ViewPaneFullScreen";
 
 // Private messages of the pane window.
-constexpr UINT kMsgApply = WM_APP + 1;      // work asked for by another thread
-constexpr UINT kMsgDestroy = WM_APP + 2;    // Close from another thread
-constexpr UINT kMsgMulticast = WM_APP + 3;  // a request of a multicast window, told to the control
+constexpr UINT kMsgApply = WM_APP + 1;         // work asked for by another thread
+constexpr UINT kMsgDestroy = WM_APP + 2;       // Close from another thread
+constexpr UINT kMsgMulticast = WM_APP + 3;     // a request of a multicast window, told to the control
+constexpr UINT kMsgUpdate = WM_APP + 4;        // the update library reported: the update window follows
+constexpr UINT kMsgUpdateAction = WM_APP + 5;  // a button of the update window (wParam: UpdateAction)
 
 constexpr int kToolbarHeight = 30;
 constexpr int kButtonSize = 26;
@@ -62,7 +64,7 @@ constexpr ItemLook kItems[] = {
     {kItemGps, 6, L"GPS position", false},
     {kItemPtz, 7, L"PTZ", true},
     {kItemOutputs, 8, L"Outputs", false},
-    {kItemUpdate, 9, L"Online update", false},
+    {kItemUpdate, 9, L"Check for updates", true},
     {kItemCameraSettings, 10, L"Camera settings", false},
     {kItemMulticast, 11, L"Multicast relay", true},
 };
@@ -436,6 +438,7 @@ IUnknown* Pane::KeepAlive() noexcept {
 
 Pane::~Pane() {
     Close();
+    SecureZeroMemory(&state_.Lock()->updateServer, sizeof(updater::UpdateServerDescriptor));  // its password
     fullScreen_.reset();
     if (icons_) ::ImageList_Destroy(icons_);
 }
@@ -535,6 +538,7 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
     if (closed_) return false;
     try {
         bool layout = false;
+        bool update = false;  // the update window follows
         bool padHidden = false;
         int outputHold = 0;  // 1: the output buttons were shown, -1: they went
         {
@@ -706,6 +710,29 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
                     state->statusText = text;
                     break;
                 }
+                case VI_UPDATE_SERVER:
+                    if (data) {
+                        std::memcpy(&state->updateServer, data, sizeof state->updateServer);
+                        state->updateServerKnown = true;
+                        state->updateServerFlag = value;
+                        update = true;
+                    }
+                    break;
+                case VI_UPDATE_PROGRESS:
+                    if (data && static_cast<const updater::UpdateProgress*>(data)->size ==
+                                    static_cast<std::int32_t>(sizeof(updater::UpdateProgress))) {
+                        state->updateProgress = *static_cast<const updater::UpdateProgress*>(data);
+                        update = true;
+                    }
+                    break;
+                case VI_UPDATE_RESULT:
+                    if (data && static_cast<const updater::UpdateReport*>(data)->size ==
+                                    static_cast<std::int32_t>(sizeof(updater::UpdateReport))) {
+                        state->updateReport = *static_cast<const updater::UpdateReport*>(data);
+                        state->updateBusy = false;
+                        update = true;
+                    }
+                    break;
                 case VI_COUNTER:
                     if (data) {
                         std::int32_t in = 0, out = 0;
@@ -731,6 +758,7 @@ bool Pane::ViewerInfo(int id, int value, const void* data) noexcept {
         }
         if (layout) wantLayout_ = true;
         if (layout || wantFullScreen_ || wantSnapshotAsk_ || wantRecordAsk_ || id == VI_SNAPSHOT) Post(kMsgApply);
+        if (update) Post(kMsgUpdate);
         Invalidate();
         return true;
     } catch (...) {
@@ -1221,6 +1249,9 @@ void Pane::OnButton(int item) {
         case kItemMulticast:
             OpenMulticastWindow();
             break;
+        case kItemUpdate:
+            OpenUpdateWindow();
+            break;
         default:
             break;
     }
@@ -1541,7 +1572,14 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             case kMsgMulticast:
                 RunMulticastRequests();
                 return true;
+            case kMsgUpdate:
+                if (updateWindow_) updateWindow_->Show(CurrentUpdateView());
+                return true;
+            case kMsgUpdateAction:
+                RunUpdateAction(static_cast<UpdateAction>(wp));
+                return true;
             case kMsgDestroy:
+                if (updateWindow_) updateWindow_->Close();
                 CloseMulticastWindow();
                 fullScreen_.reset();
                 window_ = nullptr;
@@ -1650,6 +1688,7 @@ bool Pane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 ReleaseOutput();
                 window_ = nullptr;
                 CloseMulticastWindow();
+                if (updateWindow_) updateWindow_->Close();
                 fullScreen_.reset();
                 tooltip_ = nullptr;
                 edit_ = nullptr;
@@ -1849,6 +1888,83 @@ void Pane::Receive(const MulticastRequest& request) {
     }
     state_.Lock()->receiving = receiving;
     if (multicastWindow_) multicastWindow_->ShowState(status, receiving);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Online update
+
+UpdateView Pane::CurrentUpdateView() const {
+    auto state = state_.Lock();
+    UpdateView view;
+    view.serverKnown = state->updateServerKnown;
+    view.pageServer = state->updateServerFlag == 1;
+    const updater::UpdateServerDescriptor& d = state->updateServer;
+    const std::wstring host = BoundedText(d.host, sizeof d.host);
+    if (!host.empty()) view.server = host + L":" + std::to_wstring(d.port);
+    view.report = state->updateReport;
+    view.progress = state->updateProgress;
+    view.busy = state->updateBusy;
+    view.refused = state->updateRefused;
+    return view;
+}
+
+void Pane::OpenUpdateWindow() {
+    if (closed_ || !IsWindow() || kind_ != PaneKind::Viewer) return;
+    if (!updateWindow_)
+        updateWindow_ = std::make_unique<UpdateWindow>(
+            [this](UpdateAction action) { ::PostMessageW(Hwnd(), kMsgUpdateAction, static_cast<WPARAM>(action), 0); });
+    updateWindow_->Open(Hwnd(), CurrentUpdateView());
+}
+
+void Pane::RunUpdateAction(UpdateAction action) {
+    auto self = shared_from_this();  // a callback may close and release the object
+    switch (action) {
+        case UpdateAction::Check: {
+            updater::UpdateServerDescriptor server{};
+            {
+                auto state = state_.Lock();
+                if (!state->updateServerKnown) return;
+                server = state->updateServer;
+                state->updateBusy = true;
+                state->updateRefused = false;
+                state->updateReport.reset();
+                state->updateProgress.reset();
+            }
+            if (updateWindow_) updateWindow_->Show(CurrentUpdateView());
+            // The control answers FALSE when it has no update library.
+            if (!callback_.Notify(kNotifyUpdateCheck, 1, &server)) {
+                auto state = state_.Lock();
+                state->updateBusy = false;
+                state->updateRefused = true;
+            }
+            SecureZeroMemory(&server, sizeof server);
+            break;
+        }
+        case UpdateAction::Start: {
+            std::optional<updater::UpdateReport> found;
+            {
+                auto state = state_.Lock();
+                found = state->updateReport;
+                if (!found || found->state != updater::UpdateState::Available) return;
+                state->updateBusy = true;
+                state->updateProgress.reset();
+            }
+            if (updateWindow_) updateWindow_->Show(CurrentUpdateView());
+            if (!callback_.Notify(kNotifyUpdateStart, 1, &*found)) state_.Lock()->updateBusy = false;
+            break;
+        }
+        case UpdateAction::Stop: {
+            callback_.Notify(kNotifyUpdateStart, 0, nullptr);
+            auto state = state_.Lock();
+            state->updateBusy = false;
+            updater::UpdateReport stopped{};
+            stopped.size = sizeof stopped;
+            stopped.state = updater::UpdateState::Stopped;
+            state->updateReport = stopped;
+            break;
+        }
+    }
+    if (!closed_ && updateWindow_) updateWindow_->Show(CurrentUpdateView());
 }
 
 }  // namespace viewpane

@@ -16,12 +16,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/viewpane.h"
 #include "viewpane/multicast_window.h"
 #include "viewpane/picture.h"
+#include "viewpane/update_window.h"
 #include "win/gdi.h"
 #include "win/guarded.h"
 #include "win/handle.h"
@@ -112,6 +114,15 @@ struct PaneState {
     // The multicast relay (viewer) and the reception (multi-viewer), as this library asked for them.
     bool relaying = false, receiving = false;
     std::vector<MulticastJoin> joins;
+    // The online update: the server's descriptor as the control handed it (its password is handed
+    // back, never shown), and what the update library reported last.
+    bool updateServerKnown = false;
+    int updateServerFlag = 0;
+    updater::UpdateServerDescriptor updateServer{};
+    std::optional<updater::UpdateReport> updateReport;
+    std::optional<updater::UpdateProgress> updateProgress;
+    bool updateBusy = false;
+    bool updateRefused = false;  // the control took no check: it has no update library
 };
 
 class FullScreenWindow;
@@ -214,6 +225,11 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     void Relay(const MulticastRequest& request);
     void Receive(const MulticastRequest& request);
     void CloseMulticastWindow() noexcept;
+    // The online-update window: opened by the toolbar's item, refreshed as the library reports,
+    // its buttons told to the control from this window's procedure.
+    UpdateView CurrentUpdateView() const;
+    void OpenUpdateWindow();
+    void RunUpdateAction(UpdateAction action);
 
     // What KeepAlive hands out: a count of the messages under way on the window's thread, and the
     // pane's own reference while there are any.
@@ -254,6 +270,7 @@ class Pane : public win::Window, public std::enable_shared_from_this<Pane> {
     SIZE reported_{0, 0};
     std::wstring statusLine_;  // the status line last drawn, also the window's text
     std::unique_ptr<MulticastWindow> multicastWindow_;
+    std::unique_ptr<UpdateWindow> updateWindow_;
     std::vector<MulticastRequest> multicastRequests_;  // the window's thread alone
     std::unique_ptr<FullScreenWindow> fullScreen_;
     win::UniqueFont font_, noticeFont_;

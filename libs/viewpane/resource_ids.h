@@ -19,3 +19,12 @@
 #define IDC_MC_START 1011  // the relay's Start, the reception's Join
 #define IDC_MC_STOP 1012   // the relay's Stop, the reception's Leave
 #define IDC_MC_END_RECEPTION 1013
+
+// The online-update window (libs/viewpane/update_window.h).
+#define IDD_VIEWPANE_UPDATE 203
+#define IDC_UP_SERVER 1101
+#define IDC_UP_STATUS 1102
+#define IDC_UP_PROGRESS 1103
+#define IDC_UP_CHECK 1104
+#define IDC_UP_START 1105
+#define IDC_UP_STOP 1106

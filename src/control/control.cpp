@@ -164,7 +164,9 @@ COmbrixCtrl::COmbrixCtrl()
                 .relayToStreamSettings = [this](UINT msg, WPARAM wp, LPARAM lp) { streamSettings_.Relay(msg, wp, lp); },
                 .viewerPadGone = [this] { ptzFront_.OnViewerPadGone(); },
                 .scene = &sceneChange_,
-                .remoteLog = &remoteLog_}),
+                .remoteLog = &remoteLog_,
+
+                .sendUpdateServer = [this] { onlineUpdate_.SendDescriptor(); }}),
       multicast_({.load = [this] { return std::make_unique<media::MulticastLoader>(installation_.Folders().root); },
                   .viewer = viewers_,
                   .poster = poster_,
@@ -290,7 +292,8 @@ COmbrixCtrl::COmbrixCtrl()
            .ptz = &ptz_,
            .ptzFront = &ptzFront_,
            .ioFront = &ioFront_,
-           .visual = &visual_}),
+           .visual = &visual_,
+           .update = &onlineUpdate_}),
       queries_({.client = client_,
                 .busy = busy_,
                 .link = linkView_,
@@ -311,6 +314,7 @@ COmbrixCtrl::COmbrixCtrl()
                        .fullScreen = [this] { fullScreen_.FullScreenX(); },
                        .cameraChecked = [this] { viewers_.ViewerSetCameraMode(); },
                        .motionNotifyOff = [this] { io_.ClearMotionNotification(); }});
+    guiCallback_.AttachOnlineUpdate(&onlineUpdate_);
     // Notices go to the viewer in its display modes; the layout hides the own windows there.
     connectionStatus_.SetRoute(&viewers_);
     layout_.AttachViewer(this);
@@ -412,6 +416,8 @@ void COmbrixCtrl::OnClose() {
     serverEvents_.ClearEventRecords();
     // The protocol route's bytes that never reached the camera go with the link.
     ptzLocal_.ClearQueue();
+    // The update library's worker reports to the viewer: it ends first.
+    onlineUpdate_.Shutdown();
     // The display mode is 0 and no frame or notice arrives any more: the viewer objects go, and the
     // log query with its library.
     viewers_.Destroy();

@@ -35,6 +35,7 @@
 #include "io/io_front.h"
 #include "lang/language.h"
 #include "link/account_requests.h"
+#include "link/address.h"
 #include "link/capture_files.h"
 #include "link/command_multiplexer.h"
 #include "link/control_menus.h"
@@ -57,6 +58,7 @@
 #include "media/image_size.h"
 #include "media/layout.h"
 #include "media/multicast.h"
+#include "media/online_update.h"
 #include "media/presenter.h"
 #include "media/rate_meter.h"
 #include "media/recorder.h"
@@ -401,6 +403,14 @@ class COmbrixCtrl final : public win::ax::Control,
                                                                       MB_ICONINFORMATION, rightToLeft_);
                                              }}};
     media::ViewerObjects viewers_;
+    // The online update of the viewer modes, through the update library from the install folder.
+    media::OnlineUpdate onlineUpdate_{
+        {.viewer = viewers_,
+         .load = [this] { return media::LoadUpdaterLibrary(installation_.Folders().root); },
+         .installFolder = installation_.Folders().root,
+         .defaultHost = installation_.Settings().updateHost,
+         .defaultAccount = installation_.Settings().updateAccount,
+         .resolve = [](std::wstring_view host) { return link::ResolveHost(host); }}};
 
     // The multicast relay and reception, through the multicast library from the install folder.
     media::MulticastRelay multicast_;

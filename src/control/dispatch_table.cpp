@@ -178,6 +178,8 @@ win::dispatch::Table& COmbrixCtrl::DispatchMembers() {
         Method<video, &media::VideoOptions::ShowImgEnhaceDlg>(L"ShowImgEnhaceDlg"),
         Method<fullScreen, &media::FullScreen::FullScreenX>(L"FullScreenX"),
         Method<viewers, &media::ViewerObjects::SetGUIMode>(L"SetGUIMode"),
+        // Online update
+        Method<&COmbrixCtrl::onlineUpdate_, &media::OnlineUpdate::SetUpdateInfo>(L"SetUpdateInfo"),
         Method<layout, &media::Layout::ChangeSizeX>(L"ChangeSizeX"),
         Method<layout, &media::Layout::EnableAutoScreenSize>(L"EnableAutoScreenSize"),
         Method<layout, &media::Layout::AutoChangeReceiveImgSize>(L"AutoChangeReceiveImgSize"),

@@ -328,11 +328,21 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
             return BoolResult(ResultForm::Bool, s_.ptz && s_.ptz->PTZKeepAlive() != 0);
         case InfoCode::PTZRelease:
             return BoolResult(ResultForm::Bool, s_.ptz && s_.ptz->ReleasePTZ() != 0);
+        // The update server's descriptor
+        case InfoCode::UpdateServerHost:
+            if (s_.update) s_.update->SetServer(text, index);
+            break;
+        case InfoCode::UpdateServerUser:
+            if (s_.update) s_.update->SetUser(text);
+            break;
+        case InfoCode::UpdateServerPassword:
+            if (s_.update) s_.update->SetPassword(text);
+            break;
         case InfoCode::HidePTZPanel:
             if (s_.ptzFront) s_.ptzFront->HidePanel();
             return BoolResult(ResultForm::Bool, true);
         default:
-            // Codes of features not built yet, and codes without a meaning: nothing done.
+            // Codes without a meaning: nothing done.
             return Failure(SetInfoLocalResult(code));
     }
     return {};

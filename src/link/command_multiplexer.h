@@ -27,6 +27,7 @@
 #include "io/io_front.h"
 #include "visual/visual_io.h"
 #include "link/link_state.h"
+#include "media/online_update.h"
 #include "media/viewers.h"
 #include "ptz/ptz_front.h"
 #include "win/com.h"
@@ -75,6 +76,7 @@ class CommandMultiplexer {
         ptz::PTZFrontEnds* ptzFront = nullptr;    // PTZ: the menu, the panel, visual PTZ
         io::IOFront* ioFront = nullptr;           // the I/O menu
         visual::VisualIO* visual = nullptr;       // visual I/O
+        media::OnlineUpdate* update = nullptr;    // the update server's descriptor (159 to 161)
     };
 
     explicit CommandMultiplexer(Setup setup) : s_(std::move(setup)) {}

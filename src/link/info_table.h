@@ -1,8 +1,7 @@
 // How SetInfo and GetInfo codes become generic commands of the client library: for each code that
 // is forwarded, which server and camera it goes to, what its parameter and data are, whether the
 // busy notice runs around it, and how its outcome is reported. The codes the control answers
-// itself are handled by the multiplexer and the queries; the codes whose work belongs to a feature
-// not built yet are listed at the end.
+// itself are handled by the multiplexer and the queries.
 #pragma once
 
 #include <cstdint>
@@ -219,13 +218,6 @@ struct SwitchPair {
 };
 inline constexpr SwitchPair kCameraSwitchPairs[] = {{0, 2}, {0, 0}, {0, 1}, {0, 0}, {1, 1}, {1, 0}, {2, 1}, {2, 0}};
 
-// Codes whose work belongs to a feature not built yet: they do nothing and report failure in their
-// own form until their feature exists.
-inline constexpr InfoCode kSetInfoNotYetBuilt[] = {
-    InfoCode::UpdateServerHost,      // online update
-    InfoCode::UpdateServerUser,      //
-    InfoCode::UpdateServerPassword,  //
-};
 // Codes the control answers itself that read or write the caller's memory through the VARIANT's
 // address: for a caller the container marked untrusted they do nothing.
 inline constexpr InfoCode kSetInfoLocalAddressCodes[] = {

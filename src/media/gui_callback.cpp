@@ -151,8 +151,13 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
             case vp::kNotifyBoxInfo:
                 site_.QueryBoxInfo(value != 0);
                 return TRUE;
+            // The viewer learns when nothing was asked of the update library (it can't be loaded,
+            // or the flag means nothing), rather than waiting for a report that never comes.
+            case vp::kNotifyUpdateCheck:
+                return update_ ? update_->OnViewerOnlineUpdate(value, data) : TRUE;
+            case vp::kNotifyUpdateStart:
+                return update_ ? update_->OnViewerStartUpdate(value, data) : TRUE;
             default:
-                // The online update (51, 52) is answered TRUE; it acts once its feature is built.
                 return TRUE;
         }
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "core/private_messages.h"
 #include "media/multicast.h"
 #include "platform/remotelog.h"
+#include "media/online_update.h"
 #include "platform/viewpane.h"
 
 namespace media {
@@ -111,6 +112,9 @@ class CGUICallBack final : public viewpane::CViewPaneCallBack {
     BOOL OnKeyAction(int key, int value, void* data) noexcept override;
     BOOL OnSizeNotify(int code, int unused, void* data) noexcept override;
 
+    // Codes 51 and 52 go to the online update; without it they are answered TRUE and do nothing.
+    void AttachOnlineUpdate(OnlineUpdate* update) noexcept { update_ = update; }
+
     // Also the control's dispatch-free paths.
     BOOL GuiQueryCamSetting(int value, void* data);
     BOOL GuiSetCamSetting(int value, void* data, int which);
@@ -122,6 +126,7 @@ class CGUICallBack final : public viewpane::CViewPaneCallBack {
     GuiSite& site_;
     MulticastRelay* multicast_;
     ViewerEventSink* events_;
+    OnlineUpdate* update_ = nullptr;
 };
 
 // The remote log query's callback object: its results become server commands. Slot 0 is the

@@ -286,7 +286,7 @@ void ViewerObjects::ApplyGUIMode(int32_t mode, int32_t a, int32_t b) {
             ViewerInfo(vp::VI_FRAME_STYLE, vp::kStyleFull);
             const bool compact = mode == static_cast<int32_t>(DisplayMode::ViewerCompact);
             ViewerInfo(vp::VI_TOOLBAR, kModeToolbarCount, compact ? kModeToolbar2 : kModeToolbar1);
-            // The update server's description follows with the online update.
+            if (p_.sendUpdateServer) p_.sendUpdateServer();
             Caption(CaptionChange::Hide);
             Relayout();
             break;

@@ -128,6 +128,8 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
         SceneDetectorLink* scene = nullptr;
         // The remote log query of mode 12; without it the mode shows nothing of its own.
         RemoteLogLink* remoteLog = nullptr;
+        // Modes 1 and 2 hand the viewer the update server's descriptor.
+        std::function<void()> sendUpdateServer = {};
     };
 
     explicit ViewerObjects(Parts parts);

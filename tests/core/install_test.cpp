@@ -111,4 +111,20 @@ TEST_F(InstallSettingsTest, GuestAccountFallsBackWhenMissingOrMalformed) {
     }
 }
 
+TEST_F(InstallSettingsTest, UpdateServerAndAccountComeFromTheSettingsFile) {
+    const core::InstallSettings none = core::ReadInstallSettings(Folder());
+    EXPECT_EQ(none.updateHost, L"") << "no file: no server";
+    EXPECT_EQ(none.updateAccount, L"kirbel");
+    WriteSettings("[Update]\r\nHost=updates.example.com\r\nAccount=Visits\r\n");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateHost, L"updates.example.com");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateAccount, L"Visits");
+    // A host too long for the descriptor is no host, not a cut one; a malformed word the default.
+    WriteSettings("[Update]\r\nHost=" + std::string(128, 'h') + "\r\nAccount=kirbel1\r\n");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateHost, L"");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateAccount, L"kirbel");
+    WriteSettings("[Update]\r\nHost=" + std::string(127, 'h') + "\r\nAccount=KIR\r\n");
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateHost.size(), 127u);
+    EXPECT_EQ(core::ReadInstallSettings(Folder()).updateAccount, L"kirbel");
+}
+
 }  // namespace

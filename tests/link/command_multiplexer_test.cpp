@@ -158,19 +158,6 @@ TEST_F(SetInfo, CodesWithoutWorkDoNothing) {
     EXPECT_TRUE(fake.commands.empty());
 }
 
-TEST_F(SetInfo, CodesOfFeaturesNotBuiltReportFailureAndSendNothing) {
-    uint8_t block[512] = {};
-    for (InfoCode code : link::kSetInfoNotYetBuilt) {
-        win::Variant result = Set(streamclient::ToCommand(code), 1, 1, L"x", AddressOf(block));
-        ResultForm form = link::SetInfoLocalResult(code);
-        if (form == ResultForm::Empty)
-            EXPECT_TRUE(IsEmpty(result)) << streamclient::ToCommand(code);
-        else
-            EXPECT_EQ(BoolOf(result), 0) << streamclient::ToCommand(code);
-    }
-    EXPECT_TRUE(fake.commands.empty());
-}
-
 TEST_F(SetInfo, EachCodeHasOneMeaning) {
     std::set<int> seen;
     for (const link::Forward& row : link::kSetInfoForwards) {
@@ -178,7 +165,6 @@ TEST_F(SetInfo, EachCodeHasOneMeaning) {
         EXPECT_TRUE(seen.insert(code).second) << code;
         EXPECT_GE(code, 17);
         EXPECT_LE(code, 231);
-        EXPECT_FALSE(link::Contains(link::kSetInfoNotYetBuilt, code)) << code;
     }
     std::set<int> queried;
     for (const link::Forward& row : link::kGetInfoForwards)

@@ -251,8 +251,8 @@ TEST_F(PTZFrontTest, ThePTZMenuOpensWithItsItemsEnabledAndTheViewersButtonsMoveT
     HWND pane = nullptr;
     ASSERT_TRUE(Pump(5000, [&] { return (pane = VisiblePane(*container)) != nullptr; }));
     Pump(500);
-    // The fourth button shown: snapshot, record, full screen, PTZ.
-    constexpr int kPtzX = 4 + 3 * 30 + 13, kButtonY = 15;
+    // The fifth button shown: snapshot, record, full screen, update, PTZ.
+    constexpr int kPtzX = 4 + 4 * 30 + 13, kButtonY = 15;
     ::SendMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kPtzX, kButtonY));
     ::SendMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(kPtzX, kButtonY));
     ASSERT_TRUE(Pump(3000, [&] { return Seen("ptz 0 camera 0 "); })) << "the viewer's hold asked for no control";

@@ -186,8 +186,9 @@ TEST_F(ViewerModesTest, TheToolbarsTalkButtonReachesTheServer) {
     ASSERT_EQ(Call(*container, L"SetGUIMode", {1, 0, 0}), -1);
     ASSERT_TRUE(WaitForMovingVideo(*container, 1));
     HWND pane = VisiblePane(*container);
-    // The sixth button shown: snapshot, record, full screen, PTZ, listen, talk; 26 pixels each, 4 apart.
-    constexpr int kTalkX = 4 + 5 * 30 + 13, kButtonY = 15;
+    // The seventh button shown: snapshot, record, full screen, update, PTZ, listen, talk; 26 pixels
+    // each, 4 apart.
+    constexpr int kTalkX = 4 + 6 * 30 + 13, kButtonY = 15;
     PostClick(pane, kTalkX, kButtonY);
     EXPECT_TRUE(Pump(5000, [&] { return Call(*container, L"IsMicPlay") == -1; })) << "talk-back did not start";
     Pump(1500);

@@ -15,6 +15,7 @@
 
 #include "platform/castrelay.h"
 #include "platform/server_info.h"
+#include "platform/updater.h"
 #include "platform/viewpane.h"
 #include "viewpane/multicast_window.h"
 #include "viewpane/pane.h"
@@ -76,6 +77,9 @@ struct Call {
     bool hasDescriptor = false;
     castrelay::MulticastDescriptor descriptor{};
     castrelay::MulticastChannelEntry entry{};
+    // What the update window handed over: the server for a check, the report for a start.
+    updater::UpdateServerDescriptor server{};
+    updater::UpdateReport report{};
     void Take(const void* data) {
         if (!data) return;
         hasDescriptor = true;
@@ -88,14 +92,17 @@ struct Call {
 class Recorder final : public CViewPaneCallBack {
   public:
     std::vector<Call> calls;
+    BOOL answer = TRUE;  // what OnNotify answers
     BOOL OnQuery(int) noexcept override { return TRUE; }
     BOOL OnNotify(int code, int value, void* data) noexcept override {
         Call c{2, code, value};
         if (code == kNotifyMouse && data) c.point = *static_cast<MousePoint*>(data);
         if (code == kNotifyRecord && data) c.record = *static_cast<RecordRequest*>(data);
         if (code == kNotifyMulticastRelay) c.Take(data);
+        if (code == kNotifyUpdateCheck && data) c.server = *static_cast<updater::UpdateServerDescriptor*>(data);
+        if (code == kNotifyUpdateStart && data) c.report = *static_cast<updater::UpdateReport*>(data);
         calls.push_back(c);
-        return TRUE;
+        return answer;
     }
     BOOL OnPtzButton(int code, int value, void*) noexcept override { return calls.push_back({3, code, value}), TRUE; }
     BOOL OnMulticastRequest(int code, int value, int, void* data, int, int, int) noexcept override {
@@ -952,6 +959,95 @@ TEST(MultiViewerTest, ItsContextMenuJoinsAGroupForAChannelWhichTheAnnouncementNa
     Lib().CMultiViewer_Close(viewer);
     EXPECT_FALSE(::IsWindow(box));
     Lib().CMultiViewer_Destroy(viewer);
+}
+
+// The update item opens the update window: its check hands back the descriptor the control gave
+// (whose password it never shows), its start the report of that check, and it follows what the
+// library reports.
+TEST_F(ViewerTest, TheUpdateWindowChecksStartsAndFollowsTheReports) {
+    updater::UpdateServerDescriptor server{};
+    std::strcpy(server.host, "ftp.example.org");
+    server.port = 2121;
+    std::strcpy(server.userName, "maker");
+    std::strcpy(server.password, "secret");
+    Info(VI_UPDATE_SERVER, 1, &server);
+    const int items[] = {kItemUpdate};
+    Info(VI_TOOLBAR, 1, items);
+    Pump(60);
+    Click(window_, Button(0));
+    Pump(100);
+    HWND box = FindBox(L"Online update");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ItemText(box, IDC_UP_SERVER), L"Update server: ftp.example.org:2121 (this page's)");
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(child, text, 256);
+        EXPECT_EQ(std::wstring(text).find(L"secret"), std::wstring::npos) << "the password is shown";
+    }
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_START)));
+
+    callback_.calls.clear();
+    Press(box, IDC_UP_CHECK);
+    Pump(100);
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyUpdateCheck);
+    EXPECT_EQ(callback_.calls[0].value, 1);
+    EXPECT_STREQ(callback_.calls[0].server.host, "ftp.example.org");
+    EXPECT_STREQ(callback_.calls[0].server.password, "secret");
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_STOP)));
+
+    // A control without the update library takes no check, and the window says so.
+    callback_.answer = FALSE;
+    Press(box, IDC_UP_CHECK);
+    Pump(100);
+    callback_.answer = TRUE;
+    EXPECT_EQ(ItemText(box, IDC_UP_STATUS), L"The online update is not available: its library is missing.");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_STOP)));
+
+    updater::UpdateReport found{};
+    found.size = sizeof found;
+    found.state = updater::UpdateState::Available;
+    found.version = 9;
+    found.fileCount = 2;
+    found.totalBytes = 3 * 1024;
+    Info(VI_UPDATE_RESULT, 1, &found);
+    Pump(100);
+    EXPECT_EQ(ItemText(box, IDC_UP_STATUS), L"Version 9 is available: 2 files, 3 KB.");
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_START)));
+
+    callback_.calls.clear();
+    Press(box, IDC_UP_START);
+    Pump(100);
+    ASSERT_EQ(callback_.calls.size(), 1u);
+    EXPECT_EQ(callback_.calls[0].code, kNotifyUpdateStart);
+    EXPECT_EQ(callback_.calls[0].value, 1);
+    EXPECT_EQ(callback_.calls[0].report.version, 9);
+
+    updater::UpdateProgress progress{};
+    progress.size = sizeof progress;
+    progress.phase = updater::UpdatePhase::Downloading;
+    progress.fileCount = 2;
+    progress.doneBytes = 1536;
+    progress.totalBytes = 3 * 1024;
+    Info(VI_UPDATE_PROGRESS, 1, &progress);
+    Pump(100);
+    EXPECT_EQ(ItemText(box, IDC_UP_STATUS), L"Downloading file 1 of 2: 2 KB of 3 KB");
+    EXPECT_EQ(::SendDlgItemMessageW(box, IDC_UP_PROGRESS, PBM_GETPOS, 0, 0), 50);
+    // A record of another size is not taken.
+    progress.size = 4;
+    progress.doneBytes = 0;
+    Info(VI_UPDATE_PROGRESS, 1, &progress);
+    Pump(100);
+    EXPECT_EQ(::SendDlgItemMessageW(box, IDC_UP_PROGRESS, PBM_GETPOS, 0, 0), 50);
+
+    found.state = updater::UpdateState::BadSignature;
+    Info(VI_UPDATE_RESULT, 1, &found);
+    Pump(100);
+    EXPECT_EQ(ItemText(box, IDC_UP_STATUS), L"The update's signature does not verify. Nothing was installed.");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_START)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(box, IDC_UP_STOP)));
+    Press(box, IDCANCEL);
+    Pump(60);
 }
 
 }  // namespace
