@@ -105,6 +105,7 @@ std::optional<FirmwareStatus> FirmwareUpload::ReadImage(wire::Bytes& image) cons
     }
     std::size_t read = 0;
     while (read < image.size()) {
+        if (Stopping()) return FirmwareStatus::Failed;  // a stop never waits for the rest of the image
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(image.size() - read, 1 << 20));
         if (!::ReadFile(file.Get(), image.data() + read, want, &got, nullptr) || got == 0)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config_messages.h"
+#include "config/page_close.h"
 #include "remote_config_ids.h"
 #include "win/gdi.h"
 
@@ -193,7 +194,7 @@ bool CCamCfgDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
                     OnSave();
                     return true;
                 case IDC_CAM_CLOSE:
-                    ::PostMessageW(::GetAncestor(Hwnd(), GA_ROOT), WM_CLOSE, 0, 0);
+                    CloseConfigDialog(Hwnd());
                     return true;
                 case IDOK:
                 case IDCANCEL:

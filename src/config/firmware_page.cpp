@@ -97,6 +97,8 @@ std::optional<int> BytesBarPosition(uint32_t sent, uint32_t total) noexcept {
 }
 
 CFramewareUpDlg::CFramewareUpDlg(ConfigSite& site) : Dialog(IDD_FIRMWARE_PAGE, kTexts), site_(site) {
+    // The template holds a bar: its class is there whatever the process has shown before.
+    win::KRProgressCtrl::RegisterClass();
     SetLook(site_.Look());
 }
 
@@ -161,11 +163,17 @@ void CFramewareUpDlg::OnBrowse() {
     ofn.nMaxFileTitle = MAX_PATH;
     ofn.lpstrDefExt = L"img";
     ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-    if (::GetOpenFileNameW(&ofn) && IsWindow()) {
+    // The page may be closed, and its object gone, while a modal box runs: after one, only this copy
+    // of the handle is looked at until it shows the page is still there.
+    const HWND page = Hwnd();
+    const bool chosen = ::GetOpenFileNameW(&ofn) != FALSE;
+    if (!::IsWindow(page)) return;
+    if (chosen) {
         ClearLines();
         path_ = file;
         fileName_ = name;
         CheckFirmwareFile(path_, fileName_);
+        if (!::IsWindow(page)) return;
     }
     browseReady_ = true;
 }
@@ -200,10 +208,16 @@ void CFramewareUpDlg::OnFileError() {
 void CFramewareUpDlg::OnUpgrade() {
     if (path_.empty()) return;
     site_.DisconnectStep();
-    if (site_.ShowMessage(Hwnd(), L"IDS_FIRMWARE_WARNING", MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+    const HWND page = Hwnd();  // see OnBrowse
+    const int answer = site_.ShowMessage(page, L"IDS_FIRMWARE_WARNING", MB_YESNO | MB_ICONINFORMATION);
+    if (!::IsWindow(page)) return;  // closed under its question: nothing starts
+    if (answer != IDYES) {
         Enable(IDC_FW_CANCEL, false);
         return;
     }
+    // The file may have been changed since it was chosen: only an image that passes now is sent.
+    const std::wstring path = path_, fileName = fileName_;
+    if (!CheckFirmwareFile(path, fileName)) return;  // its error box may close the page too
     upgrading_ = true;
     site_.SetUpgradeInProgress(true);
 
@@ -219,16 +233,29 @@ void CFramewareUpDlg::OnUpgrade() {
     ::SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
 
     ClearLines();
-    site_.SendBlock(streamclient::InfoCode::FirmwareUpgradeStart, &request);  // the outcome comes as status lines
+    // Once started, the outcome comes as status lines.
+    const bool started = site_.SendBlock(streamclient::InfoCode::FirmwareUpgradeStart, &request);
     // The library has taken what it needs: the password does not stay in memory.
     ::SecureZeroMemory(&request, sizeof request);
+    if (!started) {
+        // No upload runs: no line would ever come to end it.
+        AppendText(L"IDS_VS_FIRMWARE_UPGRADE_FAILE");
+        upgrading_ = false;
+        site_.SetUpgradeInProgress(false);
+        Enable(IDC_FW_UPGRADE, true);
+        Enable(IDC_FW_CANCEL, false);
+        return;
+    }
     Enable(IDC_FW_UPGRADE, false);
     Enable(IDC_FW_CANCEL, true);
 }
 
 void CFramewareUpDlg::OnCancel() {
     if (!upgrading_) return;
-    if (site_.ShowMessage(Hwnd(), L"IDS_FIRMWARE_WARNING_DISCONNECT", MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+    const HWND page = Hwnd();  // see OnBrowse
+    const int answer = site_.ShowMessage(page, L"IDS_FIRMWARE_WARNING_DISCONNECT", MB_YESNO | MB_ICONINFORMATION);
+    // A page closed under its question has already stopped the upgrade and cleared the flags.
+    if (!::IsWindow(page) || answer != IDYES) return;
     upgrading_ = false;
     site_.SetUpgradeInProgress(false);
     site_.StopFirmwareUpgrade();

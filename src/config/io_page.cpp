@@ -91,19 +91,25 @@ void CIOCfgDlg::OnSendMonitor() {
     const bool start = monitorOn_;
     uint8_t value = start ? kSwitchStart : kSwitchStop;
     if (!site_.SendBlock(streamclient::InfoCode::SetMonitor, &value) && start) {
-        site_.ShowMessage(Hwnd(), kMonitorRefused, MB_ICONINFORMATION);
+        // The message box may let the dialog close and its pages go: only the handle's copy is read.
+        const HWND page = Hwnd();
+        site_.ShowMessage(page, kMonitorRefused, MB_ICONINFORMATION);
+        if (!::IsWindow(page)) return;
         monitorOn_ = false;  // the box keeps its tick until the next refresh
     }
-    if (IsWindow()) EnableMonitorRow();
+    EnableMonitorRow();
 }
 
 void CIOCfgDlg::OnSendSchedule() {
     monitorOn_ = Checked(IDC_IO_PAGE_MONITOR);
     scheduleOn_ = Checked(IDC_IO_PAGE_SCHEDULE);
     uint8_t value = scheduleOn_ ? kSwitchStart : kSwitchStop;
-    if (!site_.SendBlock(streamclient::InfoCode::SetSchedule, &value))
-        site_.ShowMessage(Hwnd(), kScheduleRefused, MB_ICONINFORMATION);
-    if (IsWindow()) EnableScheduleRow();
+    if (!site_.SendBlock(streamclient::InfoCode::SetSchedule, &value)) {
+        const HWND page = Hwnd();  // as in OnSendMonitor
+        site_.ShowMessage(page, kScheduleRefused, MB_ICONINFORMATION);
+        if (!::IsWindow(page)) return;
+    }
+    EnableScheduleRow();
 }
 
 }  // namespace config

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "config/config_messages.h"
+#include "config/page_close.h"
 #include "platform/info_blocks.h"
 #include "record_pages_ids.h"
 #include "win/text.h"
@@ -95,8 +96,7 @@ bool CRecordCfgDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
                     SetAllBoxes(kUnchecked);
                     return true;
                 case IDC_RECORD_CLOSE:
-                    if (HWND dialog = ::GetAncestor(Hwnd(), GA_ROOT); dialog && dialog != Hwnd())
-                        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+                    CloseConfigDialog(Hwnd());
                     return true;
                 case IDOK:
                 case IDCANCEL:
@@ -236,9 +236,12 @@ void CRecordCfgDlg::OnSend() {
     streamclient::RecordMaskBlock block{};
     block.flag = 1;
     block.cameras = mask[0];  // the block carries cameras 0 to 31
-    if (!site_.SendBlock(streamclient::InfoCode::SetRecordMask, &block))
-        site_.ShowMessage(Hwnd(), kStartRefused, MB_OK);
-    if (!IsWindow()) return;  // the message box let the dialog close
+    if (!site_.SendBlock(streamclient::InfoCode::SetRecordMask, &block)) {
+        // The message box may let the dialog close and its pages go: only the handle's copy is read.
+        const HWND page = Hwnd();
+        site_.ShowMessage(page, kStartRefused, MB_OK);
+        if (!::IsWindow(page)) return;
+    }
     ApplyRights();
     UpdateButtons();
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "config/config_messages.h"
+#include "config/page_close.h"
 #include "remote_config_ids.h"
 
 namespace config {
@@ -77,7 +78,7 @@ bool CVSStaDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
         case WM_COMMAND:
             if (LOWORD(wp) == IDCANCEL) {
                 // The page's Close ends the whole dialog, never the page alone.
-                ::PostMessageW(::GetAncestor(Hwnd(), GA_ROOT), WM_CLOSE, 0, 0);
+                CloseConfigDialog(Hwnd());
                 return true;
             }
             return LOWORD(wp) == IDOK;  // Enter does not end the page either

@@ -247,7 +247,11 @@ class COmbrixCtrl final : public win::ax::Control,
     }
     void SetFirmwarePageOpen(bool open) override { link_.State().firmwarePageOpen = open; }
     void SetUpgradeInProgress(bool on) override { link_.State().upgradeInProgress = on; }
-    bool StopFirmwareUpgrade() override { return SendBlock(streamclient::InfoCode::FirmwareUpgradeStop, nullptr); }
+    bool StopFirmwareUpgrade() override {
+        // The stop carries no data: it goes the way of SetInfo's other codes without a block.
+        const int16_t camera = connection_.Lock()->camera;  // not held while the upload's thread ends
+        return multiplexer_.SendSwitch(streamclient::InfoCode::FirmwareUpgradeStop, link_.State().serverIndex, camera);
+    }
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }

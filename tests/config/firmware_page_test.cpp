@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/site_defaults.h"
@@ -36,6 +38,8 @@ class Site final : public test::ConfigSiteDefaults {
     streamclient::FirmwareUpgradeRequest request{};
     bool pageOpen = false;
     bool upgradeInProgress = false;
+    bool startAccepted = true;          // what the library answers to the start
+    std::function<void()> whileAsking;  // runs inside the next message box
 
     win::DialogLook Look() override {
         return {[this](std::wstring_view key) { return Text(key); }, nullptr, false};
@@ -43,12 +47,14 @@ class Site final : public test::ConfigSiteDefaults {
     std::wstring Text(std::wstring_view key) override { return L"<" + std::wstring(key) + L">"; }
     int ShowMessage(HWND, std::wstring_view key, UINT) override {
         boxes.emplace_back(key);
+        if (whileAsking) std::exchange(whileAsking, nullptr)();
         return answer;
     }
     bool SendBlock(InfoCode code, void* block) override {
         sent.push_back(code);
-        if (code == InfoCode::FirmwareUpgradeStart && block) std::memcpy(&request, block, sizeof request);
-        return true;
+        if (code != InfoCode::FirmwareUpgradeStart) return true;
+        if (block) std::memcpy(&request, block, sizeof request);
+        return startAccepted;
     }
     bool Query(InfoCode, void*) override { return false; }
     std::wstring HostText() override { return L"camera.example"; }
@@ -138,7 +144,6 @@ TEST(FirmwareProduct, DeviceTypesWithoutARowAcceptAnyImage) {
 class FirmwarePage : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(win::KRProgressCtrl::RegisterClass());
         ASSERT_TRUE(page.Create(parent.Hwnd()));
         EXPECT_TRUE(site.pageOpen);
     }
@@ -303,6 +308,49 @@ TEST_F(FirmwarePage, ClosingThePageStopsTheUpgradeAndClearsItsFlags) {
     EXPECT_EQ(site.stops, 1);
     EXPECT_FALSE(site.pageOpen);
     EXPECT_FALSE(site.upgradeInProgress);
+}
+
+TEST_F(FirmwarePage, AStartTheLibraryRefusesEndsTheUpgradeAtOnce) {
+    ASSERT_TRUE(page.CheckFirmwareFile(WriteImage(L"fw_refused.img", 550, 102100115), L"fw_refused.img"));
+    site.startAccepted = false;
+    Press(IDC_FW_UPGRADE);
+    EXPECT_EQ(site.sent, std::vector<InfoCode>{InfoCode::FirmwareUpgradeStart});
+    EXPECT_EQ(Lines(), std::vector<std::wstring>{L"<IDS_VS_FIRMWARE_UPGRADE_FAILE>"});
+    EXPECT_FALSE(page.Upgrading());
+    EXPECT_FALSE(site.upgradeInProgress);
+    EXPECT_TRUE(Enabled(IDC_FW_UPGRADE));
+    EXPECT_FALSE(Enabled(IDC_FW_CANCEL));
+}
+
+TEST_F(FirmwarePage, AFileChangedAfterItsCheckIsCheckedAgainBeforeItIsSent) {
+    ASSERT_TRUE(page.CheckFirmwareFile(WriteImage(L"fw_swapped.img", 550, 102100115), L"fw_swapped.img"));
+    site.whileAsking = [] { WriteImage(L"fw_swapped.img", 551, 102100115); };  // during the question
+    Press(IDC_FW_UPGRADE);
+    EXPECT_TRUE(site.sent.empty());
+    EXPECT_EQ(site.boxes, (std::vector<std::wstring>{L"IDS_FIRMWARE_WARNING", L"IDS_FRAMEWARE_FILE_ERROR"}));
+    EXPECT_FALSE(site.upgradeInProgress);
+    EXPECT_FALSE(Enabled(IDC_FW_UPGRADE));
+}
+
+// The dialog can end while one of the page's questions is open: what the answer would have done is
+// not done, and only the page's own end stops the upgrade.
+TEST_F(FirmwarePage, APageClosedUnderItsQuestionDoesNothingMore) {
+    ASSERT_TRUE(page.CheckFirmwareFile(WriteImage(L"fw_closed.img", 550, 102100115), L"fw_closed.img"));
+    site.whileAsking = [this] { ::DestroyWindow(page.Hwnd()); };
+    Press(IDC_FW_UPGRADE);
+    EXPECT_TRUE(site.sent.empty());
+    EXPECT_FALSE(site.upgradeInProgress);
+    EXPECT_FALSE(page.Upgrading());
+}
+
+TEST_F(FirmwarePage, APageClosedUnderTheCancelQuestionStopsOnce) {
+    StartUpgrade();
+    const int stops = site.stops;
+    site.whileAsking = [this] { ::DestroyWindow(page.Hwnd()); };
+    Press(IDC_FW_CANCEL);
+    EXPECT_EQ(site.stops, stops + 1) << "the page's end stops it, the answer does not again";
+    EXPECT_FALSE(site.upgradeInProgress);
+    EXPECT_FALSE(site.pageOpen);
 }
 
 TEST_F(FirmwarePage, BrowseDoesNothingWhileTheControlDoesNotPlay) {

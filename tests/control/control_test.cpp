@@ -272,6 +272,28 @@ TEST_F(ControlTest, CreationFindsTheInstallFolderAndMakesTheHiddenCaptionLabel) 
     container.Reset();
 }
 
+// The firmware page's stop carries no block: it must still reach the client library, or an upload
+// would go on after Cancel or the page's end.
+TEST_F(ControlTest, TheFirmwarePagesStopReachesTheClientLibrary) {
+    win::UniqueModule atl(::LoadLibraryW(L"atl.dll"));
+    ASSERT_TRUE(atl);
+    using Attach = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
+    auto attach = reinterpret_cast<Attach>(::GetProcAddress(atl.Get(), "AtlAxAttachControl"));
+    win::Window host;
+    ASSERT_TRUE(host.Create(L"OmbrixTestContainer", 0, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, L"container", 0, 0, 400,
+                            300, nullptr, nullptr));
+    auto control = NewControl();
+    ComPtr<IUnknown> container;
+    ASSERT_EQ(attach(control.Get(), host.Hwnd(), container.Put()), S_OK);  // its window loads the library
+
+    // The pages' view of the control is a private base of it: a C-style cast reaches it from here.
+    auto& site = (config::ConfigSite&)*static_cast<ombrix::COmbrixCtrl*>(control.Get());
+    EXPECT_TRUE(site.StopFirmwareUpgrade());
+
+    As<IOleObject>(control.Get(), IID_IOleObject)->Close(OLECLOSE_NOSAVE);
+    container.Reset();
+}
+
 TEST_F(ControlTest, InitNewGivesTheDefaults) {
     auto control = NewControl();
     ASSERT_EQ(As<IPersistStreamInit>(control.Get(), IID_IPersistStreamInit)->InitNew(), S_OK);

@@ -52,6 +52,18 @@ TEST(DevServerRecording, CamerasStartedNeedTheStartRightAndCamerasStoppedTheStop
     EXPECT_EQ(RecordStatusReply(state), (wire::Bytes{1, 0, 0, 0, 3, 0, 0, 0}));
 }
 
+TEST(DevServerRecording, ACameraCountOutsideTheBlocksRangeIsHeldToIt) {
+    const struct {
+        int cameras;
+        std::uint32_t kept;
+    } cases[] = {{-1, 0}, {0, 0}, {31, 0x7FFFFFFF}, {32, 0xFFFFFFFF}, {40, 0xFFFFFFFF}};
+    for (const auto& c : cases) {
+        RecordingState state{};
+        EXPECT_EQ(SetRecording(state, Block(0xFFFFFFFF), right::kAll, c.cameras).status, ReplyStatus::Ok);
+        EXPECT_EQ(state.cameras, c.kept) << c.cameras;
+    }
+}
+
 TEST(DevServerRecording, OneStartsTwoOrZeroStopsAndEachNeedsItsRight) {
     struct Case {
         wire::CommandId command;

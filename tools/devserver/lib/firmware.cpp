@@ -13,7 +13,6 @@ wire::ReplyStatus FirmwareReceiver::Begin(const wire::Request& request) {
     wire::Sha256::Digest digest;
     if (request.data.size() != digest.size()) return wire::ReplyStatus::Failed;
     std::copy(request.data.begin(), request.data.end(), digest.begin());
-    image_.reserve(static_cast<std::size_t>(total));
     total_ = static_cast<std::size_t>(total);
     digest_ = digest;
     return wire::ReplyStatus::Ok;

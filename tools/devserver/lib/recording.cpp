@@ -1,5 +1,6 @@
 #include "recording.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace devserver {
@@ -67,7 +68,9 @@ wire::Bytes SwitchStatusReply(bool on) {
 
 RecordingChange SetRecording(RecordingState& state, const wire::Bytes& block, std::uint32_t rights, int cameras) {
     if (block.size() < 8) return {wire::ReplyStatus::Failed};
-    const std::uint32_t known = cameras >= 32 ? 0xFFFFFFFFu : (1u << cameras) - 1;
+    // The block carries cameras 0 to 31: a count outside that range is held to it.
+    const int count = std::clamp(cameras, 0, 32);
+    const std::uint32_t known = count == 32 ? 0xFFFFFFFFu : (1u << count) - 1;
     const std::uint32_t wanted = U32(block.data() + 4) & known;
     const std::uint32_t started = wanted & ~state.cameras;
     const std::uint32_t stopped = state.cameras & ~wanted;
