@@ -139,6 +139,10 @@ bool Updater::Check(const UpdateServerDescriptor& server, const std::wstring& in
     job->folder = installFolder;
     job->request = request;
     {
+        std::lock_guard calls(callMutex_);
+        job->callback = callback_;
+    }
+    {
         std::lock_guard lock(mutex_);
         checked_.reset();
     }
@@ -159,22 +163,35 @@ bool Updater::Start(const UpdateReport* checked) {
     // Without such a check the worker only says so.
     const bool found = job != nullptr;
     if (!job) job = std::make_unique<Job>();
+    {
+        std::lock_guard calls(callMutex_);
+        job->callback = callback_;
+    }
     return Launch(std::move(job), true) && found;
 }
 
 bool Updater::Launch(std::unique_ptr<Job> job, bool download) {
     std::lock_guard lock(mutex_);
+    // Another caller's work started since this one stopped what ran: it keeps its worker and session.
+    if (worker_.Joinable()) return false;
     stopping_ = false;
     auto session = std::make_shared<FtpSession>();
-    session_ = session;
     std::shared_ptr<Job> shared(std::move(job));
-    return worker_.Start([this, shared, session, download] {
-        if (download)
-            RunDownload(*shared, *session);
-        else
-            RunCheck(*shared, *session);
-        session->Abort();  // its handles go with the worker
-    });
+    if (!worker_.Start([this, shared, session, download] {
+            if (download)
+                RunDownload(*shared, *session);
+            else
+                RunCheck(*shared, *session);
+            session->Abort();  // its handles go with the worker
+        }))
+        return false;
+    session_ = session;  // only a started worker's: Stop aborts what runs
+    return true;
+}
+
+void Updater::SetCallback(CKorUpdaterCallback* callback) noexcept {
+    std::lock_guard calls(callMutex_);
+    callback_ = callback;
 }
 
 void Updater::Stop() noexcept {
@@ -192,80 +209,81 @@ void Updater::Stop() noexcept {
 void Updater::RunCheck(Job& job, FtpSession& session) {
     const std::string host(Field(job.server.host));
     Manifest none;
-    Progress(UpdatePhase::Checking, 0, none, 0);
-    if (!session.Open(job.server)) return Report(UpdateState::Unreachable, nullptr, host);
+    Progress(job, UpdatePhase::Checking, 0, none, 0);
+    if (!session.Open(job.server)) return Report(job, UpdateState::Unreachable, nullptr, host);
     const auto text = session.Get(kManifestFile, kMaxManifestBytes);
-    if (!text) return Report(UpdateState::BadManifest, nullptr, kManifestFile);
+    if (!text) return Report(job, UpdateState::BadManifest, nullptr, kManifestFile);
     const auto signature = session.Get(kSignatureFile, kMaxSignatureBytes);
-    if (!signature) return Report(UpdateState::BadSignature, nullptr, kSignatureFile);
+    if (!signature) return Report(job, UpdateState::BadSignature, nullptr, kSignatureFile);
     switch (VerifySignature(PublicKey(job.folder), *text, *signature)) {
         case SignatureCheck::NoKey:
-            return Report(UpdateState::NoKey, nullptr, {});
+            return Report(job, UpdateState::NoKey, nullptr, {});
         case SignatureCheck::Invalid:
-            return Report(UpdateState::BadSignature, nullptr, kSignatureFile);
+            return Report(job, UpdateState::BadSignature, nullptr, kSignatureFile);
         case SignatureCheck::Valid:
             break;
     }
     ParsedManifest parsed = ParseManifest(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
-    if (parsed.error == ManifestError::Malformed) return Report(UpdateState::BadManifest, nullptr, kManifestFile);
+    if (parsed.error == ManifestError::Malformed) return Report(job, UpdateState::BadManifest, nullptr, kManifestFile);
     if (parsed.error == ManifestError::UnsafePath)
-        return Report(UpdateState::UnsafePath, &parsed.manifest, parsed.offending);
+        return Report(job, UpdateState::UnsafePath, &parsed.manifest, parsed.offending);
     const std::string_view wanted =
         Field(job.request.productName).empty() ? std::string_view("Ombrix") : Field(job.request.productName);
     if (parsed.manifest.product != wanted)
-        return Report(UpdateState::OtherProduct, &parsed.manifest, parsed.manifest.product);
+        return Report(job, UpdateState::OtherProduct, &parsed.manifest, parsed.manifest.product);
     if (!OffersNewer(parsed.manifest, {job.request.controlVersion, job.request.serverFirmwareVersion}))
-        return Report(UpdateState::UpToDate, &parsed.manifest, host);
+        return Report(job, UpdateState::UpToDate, &parsed.manifest, host);
     job.manifest = parsed.manifest;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         checked_ = std::make_unique<Job>(job);
     }
-    Report(UpdateState::Available, &*job.manifest, host);
+    Report(job, UpdateState::Available, &*job.manifest, host);
 }
 
 void Updater::RunDownload(Job& job, FtpSession& session) {
-    if (!job.manifest) return Report(UpdateState::NothingChecked, nullptr, {});
+    if (!job.manifest) return Report(job, UpdateState::NothingChecked, nullptr, {});
     const Manifest& manifest = *job.manifest;
-    Progress(UpdatePhase::Downloading, 0, manifest, 0);
+    Progress(job, UpdatePhase::Downloading, 0, manifest, 0);
     if (!session.Open(job.server))
-        return Report(UpdateState::Unreachable, &manifest, std::string(Field(job.server.host)));
+        return Report(job, UpdateState::Unreachable, &manifest, std::string(Field(job.server.host)));
     std::vector<std::vector<std::uint8_t>> contents;
     std::uint32_t done = 0;
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const ManifestFile& f = manifest.files[i];
         const int index = static_cast<int>(i);
         auto bytes = session.Get(ServerPath(f.name), f.size, [&](std::size_t got) {
-            Progress(UpdatePhase::Downloading, index, manifest, done + static_cast<std::uint32_t>(got));
+            Progress(job, UpdatePhase::Downloading, index, manifest, done + static_cast<std::uint32_t>(got));
         });
         if (stopping_) return;
-        if (!bytes) return Report(UpdateState::BadDownload, &manifest, f.name);
-        Progress(UpdatePhase::Verifying, index, manifest, done + static_cast<std::uint32_t>(bytes->size()));
+        if (!bytes) return Report(job, UpdateState::BadDownload, &manifest, f.name);
+        Progress(job, UpdatePhase::Verifying, index, manifest, done + static_cast<std::uint32_t>(bytes->size()));
         std::array<std::uint8_t, 32> hash{};
         if (bytes->size() != f.size || !Sha256(*bytes, hash) || hash != f.sha256)
-            return Report(UpdateState::BadDownload, &manifest, f.name);
+            return Report(job, UpdateState::BadDownload, &manifest, f.name);
         done += f.size;
         contents.push_back(std::move(*bytes));
     }
     if (stopping_) return;
-    Progress(UpdatePhase::Installing, static_cast<int>(manifest.files.size()), manifest, done);
+    Progress(job, UpdatePhase::Installing, static_cast<int>(manifest.files.size()), manifest, done);
     std::vector<StagedFile> files;
     for (std::size_t i = 0; i < manifest.files.size(); ++i)
         files.push_back({manifest.files[i].name, &contents[i]});
     std::string failed;
-    if (!InstallFiles(job.folder, files, failed)) return Report(UpdateState::WriteFailed, &manifest, failed);
+    if (!InstallFiles(job.folder, files, failed)) return Report(job, UpdateState::WriteFailed, &manifest, failed);
     {
         std::lock_guard lock(mutex_);
         checked_.reset();
     }
-    Report(UpdateState::Applied, &manifest, {}, static_cast<int>(files.size()));
+    Report(job, UpdateState::Applied, &manifest, {}, static_cast<int>(files.size()));
 }
 
-void Updater::Report(UpdateState state, const Manifest* manifest, const std::string& detail, int installed) noexcept {
-    if (stopping_) return;
+void Updater::Report(const Job& job, UpdateState state, const Manifest* manifest, const std::string& detail,
+                     int installed) noexcept {
+    std::lock_guard calls(callMutex_);
+    if (stopping_ || !callback_ || callback_ != job.callback) return;
     CKorUpdaterCallback* callback = callback_;
-    if (!callback) return;
     UpdateReport report{};
     report.size = sizeof report;
     report.state = state;
@@ -280,10 +298,11 @@ void Updater::Report(UpdateState state, const Manifest* manifest, const std::str
     callback->OnReport(&report);
 }
 
-void Updater::Progress(UpdatePhase phase, int file, const Manifest& manifest, std::uint32_t done) noexcept {
-    if (stopping_) return;
+void Updater::Progress(const Job& job, UpdatePhase phase, int file, const Manifest& manifest,
+                       std::uint32_t done) noexcept {
+    std::lock_guard calls(callMutex_);
+    if (stopping_ || !callback_ || callback_ != job.callback) return;
     CKorUpdaterCallback* callback = callback_;
-    if (!callback) return;
     UpdateProgress progress{};
     progress.size = sizeof progress;
     progress.phase = phase;

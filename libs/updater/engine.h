@@ -36,7 +36,10 @@ class Updater {
     Updater& operator=(const Updater&) = delete;
     ~Updater() { Stop(); }
 
-    void SetCallback(CKorUpdaterCallback* callback) noexcept { callback_ = callback; }
+    // The callback of the work asked for from here on. Work under way keeps reporting only while
+    // its own callback is the library's; a call in progress is waited for (unless made from the
+    // callback itself), so the callback replaced may be deleted once this returns.
+    void SetCallback(CKorUpdaterCallback* callback) noexcept;
     bool Check(const UpdateServerDescriptor& server, const std::wstring& installFolder,
                const OnlineUpdateRequest& request);
     bool Start(const UpdateReport* checked);
@@ -46,18 +49,26 @@ class Updater {
 
   private:
     struct Job {
+        Job() = default;
+        Job(const Job&) = default;
+        Job& operator=(const Job&) = delete;
+        ~Job() { SecureZeroMemory(&server, sizeof server); }  // it holds the account's password
+
         UpdateServerDescriptor server{};
         std::wstring folder;
         OnlineUpdateRequest request{};
-        std::optional<Manifest> manifest;  // for a download: what the check found
+        std::optional<Manifest> manifest;         // for a download: what the check found
+        CKorUpdaterCallback* callback = nullptr;  // the one registered when the work was asked for
     };
     bool Launch(std::unique_ptr<Job> job, bool download);
     void RunCheck(Job& job, FtpSession& session);
     void RunDownload(Job& job, FtpSession& session);
-    void Report(UpdateState state, const Manifest* manifest, const std::string& detail, int installed = 0) noexcept;
-    void Progress(UpdatePhase phase, int file, const Manifest& manifest, std::uint32_t done) noexcept;
+    void Report(const Job& job, UpdateState state, const Manifest* manifest, const std::string& detail,
+                int installed = 0) noexcept;
+    void Progress(const Job& job, UpdatePhase phase, int file, const Manifest& manifest, std::uint32_t done) noexcept;
 
-    std::atomic<CKorUpdaterCallback*> callback_{nullptr};
+    std::recursive_mutex callMutex_;  // the callback and every call into it
+    CKorUpdaterCallback* callback_ = nullptr;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;  // the worker, the session and what the last check found
     win::Thread worker_;

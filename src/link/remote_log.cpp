@@ -39,8 +39,7 @@ std::unique_ptr<RemoteLogQueryLib> RemoteLogQueryLib::Load() {
 
 bool IsViewerSubKey(std::wstring_view text) noexcept {
     if (text.empty() || text.size() > kMaxSubKeyChars) return false;
-    if (text.find_first_of(L"\\/") != std::wstring_view::npos) return false;
-    return text.find(L"..") == std::wstring_view::npos;
+    return text.find(L'\0') == std::wstring_view::npos;
 }
 
 std::optional<std::wstring> ReadViewerPath(HKEY key) {
@@ -66,7 +65,7 @@ RemoteLogQueryHost::~RemoteLogQueryHost() {
 bool RemoteLogQueryHost::LaunchRemoteLogViewer(std::wstring_view text) noexcept {
     try {
         std::optional<std::wstring> path;
-        // The text names a sub-key of the viewer's own key and nothing beyond it.
+        // The text names a sub-key of the viewer's own key.
         if (IsViewerSubKey(text)) {
             const std::wstring name = std::wstring(kViewerKey) + std::wstring(text);
             HKEY raw = nullptr;

@@ -47,15 +47,16 @@ class RemoteLogQueryLib {
     RemoteLogEntries entries_;
 };
 
-// The log viewer's registry key under HKEY_LOCAL_MACHINE, to which the page's text adds one sub-key.
+// The log viewer's registry key under HKEY_LOCAL_MACHINE, to which the page's text adds a sub-key.
 inline constexpr wchar_t kViewerKey[] = L"Software\\Korvane\\EventDesk\\";
 // The string values that may hold the viewer's path, "filepath_res1" to this number.
 inline constexpr int kViewerPathValues = 5;
 // The longest name of a registry key.
 inline constexpr std::size_t kMaxSubKeyChars = 255;
 
-// Whether the page's text names one sub-key of the viewer's key: not empty, not longer than a key's
-// name, without a separator (no deeper key, no absolute path) and without "..".
+// Whether the page's text can name a sub-key of the viewer's key: not empty, not longer than a key's
+// name and without a NUL. The registry has no parent step, so whatever the text (a nested key
+// included), the key opened lies under the viewer's key.
 bool IsViewerSubKey(std::wstring_view text) noexcept;
 
 // The first non-empty of the path values under `key`, in their order.

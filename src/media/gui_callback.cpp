@@ -267,7 +267,10 @@ void CGUICallBack::OnViewerMouseEvent(int type, const vp::MousePoint* point) {
     }
 }
 
-BOOL CGUIRemoteDBCallBack::OnResult(int type, int, void* data) noexcept {
+BOOL CGUIRemoteDBCallBack::OnResult(int type, int value, void* data) noexcept {
+    // The module hands a log request of 16 bytes and its length: anything else goes nowhere.
+    constexpr int kLogRequestBytes = 16;
+    if (!data || value != kLogRequestBytes) return FALSE;
     switch (type) {
         case 2:
             site_.SendCommandFor(0, static_cast<int32_t>(GuiCommand::RemoteLogRequest2), 0, data);

@@ -13,6 +13,20 @@ using updater::UpdateServerDescriptor;
 
 constexpr int32_t kDefaultPort = 21;
 
+// The update library holds one callback for the whole process, and every control in it shares the
+// library. Whose work the library does is the callback last registered: each control registers
+// its own just before it asks for work, and stops the library or clears its callback only while
+// the record still names its own. The lock makes registering and the call one step.
+struct Registration {
+    std::mutex lock;
+    updater::CKorUpdaterCallback* current = nullptr;
+};
+
+Registration& TheRegistration() {
+    static Registration registration;
+    return registration;
+}
+
 // `text` into `field` zero-terminated; false, with the field unchanged, when it does not fit.
 template <std::size_t N>
 bool PutWhole(char (&field)[N], std::wstring_view text) {
@@ -126,8 +140,27 @@ bool OnlineUpdate::CreateUpdater() {
     if (!entries || !entries->checkUpdates) return false;
     binder_ = std::make_unique<COnlineUpdate>(*entries);
     callback_ = std::make_unique<COnlineUpdateCallback>(*this);
-    if (entries->setCallback) entries->setCallback(callback_.get());
     return true;
+}
+
+template <class Call>
+void OnlineUpdate::AskForWork(Call call) {
+    Registration& r = TheRegistration();
+    std::lock_guard registered(r.lock);
+    if (binder_->Entries().setCallback) binder_->Entries().setCallback(callback_.get());
+    r.current = callback_.get();
+    call(binder_->Entries());
+}
+
+void OnlineUpdate::StopOwnWork(bool release) noexcept {
+    Registration& r = TheRegistration();
+    std::lock_guard registered(r.lock);
+    // Another control's work since ours replaced it: that one is left running.
+    if (!binder_ || r.current != callback_.get()) return;
+    if (binder_->Entries().stop) binder_->Entries().stop(0);
+    if (!release) return;
+    if (binder_->Entries().setCallback) binder_->Entries().setCallback(nullptr);
+    r.current = nullptr;
 }
 
 BOOL OnlineUpdate::OnViewerOnlineUpdate(int flag, const void* descriptor) {
@@ -151,14 +184,15 @@ BOOL OnlineUpdate::OnViewerOnlineUpdate(int flag, const void* descriptor) {
             const std::string folder = win::ToAnsi(p_.installFolder);
             {
                 std::lock_guard lock(lock_);
-                if (binder_) binder_->Entries().checkUpdates(&copy, folder.c_str(), 0, &request_);
+                if (binder_)
+                    AskForWork([&](const UpdaterEntries& e) { e.checkUpdates(&copy, folder.c_str(), 0, &request_); });
             }
             SecureZeroMemory(&copy, sizeof copy);
             return TRUE;
         }
         case 0: {
             std::lock_guard lock(lock_);
-            if (binder_ && binder_->Entries().stop) binder_->Entries().stop(0);
+            StopOwnWork(false);
             return TRUE;
         }
         default:
@@ -168,13 +202,13 @@ BOOL OnlineUpdate::OnViewerOnlineUpdate(int flag, const void* descriptor) {
 
 BOOL OnlineUpdate::OnViewerStartUpdate(int flag, const void* data) {
     std::lock_guard lock(lock_);
-    const UpdaterEntries* e = binder_ ? &binder_->Entries() : nullptr;
     switch (flag) {
         case 1:
-            if (e && e->startUpdate) e->startUpdate(data);
+            if (binder_ && binder_->Entries().startUpdate)
+                AskForWork([data](const UpdaterEntries& e) { e.startUpdate(data); });
             return TRUE;
         case 0:
-            if (e && e->stop) e->stop(0);
+            StopOwnWork(false);
             return TRUE;
         default:
             return FALSE;
@@ -191,9 +225,10 @@ void OnlineUpdate::OnProgress(const void* data) noexcept {
 
 void OnlineUpdate::Shutdown() noexcept {
     std::lock_guard lock(lock_);
-    // The library's worker may still report: it is stopped and joined before its callback goes.
-    if (binder_ && binder_->Entries().stop) binder_->Entries().stop(0);
-    if (binder_ && binder_->Entries().setCallback) binder_->Entries().setCallback(nullptr);
+    // The library's worker may still report: when the work is ours it is stopped and joined, and
+    // the callback cleared, before the callback goes. Another control's work goes on, and the
+    // library calls only that one's callback.
+    StopOwnWork(true);
     binder_.reset();
     callback_.reset();
 }

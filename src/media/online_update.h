@@ -6,7 +6,8 @@
 //
 // Threads: the page and the viewer call on the user-interface thread; the library reports on a
 // worker of its own, and the callback only hands the report to the viewer. One lock serialises the
-// binder's creation, every call into the library and the teardown.
+// binder's creation, every call into the library and the teardown; the library is shared by the
+// controls of the process, and a control stops or clears it only while the work is its own.
 #pragma once
 
 #include <windows.h>
@@ -103,6 +104,13 @@ class OnlineUpdate {
   private:
     // Under the lock: the binder made and the library loaded when there is none yet.
     bool CreateUpdater();
+    // Under the lock, with a binder: this control's callback registered, then `call` made with the
+    // library's entry points, as one step for the process.
+    template <class Call>
+    void AskForWork(Call call);
+    // Under the lock: the library stopped (and, with `release`, its callback cleared) when the work
+    // it does is this control's.
+    void StopOwnWork(bool release) noexcept;
     updater::UpdateServerDescriptor& PageDescriptor();
 
     Parts p_;

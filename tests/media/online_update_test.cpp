@@ -77,8 +77,9 @@ class OnlineUpdateTest : public ::testing::Test {
         FakeLibrary::calls.clear();
         FakeLibrary::callback = nullptr;
     }
-    media::OnlineUpdate Make() {
-        return media::OnlineUpdate({.viewer = viewer_,
+    media::OnlineUpdate Make() { return Make(viewer_); }
+    media::OnlineUpdate Make(RecordingViewer& viewer) {
+        return media::OnlineUpdate({.viewer = viewer,
                                     .load = [this]() -> std::optional<media::UpdaterEntries> {
                                         ++loads_;
                                         if (!libraryThere_) return std::nullopt;
@@ -194,7 +195,7 @@ TEST_F(OnlineUpdateTest, StartAndStopNeedTheBinder) {
     update.OnViewerOnlineUpdate(1, &server);
     update.OnViewerStartUpdate(1, nullptr);
     update.OnViewerStartUpdate(0, nullptr);
-    EXPECT_EQ(FakeLibrary::calls, (std::vector<std::string>{"callback", "check", "start", "stop"}));
+    EXPECT_EQ(FakeLibrary::calls, (std::vector<std::string>{"callback", "check", "callback", "start", "stop"}));
 }
 
 TEST_F(OnlineUpdateTest, ReportsGoToTheViewerAndNoneAfterTheTeardown) {
@@ -215,6 +216,40 @@ TEST_F(OnlineUpdateTest, ReportsGoToTheViewerAndNoneAfterTheTeardown) {
     // The worker is stopped and joined before the callback it reports through goes.
     update.Shutdown();
     EXPECT_EQ(FakeLibrary::calls, (std::vector<std::string>{"callback", "check", "stop", "no callback"}));
+}
+
+// The library holds one callback for the process: the work it does is the control's that asked last.
+TEST_F(OnlineUpdateTest, ClosingOneControlLeavesAnothersWorkAndReports) {
+    RecordingViewer otherViewer;
+    media::OnlineUpdate first = Make();
+    media::OnlineUpdate second = Make(otherViewer);
+    UpdateServerDescriptor server{};
+    EXPECT_TRUE(first.OnViewerOnlineUpdate(1, &server));
+    EXPECT_TRUE(second.OnViewerOnlineUpdate(1, &server));
+    updater::CKorUpdaterCallback* secondsCallback = FakeLibrary::callback;
+    ASSERT_NE(secondsCallback, nullptr);
+
+    // The first's stop and close leave the second's check running and its callback in place.
+    FakeLibrary::calls.clear();
+    EXPECT_TRUE(first.OnViewerOnlineUpdate(0, nullptr));
+    EXPECT_TRUE(first.OnViewerStartUpdate(0, nullptr));
+    first.Shutdown();
+    EXPECT_TRUE(FakeLibrary::calls.empty());
+    EXPECT_EQ(FakeLibrary::callback, secondsCallback);
+    updater::UpdateReport report{};
+    viewer_.calls.clear();
+    FakeLibrary::callback->OnReport(&report);
+    ASSERT_EQ(otherViewer.calls.size(), 1u);
+    EXPECT_EQ(otherViewer.calls[0].id, viewpane::VI_UPDATE_RESULT);
+    EXPECT_TRUE(viewer_.calls.empty()) << "nothing of the second's reaches the first's window";
+
+    // A control that asks again takes the library back; the other's close then leaves it alone.
+    EXPECT_TRUE(first.OnViewerOnlineUpdate(1, &server));
+    FakeLibrary::calls.clear();
+    second.Shutdown();
+    EXPECT_TRUE(FakeLibrary::calls.empty());
+    first.Shutdown();
+    EXPECT_EQ(FakeLibrary::calls, (std::vector<std::string>{"stop", "no callback"}));
 }
 
 TEST(UpdaterLibrary, LoadsFromTheFolderThatHoldsIt) {

@@ -727,6 +727,23 @@ TEST(ViewerCallbacks, CameraSettingsOfOldServersAnswerNone) {
     EXPECT_EQ(site.commands, std::vector<int32_t>{128});
 }
 
+TEST(ViewerCallbacks, TheLogModuleReachesTheServerOnlyWithItsWholeRequest) {
+    FakeGuiSite site;
+    media::CGUIRemoteDBCallBack callback(site);
+    uint8_t request[16] = {};
+    EXPECT_TRUE(callback.OnResult(2, 16, request));
+    EXPECT_TRUE(callback.OnResult(4, 16, request));
+    EXPECT_TRUE(callback.OnResult(3, 16, request));  // no request of the server's
+    EXPECT_EQ(site.commands, (std::vector<int32_t>{174, 175}));
+
+    site.commands.clear();
+    EXPECT_FALSE(callback.OnResult(2, 16, nullptr));
+    EXPECT_FALSE(callback.OnResult(2, 8, request));
+    EXPECT_FALSE(callback.OnResult(4, 4096, request));
+    EXPECT_FALSE(callback.OnResult(4, -1, request));
+    EXPECT_TRUE(site.commands.empty());
+}
+
 // What the viewer's GPS, map, counter and extra-data notices reach.
 struct FakeEventSink final : media::ViewerEventSink {
     std::vector<std::string> calls;
