@@ -237,6 +237,7 @@ int32_t DeviceSettings::StartRecvWeigandInfo(int32_t index, int32_t enable, int3
 // ---- The remote-configuration right ----
 
 bool DeviceSettings::ReleaseRight(int32_t index) {
+    if (!s_.client) return false;
     // A device grants no such right: there is nothing to give back.
     if (s_.link.IsDeviceMode()) return true;
     ReleaseBlock block{};

@@ -112,6 +112,10 @@ TEST_F(DeviceSettings, InDeviceModeTheDeviceNamesTheServerIndex) {
     EXPECT_TRUE(settings.ReleaseRemoteControl(0));
     EXPECT_EQ(settings.IOReleaseRemoteConfigPrev(3), 1);
     EXPECT_TRUE(fake.commands.empty());
+    // Without a client object there is no link whose right could be given back.
+    NoClient();
+    EXPECT_FALSE(settings.ReleaseRemoteControl(0));
+    EXPECT_EQ(settings.IOReleaseRemoteConfigPrev(3), 0);
 }
 
 }  // namespace
