@@ -39,7 +39,7 @@ std::wstring ReadVerifiedLoginToken(std::wstring_view installFolder);
 // and 0 or "" for an index that names none that is logged in.
 class Client final : public WebCamClient {
   public:
-    static constexpr int kMaxControlLinks = 16;
+    static constexpr int kMaxControlLinks = kServerIndexCount;
 
     explicit Client(const ClientOpenRecord& record);
 

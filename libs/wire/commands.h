@@ -102,6 +102,7 @@ enum class CommandId : std::uint16_t {
     PageQuery121 = 121,
     PageQuery124 = 124,
     PageQuery131 = 131,
+    ImageProcess = 132,   // request: u32 the feature (1 defog, 2 stabilizer); param 1 switches it on, 0 off
     InstantRecord = 133,  // request: u32 camera mask; param 1 starts, 0 stops
     // An IP device's settings; each block is laid out in platform/device_blocks.h.
     NetworkSettings = 142,  // request: the 272-byte network block
@@ -238,6 +239,8 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     // Read whole: the viewer writes what it read back, so half a block must not pass for the server's.
     {CommandId::SettingsBlock, 0, 536, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::CameraSwitch, 44, 0, 0},
+    // The control asks for the image and I/O right before it sends the switch; the server checks it too.
+    {CommandId::ImageProcess, 4, 0, right::kIOControl},
     // The server checks the start or the stop right by the parameter.
     {CommandId::InstantRecord, 4, 0, 0},
     {CommandId::NetworkSettings, 272, 0, right::kCameraSettings},
@@ -292,6 +295,8 @@ inline constexpr CommandBlock kCommandBlocks[] = {
     detail::PageCommand(CommandId::PageCommand195),
     detail::PageCommand(CommandId::PageCommand197),
     detail::PageCommand(CommandId::PageCommand199),
+    // Not listed: the viewer's key requests 176 and 177. Their block's size is the viewer library's
+    // to know, not this table's, so the client refuses them with a block rather than guess.
 };
 
 // The block of a command id, or null for a command that carries its parameter only and needs no right.

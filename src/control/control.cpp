@@ -119,7 +119,8 @@ COmbrixCtrl::COmbrixCtrl()
                        .skipVideoFrame = [this](uint16_t frames) { queries_.SkipVideoFrame(frames); },
                        .setImageProcess =
                            [this](int32_t camera, int32_t enable, int32_t type) {
-                               queries_.SetSVRImageProcess(link_.State().serverIndex, camera, enable, type, 0);
+                               const int32_t index = link_.State().serverIndex;
+                               return queries_.SetSVRImageProcess(index, camera, enable, type, 0) != 0;
                            }}),
       recorder_(
           {.writers = aviLibrary_.Factory(),

@@ -66,8 +66,11 @@ int32_t DeviceQueries::GetPreZigbeeDataStroeInDevice(int32_t index, int32_t comm
 
 void DeviceQueries::QueryServerIndex() {
     StateWord index{0};
-    if (Send(0, s_.link.CurrentCamera(), InfoCode::ServerIndex, 0, &index))
-        s_.state.serverIndex = static_cast<int32_t>(index.value);
+    // An index the client library cannot name would send every later command astray: the one
+    // held stays.
+    if (!Send(0, s_.link.CurrentCamera(), InfoCode::ServerIndex, 0, &index)) return;
+    const auto named = static_cast<int32_t>(index.value);
+    if (named >= 0 && named < kServerIndexCount) s_.state.serverIndex = named;
 }
 
 // ---- The client library's switches ----

@@ -37,11 +37,15 @@ static_assert(sizeof(ReleaseBlock) == 8);
 }  // namespace
 
 bool PutField(std::span<char> field, std::wstring_view text) {
-    const std::string ansi = win::ToAnsi(text);
-    if (ansi.size() >= field.size() || ansi.find('\0') != std::string::npos) return false;
-    std::copy(ansi.begin(), ansi.end(), field.begin());
-    field[ansi.size()] = '\0';
-    return true;
+    std::string ansi = win::ToAnsi(text);
+    // The copy may hold a password: it is wiped before its memory goes back.
+    const bool fits = ansi.size() < field.size() && ansi.find('\0') == std::string::npos;
+    if (fits) {
+        std::copy(ansi.begin(), ansi.end(), field.begin());
+        field[ansi.size()] = '\0';
+    }
+    ::SecureZeroMemory(ansi.data(), ansi.size());
+    return fits;
 }
 
 bool DeviceSettings::Send(int32_t index, int32_t camera, InfoCode code, uint32_t param, void* data) {
@@ -237,6 +241,7 @@ int32_t DeviceSettings::StartRecvWeigandInfo(int32_t index, int32_t enable, int3
 // ---- The remote-configuration right ----
 
 bool DeviceSettings::ReleaseRight(int32_t index) {
+    if (!s_.client) return false;
     // A device grants no such right: there is nothing to give back.
     if (s_.link.IsDeviceMode()) return true;
     ReleaseBlock block{};

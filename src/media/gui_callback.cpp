@@ -145,9 +145,9 @@ BOOL CGUICallBack::OnNotify(int code, int value, void* data) noexcept {
                 if (events_) events_->QueueOpenMapRecord();
                 return TRUE;
             case vp::kNotifySettingsBlock:
-                // The viewer is told it was taken, whatever the server answers.
-                site_.ExchangeSettingsBlock(value != 0, data);
-                return TRUE;
+                // The viewer learns whether the block was read (its buffer is left as it was when
+                // not) or whether the upload was taken.
+                return site_.ExchangeSettingsBlock(value != 0, data) ? TRUE : FALSE;
             case vp::kNotifyBoxInfo:
                 site_.QueryBoxInfo(value != 0);
                 return TRUE;

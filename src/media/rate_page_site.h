@@ -59,9 +59,9 @@ class RatePageSite {
     virtual int FrameSkip() = 0;
     virtual void SetFrameSkip(int frameSkip) = 0;
     // The current camera's image-feature word (bit 0 defog, bit 1 stabilizer), and a switch of
-    // one of them asked of the server.
+    // one of them asked of the server: false when the server was not asked or refused it.
     virtual uint32_t ImageFeatures(int camera) = 0;
-    virtual void SetImageProcess(bool enable, int32_t type) = 0;
+    virtual bool SetImageProcess(bool enable, int32_t type) = 0;
 
   protected:
     ~RatePageSite() = default;

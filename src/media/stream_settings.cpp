@@ -126,9 +126,9 @@ void StreamSettings::SetFrameSkip(int frameSkip) {
     if (s_.skipVideoFrame) s_.skipVideoFrame(*word);
 }
 
-void StreamSettings::SetImageProcess(bool enable, int32_t type) {
+bool StreamSettings::SetImageProcess(bool enable, int32_t type) {
     const int camera = CurrentCamera();
-    if (camera >= 0 && s_.setImageProcess) s_.setImageProcess(camera, enable ? 1 : 0, type);
+    return camera >= 0 && s_.setImageProcess && s_.setImageProcess(camera, enable ? 1 : 0, type);
 }
 
 }  // namespace media

@@ -49,7 +49,7 @@ class StreamSettings final : private RatePageSite {
         // The camera's image-feature word, as the server last reported it.
         std::function<uint32_t(int camera)> imageFeatures;
         std::function<void(uint16_t frames)> skipVideoFrame;                                // SkipVideoFrame
-        std::function<void(int32_t camera, int32_t enable, int32_t type)> setImageProcess;  // SetSVRImageProcess
+        std::function<bool(int32_t camera, int32_t enable, int32_t type)> setImageProcess;  // SetSVRImageProcess
     };
 
     explicit StreamSettings(Setup setup);
@@ -116,7 +116,7 @@ class StreamSettings final : private RatePageSite {
     void ChangeQuality(int quality) override { s_.streams.SelectQuality(quality); }
     void SetFrameSkip(int frameSkip) override;
     uint32_t ImageFeatures(int camera) override { return s_.imageFeatures ? s_.imageFeatures(camera) : 0; }
-    void SetImageProcess(bool enable, int32_t type) override;
+    bool SetImageProcess(bool enable, int32_t type) override;
 
     // Posts to the window when the lock is free at once and the window exists.
     void PostToWindow(UINT msg, WPARAM wp, LPARAM lp) noexcept;

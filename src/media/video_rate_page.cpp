@@ -183,7 +183,9 @@ void CVideoDataRateDlg::OnCommand(int id, int code) {
         case IDC_VIDEO_STABILIZER: {
             if (code != BN_CLICKED) return;
             const bool checked = ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-            site_.SetImageProcess(checked, id == IDC_VIDEO_DEFOG ? kDefogType : kStabilizerType);
+            // A switch the server did not take leaves the box showing what the camera does.
+            if (!site_.SetImageProcess(checked, id == IDC_VIDEO_DEFOG ? kDefogType : kStabilizerType))
+                ::SendMessageW(Item(id), BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
             return;
         }
         default:

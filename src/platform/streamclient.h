@@ -279,6 +279,9 @@ class CClientCallBack {
 // The client object of one control. "index" is a link's server index: the control link's from
 // ConnectControl, an I/O link's from IOConnect. The text queries copy into the caller's buffer (cut
 // to `capacity` - 1 characters, always terminated when `capacity` > 0) and return the length copied.
+// The server indexes the client names, 0 to kServerIndexCount - 1: one for each control link.
+inline constexpr int kServerIndexCount = 16;
+
 class WebCamClient {
   public:
     /* 0 */ virtual void ReservedSlot0() noexcept {}

@@ -97,12 +97,25 @@ TEST_F(DeviceSettings, InDeviceModeTheDeviceNamesTheServerIndex) {
     EXPECT_EQ(state.serverIndex, 7);
     EXPECT_EQ(fake.commands.back().server, 0);
     EXPECT_EQ(fake.commands.back().camera, 2);
+    // An index the client cannot name is no index: the one held stays.
+    for (const uint32_t named : {uint32_t{kServerIndexCount}, 0xFFFFFFFFu}) {
+        fake.answer = [&](const test::Command& c, void* data) {
+            if (c.command == ToCommand(InfoCode::ServerIndex)) static_cast<StateWord*>(data)->value = named;
+            return true;
+        };
+        devices.QueryServerIndex();
+        EXPECT_EQ(state.serverIndex, 7) << named;
+    }
 
     // A device grants no remote-configuration right: nothing is given back.
     fake.commands.clear();
     EXPECT_TRUE(settings.ReleaseRemoteControl(0));
     EXPECT_EQ(settings.IOReleaseRemoteConfigPrev(3), 1);
     EXPECT_TRUE(fake.commands.empty());
+    // Without a client object there is no link whose right could be given back.
+    NoClient();
+    EXPECT_FALSE(settings.ReleaseRemoteControl(0));
+    EXPECT_EQ(settings.IOReleaseRemoteConfigPrev(3), 0);
 }
 
 }  // namespace

@@ -670,7 +670,8 @@ struct FakeGuiSite final : media::GuiSite {
     void ViewerSizeRequest(int, const RECT*) override {}
     void FireMouseEvent(core::EventId event, const vp::MousePoint*) override { fired.push_back(event); }
     void SetStreamOptionFlag(bool) override {}
-    bool ExchangeSettingsBlock(bool, void*) override { return false; }
+    bool exchanged = false;
+    bool ExchangeSettingsBlock(bool, void*) override { return exchanged; }
     void QueryBoxInfo(bool) override {}
     void SwitchAudio(bool, bool) override {}
     void ViewerPTZButton(int, int) override {}
@@ -779,6 +780,20 @@ TEST(ViewerCallbacks, EventNoticesGoToTheRelayAndGPSAndCountsOnlyInTheViewerMode
     EXPECT_TRUE(callback.OnNotify(vp::kNotifyGps, 0, nullptr));
     EXPECT_TRUE(callback.OnNotify(vp::kNotifyCountRequest, 0, nullptr));  // taken, whatever the server said
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"map", "position 5", "extra 3 abc", "gps off", "count"}));
+}
+
+// A settings block that could not be read or uploaded is not told to the viewer as taken.
+TEST(ViewerCallbacks, TheSettingsBlockExchangeAnswersWhatTheServerDid) {
+    FakeGuiSite site;
+    site.guiMode = true;
+    media::CGUICallBack callback(site);
+    unsigned char block[536] = {};
+    for (const int value : {0, 1}) {
+        site.exchanged = false;
+        EXPECT_FALSE(callback.OnNotify(vp::kNotifySettingsBlock, value, block)) << value;
+        site.exchanged = true;
+        EXPECT_TRUE(callback.OnNotify(vp::kNotifySettingsBlock, value, block)) << value;
+    }
 }
 
 }  // namespace

@@ -303,6 +303,11 @@ TEST_F(DeviceSettingsTest, EachSettingsBlockReachesTheServerAsLaidOut) {
         {L"SetSVRCamInstantRecord", {0, 3, 1, 0, 0}, 1, "saved instant-record start cameras 0x00000008"},
         {L"SetSVRCamInstantRecord", {0, 3, 0, 0, 0}, 1, "saved instant-record stop cameras 0x00000008"},
         {L"StartRecvWeigandInfo", {0, 1, 2, 0}, 0, "command 138 camera 1 param 2"},
+        // The feature travels as a word, the switch in the parameter; a feature the camera lacks fails.
+        {L"SetSVRImageProcess", {0, 2, 1, 1, 0}, 1, "saved image-process camera 2 defog on"},
+        {L"SetSVRImageProcess", {0, 2, 1, 2, 0}, 1, "saved image-process camera 2 stabilizer on"},
+        {L"SetSVRImageProcess", {0, 2, 0, 1, 0}, 1, "saved image-process camera 2 defog off"},
+        {L"SetSVRImageProcess", {0, 2, 1, 3, 0}, 0, "command 132 camera 2 param 1"},
         {L"SetVSExtraData",
          {0, 5, 1, 1, 4, AddressArg(extra)},
          1,
@@ -321,6 +326,7 @@ TEST_F(DeviceSettingsTest, EachSettingsBlockReachesTheServerAsLaidOut) {
     }
     EXPECT_EQ(server->Devices().InstantRecording(), 0u);
     EXPECT_EQ(server->Devices().Popups(), 1u << 2);
+    EXPECT_EQ(server->Devices().ImageFeatures(2), devserver::kStabilizerFeature);
 }
 
 TEST_F(DeviceSettingsTest, WhatDoesNotFitItsFieldIsRefusedUnsent) {

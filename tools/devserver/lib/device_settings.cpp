@@ -121,6 +121,15 @@ std::optional<wire::ReplyStatus> DeviceSettings::Command(wire::CommandId id, con
             print("saved camera-popup camera " + std::to_string(r.camera) + (param ? " on" : " off"));
             return ReplyStatus::Ok;
         }
+        case CommandId::ImageProcess: {
+            const std::uint32_t feature = BlockOf<std::uint32_t>(r);
+            if (!cameraKnown || (feature != kDefogFeature && feature != kStabilizerFeature)) return ReplyStatus::Failed;
+            std::uint32_t& features = imageFeatures_[r.camera];
+            features = param ? features | feature : features & ~feature;
+            print("saved image-process camera " + std::to_string(r.camera) +
+                  (feature == kDefogFeature ? " defog" : " stabilizer") + (param ? " on" : " off"));
+            return ReplyStatus::Ok;
+        }
         case CommandId::InstantRecord: {
             if (!(rights & (param ? wire::right::kRecordStart : wire::right::kRecordStop))) return ReplyStatus::Denied;
             const std::uint32_t cameras = BlockOf<InstantRecordBlock>(r).cameras;
@@ -182,6 +191,12 @@ std::uint32_t DeviceSettings::InstantRecording() const {
 std::uint32_t DeviceSettings::Popups() const {
     std::lock_guard lock(mutex_);
     return popups_;
+}
+
+std::uint32_t DeviceSettings::ImageFeatures(int camera) const {
+    std::lock_guard lock(mutex_);
+    const auto kept = imageFeatures_.find(camera);
+    return kept == imageFeatures_.end() ? 0 : kept->second;
 }
 
 }  // namespace devserver

@@ -1,5 +1,5 @@
 // What the development server keeps of an IP device's settings (network, ports, video per camera,
-// monitoring, clock, camera popups, instant recording), and how it answers the device's small
+// monitoring, clock, camera popups, instant recording, image features), and how it answers the device's small
 // questions (video lost, an input pin, recording) and its auxiliary-data queries. Each block that
 // is saved is printed as one `saved ...` line; secrets are never printed.
 #pragma once
@@ -24,6 +24,9 @@ inline constexpr std::int32_t kStoredZigbeeRecords = 7;
 // The starts and types the auxiliary queries accept; a device refuses others with status 1.
 inline constexpr std::uint32_t kMaxAuxiliaryParam = 1;
 inline constexpr std::uint32_t kAuxiliaryRefused = 1;
+// The image features a camera switches on request, by the type that names them.
+inline constexpr std::uint32_t kDefogFeature = 1;
+inline constexpr std::uint32_t kStabilizerFeature = 2;
 
 class DeviceSettings {
   public:
@@ -47,12 +50,15 @@ class DeviceSettings {
     std::uint32_t InstantRecording() const;
     // The cameras shown on the server's screen, likewise.
     std::uint32_t Popups() const;
+    // The image features switched on for `camera` (kDefogFeature, kStabilizerFeature).
+    std::uint32_t ImageFeatures(int camera) const;
 
   private:
     mutable std::mutex mutex_;
     std::map<std::pair<int, int>, wire::Bytes> saved_;  // by command and camera
     std::uint32_t instant_ = 0;
     std::uint32_t popups_ = 0;
+    std::map<int, std::uint32_t> imageFeatures_;  // by camera
 };
 
 }  // namespace devserver

@@ -684,6 +684,7 @@ class DevServer::Peer {
             case wire::CommandId::InputPin:
             case wire::CommandId::CameraRecording:
             case wire::CommandId::CameraPopup:
+            case wire::CommandId::ImageProcess:
             case wire::CommandId::ZigbeeReset:
                 return *server_.devices_.Command(static_cast<wire::CommandId>(id), r, server_.options_.rights,
                                                  DevServer::DeviceFacts(*state), out,
