@@ -244,6 +244,10 @@ class COmbrixCtrl final : public win::ax::Control,
     void SetFirmwarePageOpen(bool open) override { link_.State().firmwarePageOpen = open; }
     void SetUpgradeInProgress(bool on) override { link_.State().upgradeInProgress = on; }
     bool StopFirmwareUpgrade() override { return SendBlock(streamclient::InfoCode::FirmwareUpgradeStop, nullptr); }
+    ServerEnables LastServerEnables() override {
+        const io::ServerStateEnables last = io_.LastServerStateEnables();
+        return {.recording = last.recording, .monitoring = last.monitoring, .schedule = last.schedule};
+    }
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
@@ -496,7 +500,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
          .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); },
          .cameraIcon = [this](int camera, int image) { ioFront_.SetCameraIcon(camera, image); },
-         .holdTime = [this](bool granted, int32_t seconds) { visual_.OnOutputHoldTime(granted, seconds); }}};
+         .holdTime = [this](bool granted, int32_t seconds) { visual_.OnOutputHoldTime(granted, seconds); },
+         .serverStateReport = [this](const io::ServerStateReport& r) { remoteConfig_.OnServerStateReport(r); }}};
     // The I/O menu and the I/O control dialog.
     io::IOFront ioFront_{{.io = io_,
                           .serverInfo = serverInfo_,
