@@ -233,6 +233,12 @@ void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& 
                                 remote->text4.c_str(), remote->module, remote->pin);
     } else if (const auto* io = std::get_if<IOStatusReport>(&report)) {
         if (sink) sink->OnServerData(io->index, ServerDataKind::IOStatus, &io->record, 0);
+    } else if (const auto* config = std::get_if<ConfigReport>(&report)) {
+        if (!sink) return;
+        RemoteConfigReply reply{};
+        reply.kind = config->kind;
+        reply.payload = config->payload.data();
+        sink->OnServerData(config->index, ServerDataKind::RemoteConfigReply, &reply, 0);
     } else if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) {
         if (!sink) return;
         if (aux->code == kExtendedPeopleCount) {

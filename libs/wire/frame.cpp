@@ -39,6 +39,8 @@ std::size_t MaxPayload(std::uint16_t kind) noexcept {
             return 1 * KiB;
         case Kind::Auxiliary:
             return 80 * KiB;
+        case Kind::ConfigReport:
+            return 128;
         case Kind::Event:
             return 1 * KiB;
         case Kind::AttachResult:

@@ -31,6 +31,7 @@ enum class Kind : std::uint16_t {
     AttachResult = 0x0106,
     IOStatus = 0x0107,
     Auxiliary = 0x0108,
+    ConfigReport = 0x0109,
     VideoFrame = 0x0201,
     AudioFrame = 0x0202,
     // either way

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "stations.h"
+
 namespace devserver {
 
 struct Size {
@@ -111,9 +113,13 @@ struct BurstIncident {
 struct FirmwareDropIncident {
     std::size_t bytes = 0;
 };
-using Incident =
-    std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident, InputIncident,
-                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, FirmwareDropIncident>;
+// `stations hub on|off kdr on|off`: the links to the monitoring stations, reported to every link.
+struct StationsIncident {
+    Stations stations;
+};
+using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
+                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident,
+                              FirmwareDropIncident, StationsIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 
