@@ -274,11 +274,17 @@ void CRemoteCfgDlg::OnDestroy() {
         auto pages = pages_.Lock();
         std::swap(gone, *pages);
     }
-    gone.camera.reset();
-    gone.record.reset();
-    gone.io.reset();
-    gone.firmware.reset();
-    gone.status.reset();
+    // Each window goes before its object, so that the page's own end (the firmware page's stop of
+    // an upload, the camera page's kept values) runs while the page is whole.
+    auto end = [](auto& page) {
+        if (page) page->End(IDCANCEL);
+        page.reset();
+    };
+    end(gone.camera);
+    end(gone.record);
+    end(gone.io);
+    end(gone.firmware);
+    end(gone.status);
     open_ = false;
 }
 

@@ -243,7 +243,11 @@ class COmbrixCtrl final : public win::ax::Control,
     }
     void SetFirmwarePageOpen(bool open) override { link_.State().firmwarePageOpen = open; }
     void SetUpgradeInProgress(bool on) override { link_.State().upgradeInProgress = on; }
-    bool StopFirmwareUpgrade() override { return SendBlock(streamclient::InfoCode::FirmwareUpgradeStop, nullptr); }
+    // A code without a block: SetInfo's switch road, not SendBlock's (which takes only codes with one).
+    bool StopFirmwareUpgrade() override {
+        const int16_t camera = connection_.Lock()->camera;  // not held during the command
+        return multiplexer_.SendSwitch(streamclient::InfoCode::FirmwareUpgradeStop, link_.State().serverIndex, camera);
+    }
     ServerEnables LastServerEnables() override {
         const io::ServerStateEnables last = io_.LastServerStateEnables();
         return {.recording = last.recording, .monitoring = last.monitoring, .schedule = last.schedule};

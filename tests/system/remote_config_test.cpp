@@ -30,6 +30,8 @@ constexpr int kBrightness = 341, kStatusTree = 426;
 constexpr int kRecordTree = 425, kRecordSend = 300, kMonitorBox = 367, kMonitorSend = 300;
 constexpr int kTicked = 2;
 constexpr int kFirmwareBrowse = 300, kFirmwareUpgrade = 409;
+// The product id of a server's images (which it does not check), and of device type 4001's.
+constexpr int32_t kAnyProduct = 550, kDevice4001Product = 20556;
 // The file name box of the open-file dialog, in either of its layouts.
 constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
 constexpr int32_t kContrastAttribute = 1;
@@ -110,12 +112,12 @@ std::wstring ItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
-// An image file of `bytes` whose header names three records, in the temporary folder.
-std::wstring WriteImage(const wchar_t* name, size_t bytes) {
+// An image file of `bytes` for `product` whose header names three records, in the temporary folder.
+std::wstring WriteImage(const wchar_t* name, size_t bytes, int32_t product) {
     std::vector<uint8_t> image(bytes);
     for (size_t i = 0; i < bytes; ++i)
         image[i] = static_cast<uint8_t>((i * 131) >> 3);
-    const int32_t records = 3, product = 550;
+    const int32_t records = 3;
     std::memcpy(&image[0], &records, 4);
     std::memcpy(&image[8], &product, 4);
     wchar_t folder[MAX_PATH];
@@ -187,6 +189,8 @@ class RemoteConfigTest : public PageTest {
         ::VariantInit(&args[4]);
         return CallWith(c, L"SetInfo", args);
     }
+
+    bool UploadFromPage(const std::function<void()>& open, int tab, size_t bytes, int32_t product, bool closeEarly);
 
     std::unique_ptr<devserver::DevServer> server;
     std::mutex mutex;
@@ -389,35 +393,39 @@ TEST_F(RemoteConfigTest, TheRecordingAndMonitoringPagesChangeTheServerAndFollowI
     EXPECT_EQ(container->Close(), 0u);
 }
 
-TEST_F(RemoteConfigTest, TheFirmwarePageUploadsAnImageWhole) {
-    Recorder recorder;
-    auto container = Play(recorder);
-    constexpr size_t kImageBytes = 96 * 1024;
-    const std::wstring path = WriteImage(L"ombrix-page-upload.img", kImageBytes);
-    const std::string received = "firmware received " + std::to_string(kImageBytes) + " bytes";
+// The firmware page of the dialog that `open` runs (chosen by its tab `tab`) picks an image of
+// `bytes` for `product` in the open-file dialog, upgrades with the warning answered Yes, and closes the dialog once
+// the server has it whole or, with `closeEarly`, as soon as the upload has started; whether the server
+// had it whole when the dialog closed.
+bool RemoteConfigTest::UploadFromPage(const std::function<void()>& open, int tab, size_t bytes, int32_t product,
+                                      bool closeEarly) {
+    const std::wstring path = WriteImage(L"ombrix-page-upload.img", bytes, product);
+    const std::string received = "firmware received " + std::to_string(bytes) + " bytes";
     auto receivedSeen = [&] {
         std::lock_guard lock(mutex);
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(received, 0) == 0; });
     };
     HWND dialog = nullptr, page = nullptr;
-    ULONGLONG started = ::GetTickCount64();
+    const ULONGLONG started = ::GetTickCount64();
     auto late = [&] { return ::GetTickCount64() - started > 20000; };
+    bool whole = false;
     Steps steps({[&] {
                      dialog = ConfigDialog();
                      page = dialog ? PageWith(dialog, kFirmwareUpgrade) : nullptr;
                      if (!page) return false;
+                     ChooseTab(dialog, tab);
                      EXPECT_TRUE(Shown(page));
                      Press(page, kFirmwareBrowse);
                      return true;
                  },
                  [&] {
-                     HWND open = FindDialog([&](HWND h) {
+                     HWND picker = FindDialog([&](HWND h) {
                          return h != dialog && (::GetDlgItem(h, kFileNameCombo) || ::GetDlgItem(h, kFileNameEdit));
                      });
-                     if (!open) return late();
+                     if (!picker) return late();
                      for (int id : {kFileNameCombo, kFileNameEdit})
-                         if (HWND box = ::GetDlgItem(open, id)) ::SetWindowTextW(box, path.c_str());
-                     ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+                         if (HWND box = ::GetDlgItem(picker, id)) ::SetWindowTextW(box, path.c_str());
+                     ::PostMessageW(picker, WM_COMMAND, IDOK, 0);
                      return true;
                  },
                  [&] {
@@ -433,15 +441,52 @@ TEST_F(RemoteConfigTest, TheFirmwarePageUploadsAnImageWhole) {
                      return true;
                  },
                  [&] {
-                     if (!receivedSeen() && !late()) return false;
+                     if (!closeEarly && !receivedSeen() && !late()) return false;
+                     whole = receivedSeen();
+                     // A box left open by a failure would keep the dialog's run from ending.
+                     if (HWND box = FindDialog([&](HWND h) { return h != dialog; }))
+                         ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
                      ::PostMessageW(dialog, WM_CLOSE, 0, 0);
                      return true;
                  }});
-    SetInfo(*container, 211, 4300);
+    open();
     EXPECT_TRUE(steps.Done());
-    EXPECT_TRUE(receivedSeen()) << "the image arrived whole";
-    EXPECT_EQ(container->Close(), 0u);
     ::DeleteFileW(path.c_str());
+    return whole;
+}
+
+TEST_F(RemoteConfigTest, TheFirmwarePagesUploadAnImageWhole) {
+    {
+        SCOPED_TRACE("the firmware-only dialog of a server");
+        Recorder recorder;
+        auto container = Play(recorder);
+        EXPECT_TRUE(UploadFromPage([&] { SetInfo(*container, 211, 4300); }, 0, 96 * 1024, kAnyProduct, false));
+        EXPECT_EQ(container->Close(), 0u);
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("the device-mode dialog's firmware tab");
+        Recorder recorder;
+        devserver::Options options;
+        options.deviceMode = true;
+        auto container = Play(recorder, options);
+        EXPECT_TRUE(
+            UploadFromPage([&] { Call(*container, L"ShowRemoteCfgDlg"); }, 2, 64 * 1024, kDevice4001Product, false));
+        EXPECT_EQ(container->Close(), 0u);
+    }
+}
+
+TEST_F(RemoteConfigTest, ClosingTheDialogDuringAnUploadStopsIt) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    EXPECT_FALSE(UploadFromPage([&] { SetInfo(*container, 211, 4300); }, 0, 8 * 1024 * 1024, kAnyProduct, true));
+    Pump(500);
+    EXPECT_TRUE(server->FirmwareImage().empty()) << "the server kept no image";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("firmware received", 0) == 0; }),
+              0);
+    EXPECT_EQ(container->Close(), 0u);
 }
 
 TEST_F(RemoteConfigTest, SetInfoOpensTheFirmwareOnlyAndTheEmptyDialog) {
