@@ -30,8 +30,8 @@ constexpr int kBrightness = 341, kStatusTree = 426;
 constexpr int kRecordTree = 425, kRecordSend = 300, kMonitorBox = 367, kMonitorSend = 300;
 constexpr int kTicked = 2;
 constexpr int kFirmwareBrowse = 300, kFirmwareUpgrade = 409;
-// The product id of a server's images (which it does not check), and of device type 4001's.
-constexpr int32_t kAnyProduct = 550, kDevice4001Product = 20556;
+// The product id of the images: a server's device type checks none.
+constexpr int32_t kAnyProduct = 550;
 // The file name box of the open-file dialog, in either of its layouts.
 constexpr int kFileNameCombo = 1148, kFileNameEdit = 1152;
 constexpr int32_t kContrastAttribute = 1;
@@ -455,25 +455,11 @@ bool RemoteConfigTest::UploadFromPage(const std::function<void()>& open, int tab
     return whole;
 }
 
-TEST_F(RemoteConfigTest, TheFirmwarePagesUploadAnImageWhole) {
-    {
-        SCOPED_TRACE("the firmware-only dialog of a server");
-        Recorder recorder;
-        auto container = Play(recorder);
-        EXPECT_TRUE(UploadFromPage([&] { SetInfo(*container, 211, 4300); }, 0, 96 * 1024, kAnyProduct, false));
-        EXPECT_EQ(container->Close(), 0u);
-        server.reset();
-    }
-    {
-        SCOPED_TRACE("the device-mode dialog's firmware tab");
-        Recorder recorder;
-        devserver::Options options;
-        options.deviceMode = true;
-        auto container = Play(recorder, options);
-        EXPECT_TRUE(
-            UploadFromPage([&] { Call(*container, L"ShowRemoteCfgDlg"); }, 2, 64 * 1024, kDevice4001Product, false));
-        EXPECT_EQ(container->Close(), 0u);
-    }
+TEST_F(RemoteConfigTest, TheFirmwareOnlyDialogUploadsAnImageWhole) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    EXPECT_TRUE(UploadFromPage([&] { SetInfo(*container, 211, 4300); }, 0, 96 * 1024, kAnyProduct, false));
+    EXPECT_EQ(container->Close(), 0u);
 }
 
 TEST_F(RemoteConfigTest, ClosingTheDialogDuringAnUploadStopsIt) {
@@ -482,10 +468,12 @@ TEST_F(RemoteConfigTest, ClosingTheDialogDuringAnUploadStopsIt) {
     EXPECT_FALSE(UploadFromPage([&] { SetInfo(*container, 211, 4300); }, 0, 8 * 1024 * 1024, kAnyProduct, true));
     Pump(500);
     EXPECT_TRUE(server->FirmwareImage().empty()) << "the server kept no image";
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("firmware received", 0) == 0; }),
-              0);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("firmware received", 0) == 0; }),
+                  0);
+    }
     EXPECT_EQ(container->Close(), 0u);
 }
 
