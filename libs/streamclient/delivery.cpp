@@ -237,6 +237,12 @@ void Delivery::DeliverReport(State& state, CClientCallBack* sink, const Report& 
     } else if (const auto* log = std::get_if<LogReport>(&report)) {
         const LogQueryRecord record{static_cast<std::uint32_t>(log->payload.size()), log->payload.data()};
         if (sink) sink->OnServerData(log->index, ServerDataKind::LogQueryReply, &record, 0);
+    } else if (const auto* config = std::get_if<ConfigReport>(&report)) {
+        if (!sink) return;
+        RemoteConfigReply reply{};
+        reply.kind = config->kind;
+        reply.payload = config->payload.data();
+        sink->OnServerData(config->index, ServerDataKind::RemoteConfigReply, &reply, 0);
     } else if (const auto* aux = std::get_if<AuxiliaryReport>(&report)) {
         if (!sink) return;
         if (aux->code == kExtendedPeopleCount) {

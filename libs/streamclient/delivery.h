@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -50,6 +51,14 @@ struct IOStatusReport {
     int index = 0;
     IOStatusRecord record{};
 };
+// A report for the remote configuration (OnServerData, kind RemoteConfigReply) of the link
+// `index`: its kind and its payload, zero-filled to the full size so that a reader of a kind's
+// known size never reads past what the server sent.
+struct ConfigReport {
+    int index = 0;
+    std::int32_t kind = 0;
+    std::array<std::uint8_t, wire::kMaxConfigReportBytes> payload{};
+};
 // Auxiliary data (OnExtendedEvent) of the link `index`: `payload` holds the code's payload record
 // (for kExtendedPeopleCount the event itself), checked against its table.
 struct AuxiliaryReport {
@@ -79,7 +88,7 @@ struct AudioReport {
     wire::Bytes samples;
 };
 using Report = std::variant<StatusReport, LoginReport, StopReport, RemoteEventReport, ExtendedEventReport, AudioReport,
-                            IOStatusReport, AuxiliaryReport, LogReport>;
+                            IOStatusReport, AuxiliaryReport, LogReport, ConfigReport>;
 
 class Delivery {
   public:

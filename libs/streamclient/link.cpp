@@ -1,5 +1,6 @@
 #include "link.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -197,6 +198,14 @@ std::optional<ClientStatus> Link::Serve() {
                     // A record that breaks its table is dropped alone: the link goes on.
                     if (std::optional<IOStatusRecord> record = MakeIOStatusRecord(*status))
                         delivery_.PostData(IOStatusReport{index_, *record}, stop_.Get());
+                    break;
+                }
+                return ClientStatus::ServerClosed;
+            case wire::Kind::ConfigReport:
+                if (std::optional<wire::ConfigReport> config = wire::DecodeConfigReport(frame.payload)) {
+                    ConfigReport report{.index = index_, .kind = config->kind};
+                    std::copy(config->payload.begin(), config->payload.end(), report.payload.begin());
+                    delivery_.PostData(std::move(report), stop_.Get());
                     break;
                 }
                 return ClientStatus::ServerClosed;

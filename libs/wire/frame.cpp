@@ -41,6 +41,8 @@ std::size_t MaxPayload(std::uint16_t kind) noexcept {
             return 80 * KiB;
         case Kind::EventLog:
             return 16 * KiB;  // 64 entries of at most 190 bytes
+        case Kind::ConfigReport:
+            return 128;
         case Kind::Event:
             return 1 * KiB;
         case Kind::AttachResult:

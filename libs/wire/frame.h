@@ -32,6 +32,7 @@ enum class Kind : std::uint16_t {
     IOStatus = 0x0107,
     Auxiliary = 0x0108,
     EventLog = 0x0109,
+    ConfigReport = 0x010A,
     VideoFrame = 0x0201,
     AudioFrame = 0x0202,
     // either way

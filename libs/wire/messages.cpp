@@ -479,6 +479,22 @@ std::optional<IOStatus> DecodeIOStatus(ByteView payload) {
     return Finished(r, std::move(m));
 }
 
+Bytes Encode(const ConfigReport& m) {
+    Writer w;
+    w.I32(m.kind);
+    w.Block(m.payload);
+    return std::move(w.Data());
+}
+
+std::optional<ConfigReport> DecodeConfigReport(ByteView payload) {
+    Reader r(payload);
+    ConfigReport m;
+    m.kind = r.I32();
+    ByteView data = r.Block(kMaxConfigReportBytes);
+    m.payload.assign(data.begin(), data.end());
+    return Finished(r, std::move(m));
+}
+
 Bytes Encode(const Auxiliary& m) {
     Writer w;
     w.U16(m.code);

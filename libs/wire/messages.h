@@ -280,6 +280,15 @@ struct IOStatus {
     Bytes payload;
 };
 
+// Server, to every logged-in link: a report for the remote configuration of its kind (0: the
+// server's status block, 1: a change of its configuration) with up to kMaxConfigReportBytes.
+inline constexpr std::size_t kMaxConfigReportBytes = 64;
+struct ConfigReport {
+    static constexpr Kind kKind = Kind::ConfigReport;
+    std::int32_t kind = 0;
+    Bytes payload;
+};
+
 // Server, to a link that subscribed: auxiliary data of a camera (GPS, Zigbee, counters, the
 // wireless scan, the SD card, scene changes). `code` is the client's extended-event code; what the
 // data of each code holds is in AuxiliaryData below. As with IOStatus, a code or size that breaks
@@ -346,6 +355,7 @@ Bytes Encode(const VideoFrame& m);
 Bytes Encode(const AudioFrame& m);
 Bytes Encode(const IOStatus& m);
 Bytes Encode(const Auxiliary& m);
+Bytes Encode(const ConfigReport& m);
 
 // The peak magnitude of 16-bit little-endian samples (0 to 32768).
 std::int32_t PeakLevel(ByteView samples) noexcept;
@@ -365,6 +375,7 @@ std::optional<VideoFrame> DecodeVideoFrame(ByteView payload);
 std::optional<AudioFrame> DecodeAudioFrame(ByteView payload);
 std::optional<IOStatus> DecodeIOStatus(ByteView payload);
 std::optional<Auxiliary> DecodeAuxiliary(ByteView payload);
+std::optional<ConfigReport> DecodeConfigReport(ByteView payload);
 
 // A message as a whole frame of its kind.
 template <typename Message>

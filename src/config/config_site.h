@@ -93,6 +93,16 @@ class ConfigSite {
     // SetInfo 65 to the current server: the upgrade under way, if any, stops.
     virtual bool StopFirmwareUpgrade() = 0;
 
+    // The dialog's server-mode load.
+    // The enable flags of the server's last recording, monitoring and schedule reports (0 until one
+    // arrives): whether the pages' rows may be used.
+    struct ServerEnables {
+        int32_t recording = 0;
+        int32_t monitoring = 0;
+        int32_t schedule = 0;
+    };
+    virtual ServerEnables LastServerEnables() = 0;
+
   protected:
     ~ConfigSite() = default;
 };

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "config/config_messages.h"
@@ -122,13 +123,17 @@ bool CRemoteCfgDlg::OnInitDialog() {
     cameraTab_ = CameraTab();
     CreatePages();
     CCamCfgDlg* camera = nullptr;
+    CRecordCfgDlg* record = nullptr;
+    CIOCfgDlg* io = nullptr;
     CVSStaDlg* status = nullptr;
     {
         auto pages = pages_.Lock();
         camera = pages->camera.get();
+        record = pages->record.get();
+        io = pages->io.get();
         status = pages->status.get();
     }
-    if (mode_ == kServerModeDialog) LoadServerMode(camera);
+    if (mode_ == kServerModeDialog) LoadServerMode(camera, record, io);
     if (mode_ == kDeviceModeDialog) LoadDeviceMode(camera, status);
     ShowSelectedPage();
     return true;
@@ -149,17 +154,27 @@ void CRemoteCfgDlg::CreatePages() {
         camera->SetMode(mode_);
         if (camera->Create(tabs)) made.camera = std::move(camera);
     }
+    if (mode_ == kServerModeDialog) {
+        auto record = std::make_unique<CRecordCfgDlg>(site_);
+        if (record->Create(tabs)) made.record = std::move(record);
+        auto io = std::make_unique<CIOCfgDlg>(site_);
+        if (io->Create(tabs)) made.io = std::move(io);
+    }
     if (mode_ == kDeviceModeDialog) {
         auto status = std::make_unique<CVSStaDlg>(site_);
         if (status->Create(tabs)) made.status = std::move(status);
+    }
+    if (mode_ == kDeviceModeDialog || mode_ == kFirmwareDialog) {
+        auto firmware = std::make_unique<CFramewareUpDlg>(site_);
+        if (firmware->Create(tabs)) made.firmware = std::move(firmware);
     }
 
     RECT header{}, client{};
     ::SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&header));
     ::GetClientRect(tabs, &client);
     const RECT place = PagePlace(header, client);
-    for (win::Dialog* page : {static_cast<win::Dialog*>(made.camera.get()), made.record.get(), made.io.get(),
-                              made.firmware.get(), static_cast<win::Dialog*>(made.status.get())}) {
+    for (win::Dialog* page : std::initializer_list<win::Dialog*>{made.camera.get(), made.record.get(), made.io.get(),
+                                                                 made.firmware.get(), made.status.get()}) {
         if (!page) continue;
         ::SetWindowPos(page->Hwnd(), nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
@@ -167,7 +182,7 @@ void CRemoteCfgDlg::CreatePages() {
     *pages_.Lock() = std::move(made);
 }
 
-void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera) {
+void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera, CRecordCfgDlg* record, CIOCfgDlg* io) {
     guard_ = {streamclient::kRightsGuardUntouched, streamclient::kRightsGuardUntouched};
     site_.Query(InfoCode::RightsGuard, &guard_);
     camera_ = {};
@@ -175,7 +190,7 @@ void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera) {
     const bool cameraRead = site_.Query(InfoCode::CameraImage, &camera_);
     record_ = {};
     record_.cameras = 0xFFFF;
-    site_.Query(InfoCode::RecordMask, &record_);
+    const bool maskRead = site_.Query(InfoCode::RecordMask, &record_);
     monitor_ = {};
     site_.Query(InfoCode::Monitor, monitor_.data());
     schedule_ = {};
@@ -190,7 +205,24 @@ void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera) {
         // Values that could not be read are not edited: a change would send them back.
         camera->SetSupported(rights.camera && cameraRead);
     }
+    const ConfigSite::ServerEnables enables = site_.LastServerEnables();
+    if (record) {
+        record->SetMask(record_.cameras, 0);
+        // A mask that could not be read is not sent back: the page waits for the server's report.
+        if (!maskRead) record->SetMaskUnread();
+        record->SetEnable(enables.recording);
+        record->SetRights(rights.startRecord, rights.stopRecord);
+    }
+    if (io) {
+        io->SetMonitorState(monitor_[0]);
+        io->SetScheduleState(schedule_[0]);
+        io->SetMonitorRowEnable(enables.monitoring);
+        io->SetScheduleRowEnable(enables.schedule);
+        io->SetCaps(rights.startRecord, rights.stopRecord, rights.startSchedule, rights.stopSchedule);
+    }
     PostTo(camera, WM_CFG_REFRESH_CAMERA);
+    PostTo(record, WM_CFG_REFRESH_RECORD);
+    PostTo(io, WM_CFG_REFRESH_IO);
 }
 
 void CRemoteCfgDlg::LoadDeviceMode(CCamCfgDlg* camera, CVSStaDlg* status) {
@@ -242,11 +274,17 @@ void CRemoteCfgDlg::OnDestroy() {
         auto pages = pages_.Lock();
         std::swap(gone, *pages);
     }
-    gone.camera.reset();
-    gone.record.reset();
-    gone.io.reset();
-    gone.firmware.reset();
-    gone.status.reset();
+    // Each window goes before its object, so that the page's own end (the firmware page's stop of
+    // an upload, the camera page's kept values) runs while the page is whole.
+    auto end = [](auto& page) {
+        if (page) page->End(IDCANCEL);
+        page.reset();
+    };
+    end(gone.camera);
+    end(gone.record);
+    end(gone.io);
+    end(gone.firmware);
+    end(gone.status);
     open_ = false;
 }
 
@@ -258,6 +296,22 @@ void CRemoteCfgDlg::CloseRemoteCfgDlg() noexcept {
         if (pages->firmware) return;  // an upgrade is not cut off from outside
     }
     if (dialog) ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+void CRemoteCfgDlg::OnServerStateReport(const io::ServerStateReport& report) noexcept {
+    if (!open_) return;
+    auto pages = pages_.Lock();
+    switch (report.kind) {
+        case io::ServerStateReport::Kind::Recording:
+            if (pages->record) pages->record->TakeReport(report.cameras0to31, report.cameras32to63, report.enable);
+            return;
+        case io::ServerStateReport::Kind::Monitoring:
+            if (pages->io) pages->io->TakeMonitorReport(report.active, report.enable);
+            return;
+        case io::ServerStateReport::Kind::Schedule:
+            if (pages->io) pages->io->TakeScheduleReport(report.active, report.enable);
+            return;
+    }
 }
 
 void CRemoteCfgDlg::FeedCameraCfgPreview(const BITMAPINFOHEADER& header, const void* pixels) noexcept {

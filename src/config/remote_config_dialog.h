@@ -4,9 +4,10 @@
 // server mode (camera image, recording, I/O monitoring and schedule), device mode (camera image,
 // server status, firmware upgrade), or the firmware upgrade alone.
 //
-// The client library's callback thread reaches the pages (the status report, the camera page's
-// video) and the presenting thread the camera page's preview; the page lock guards the pointers,
-// and a page is used only while its pointer is held under it.
+// The client library's callback thread reaches the pages (the status report, the server's
+// recording, monitoring and schedule reports, the camera page's video) and the presenting thread
+// the camera page's preview; the page lock guards the pointers, and a page is used only while its
+// pointer is held under it.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +20,11 @@
 
 #include "config/camera_page.h"
 #include "config/config_site.h"
+#include "config/firmware_page.h"
+#include "config/io_page.h"
+#include "config/record_page.h"
 #include "config/status_page.h"
+#include "io/io_control.h"
 #include "link/remote_config_sink.h"
 #include "platform/info_blocks.h"
 #include "win/dialog.h"
@@ -92,6 +97,9 @@ class CRemoteCfgDlg final : public win::Dialog, public link::RemoteConfigSink {
     // Any thread: WM_CLOSE to the open dialog, unless the FixSize property is set, the control is
     // closing or a firmware upgrade page exists.
     void CloseRemoteCfgDlg() noexcept;
+    // The client library's thread: a report of the server's recording, monitoring or schedule to
+    // the open page that shows it.
+    void OnServerStateReport(const io::ServerStateReport& report) noexcept;
     // The presenting thread: the frame to the camera page while it is shown.
     void FeedCameraCfgPreview(const BITMAPINFOHEADER& header, const void* pixels) noexcept;
 
@@ -103,10 +111,9 @@ class CRemoteCfgDlg final : public win::Dialog, public link::RemoteConfigSink {
   private:
     struct Pages {
         std::unique_ptr<CCamCfgDlg> camera;
-        // The recording, I/O and firmware pages are made by their own features.
-        std::unique_ptr<win::Dialog> record;
-        std::unique_ptr<win::Dialog> io;
-        std::unique_ptr<win::Dialog> firmware;
+        std::unique_ptr<CRecordCfgDlg> record;
+        std::unique_ptr<CIOCfgDlg> io;
+        std::unique_ptr<CFramewareUpDlg> firmware;
         std::unique_ptr<CVSStaDlg> status;
     };
 
@@ -115,7 +122,7 @@ class CRemoteCfgDlg final : public win::Dialog, public link::RemoteConfigSink {
 
     bool CameraTab();
     void CreatePages();
-    void LoadServerMode(CCamCfgDlg* camera);
+    void LoadServerMode(CCamCfgDlg* camera, CRecordCfgDlg* record, CIOCfgDlg* io);
     void LoadDeviceMode(CCamCfgDlg* camera, CVSStaDlg* status);
     void ShowSelectedPage();
     void OnDestroy();

@@ -252,6 +252,10 @@ class COmbrixCtrl final : public win::ax::Control,
         const int16_t camera = connection_.Lock()->camera;  // not held while the upload's thread ends
         return multiplexer_.SendSwitch(streamclient::InfoCode::FirmwareUpgradeStop, link_.State().serverIndex, camera);
     }
+    ServerEnables LastServerEnables() override {
+        const io::ServerStateEnables last = io_.LastServerStateEnables();
+        return {.recording = last.recording, .monitoring = last.monitoring, .schedule = last.schedule};
+    }
 
     // core::EventFirer
     void FireArgs(DISPID id, std::span<VARIANT> argsLastFirst) override { FireEventArgs(id, argsLastFirst); }
@@ -528,7 +532,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .dialogRecord = [this](const streamclient::IOStatusRecord& r) { ioFront_.OnDialogRecord(r); },
          .serverClosed = [this] { ioFront_.PostToDialog(WM_CLOSE); },
          .cameraIcon = [this](int camera, int image) { ioFront_.SetCameraIcon(camera, image); },
-         .holdTime = [this](bool granted, int32_t seconds) { visual_.OnOutputHoldTime(granted, seconds); }}};
+         .holdTime = [this](bool granted, int32_t seconds) { visual_.OnOutputHoldTime(granted, seconds); },
+         .serverStateReport = [this](const io::ServerStateReport& r) { remoteConfig_.OnServerStateReport(r); }}};
     // The I/O menu and the I/O control dialog.
     io::IOFront ioFront_{{.io = io_,
                           .serverInfo = serverInfo_,

@@ -18,6 +18,7 @@
 #include "config/config_messages.h"
 #include "config/remote_config_dialog.h"
 #include "config/status_page.h"
+#include "record_pages_ids.h"
 #include "remote_config_ids.h"
 
 namespace config {
@@ -73,6 +74,8 @@ class FakeSite final : public test::ConfigSiteDefaults {
     IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     int32_t ServerVersion() noexcept override { return version; }
     bool HasCameraSettingsRight() noexcept override { return cameraRight; }
+    std::vector<ServerCamera> ServerCameras() override { return cameras; }
+    ServerEnables LastServerEnables() override { return enables; }
 
     // The camera image block of camera 2 as the server holds it.
     void Image(uint8_t b, uint8_t c, uint8_t s, uint8_t h) { answers[InfoCode::CameraImage] = {2, b, c, s, h, 0}; }
@@ -88,6 +91,8 @@ class FakeSite final : public test::ConfigSiteDefaults {
     std::vector<Sent> sent;
     std::vector<InfoCode> queried, commands;
     std::vector<uint32_t> serverChanges;
+    std::vector<ServerCamera> cameras;
+    ServerEnables enables;
     bool accept = true, device = false, fixSize = false, cameraRight = true;
     int32_t displayMode = 0, version = 8000;
 };
@@ -392,6 +397,75 @@ TEST(RemoteConfigDialog, ServerModeLoadsThePagesAndLetsGoOfTheServerAtTheEnd) {
               (std::vector<InfoCode>{InfoCode::UserRights, InfoCode::RightsGuard, InfoCode::CameraImage}));
     ASSERT_EQ(site.Sends(InfoCode::ReleaseRemoteConfig), 1);
     EXPECT_EQ(site.sent.back().bytes, std::vector<uint8_t>(8, 0));
+}
+
+// The recording tree's camera boxes: 1 unticked, 2 ticked, negative when greyed.
+std::vector<int> Boxes(HWND page) {
+    HWND tree = ::GetDlgItem(page, IDC_RECORD_TREE);
+    std::vector<int> boxes;
+    for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
+         item = TreeView_GetNextSibling(tree, item)) {
+        const UINT state = TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK | TVIS_CUT);
+        const int box = static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
+        boxes.push_back(state & TVIS_CUT ? -box : box);
+    }
+    return boxes;
+}
+
+TEST(RemoteConfigDialog, ServerModeLoadsRecordingAndIOAndFollowsTheServersReports) {
+    for (const bool maskAnswered : {true, false}) {
+        SCOPED_TRACE(maskAnswered ? "mask read" : "mask unanswered");
+        FakeSite site;
+        site.Image(10, 20, 30, 40);
+        site.answers[InfoCode::UserRights] = {0x80, 0x01, 0, 0};  // start and stop recording and monitoring
+        if (maskAnswered) site.answers[InfoCode::RecordMask] = {1, 0, 0, 0, 0x02, 0, 0, 0};
+        site.answers[InfoCode::Monitor] = {1, 0, 0, 0, 0, 0, 0, 0};
+        site.cameras = {{0, L"Gate"}, {1, L"Yard"}};
+        site.enables = {.recording = 1, .monitoring = 1, .schedule = 1};
+        CRemoteCfgDlg dialog(site);
+        int stage = 0;
+        std::vector<int> loaded, reported;
+        bool monitorLoaded = false, monitorEnabled = false, scheduleEnabled = true, monitorReported = true;
+        WhileModal step([&] {
+            HWND open = OpenDialog();
+            HWND record = open ? PageWith(open, IDC_RECORD_TREE) : nullptr;
+            HWND io = open ? PageWith(open, IDC_IO_PAGE_SCHEDULE) : nullptr;
+            if (!record || !io) return false;
+            switch (stage++) {
+                case 0:
+                    loaded = Boxes(record);
+                    monitorLoaded = ::IsDlgButtonChecked(io, IDC_IO_PAGE_MONITOR) == BST_CHECKED;
+                    monitorEnabled = ::IsWindowEnabled(::GetDlgItem(io, IDC_IO_PAGE_MONITOR));
+                    // No schedule right: its box may not change.
+                    scheduleEnabled = ::IsWindowEnabled(::GetDlgItem(io, IDC_IO_PAGE_SCHEDULE));
+                    // From the library's thread: camera 0 records, monitoring stops.
+                    std::thread([&] {
+                        dialog.OnServerStateReport(
+                            {.kind = io::ServerStateReport::Kind::Recording, .cameras0to31 = 0x1, .enable = 1});
+                        dialog.OnServerStateReport(
+                            {.kind = io::ServerStateReport::Kind::Monitoring, .active = false, .enable = 1});
+                    }).join();
+                    return false;
+                default:
+                    reported = Boxes(record);
+                    monitorReported = ::IsDlgButtonChecked(io, IDC_IO_PAGE_MONITOR) == BST_CHECKED;
+                    ::PostMessageW(open, WM_CLOSE, 0, 0);
+                    return true;
+            }
+        });
+        dialog.Open(kServerModeDialog);
+        // An unread mask shows every box greyed: the page sends nothing it did not read.
+        EXPECT_EQ(loaded, maskAnswered ? (std::vector<int>{1, 2}) : (std::vector<int>{-2, -2}));
+        EXPECT_TRUE(monitorLoaded);
+        EXPECT_TRUE(monitorEnabled);
+        EXPECT_FALSE(scheduleEnabled);
+        EXPECT_EQ(reported, (std::vector<int>{2, 1}));
+        EXPECT_FALSE(monitorReported);
+    }
+    // Without an open dialog a report reaches nothing.
+    FakeSite site;
+    CRemoteCfgDlg closed(site);
+    closed.OnServerStateReport({.kind = io::ServerStateReport::Kind::Schedule, .active = true, .enable = 1});
 }
 
 TEST(RemoteConfigDialog, UnansweredRightsAndChangedGuardsGrantNothing) {

@@ -42,6 +42,8 @@ class ConfigSiteDefaults : public config::ConfigSite {
     void SetFirmwarePageOpen(bool) override {}
     void SetUpgradeInProgress(bool) override {}
     bool StopFirmwareUpgrade() override { return false; }
+
+    ServerEnables LastServerEnables() override { return {}; }
 };
 
 }  // namespace test

@@ -335,6 +335,8 @@ TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {
     ::SendMessageW(window_.Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 2));
     ::SendMessageW(window_.Hwnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1, 2));
     using E = core::EventId;
+    // The display's own pointer may pass over the window meanwhile: its moves are not these.
+    std::erase_if(events_, [](const Event& e) { return e.event == E::OCXMouseMove; });
     ASSERT_EQ(events_.size(), 4u);
     EXPECT_EQ(events_[0].event, E::MouseLButtonDown);
     EXPECT_EQ(events_[0].x, 12);

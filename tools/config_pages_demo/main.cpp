@@ -70,6 +70,8 @@ class DemoSite final : public config::ConfigSite {
     void SetFirmwarePageOpen(bool) override {}
     void SetUpgradeInProgress(bool) override {}
     bool StopFirmwareUpgrade() override { return false; }
+    // Recording and both rows may be switched, as the server last reported.
+    ServerEnables LastServerEnables() override { return {.recording = 1, .monitoring = 1, .schedule = 1}; }
 
   private:
     lang::CLanguage& language_;

@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "platform/info_code.h"
 #include "platform/io_records.h"
+#include "wire/messages.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using namespace streamclient;
 class IOSink final : public CClientCallBack {
   public:
     struct Notice {
-        enum class Kind { Record, Auxiliary, Remote } kind = Kind::Record;
+        enum class Kind { Record, Auxiliary, Remote, Config } kind = Kind::Record;
         int code = 0;  // the record's type, the extended or the remote code
         int index = 0;
         int value = 0, module = 0, pin = 0;
@@ -46,6 +47,17 @@ class IOSink final : public CClientCallBack {
     }
 
     void OnServerData(int source, ServerDataKind kind, const void* data, int) noexcept override {
+        if (kind == ServerDataKind::RemoteConfigReply) {
+            const auto& reply = *static_cast<const RemoteConfigReply*>(data);
+            const auto* payload = static_cast<const std::uint8_t*>(reply.payload);
+            Notice n;
+            n.kind = Notice::Kind::Config;
+            n.code = reply.kind;
+            n.index = source;
+            n.bytes.assign(payload, payload + wire::kMaxConfigReportBytes);
+            Add(std::move(n));
+            return;
+        }
         if (kind != ServerDataKind::IOStatus) return;
         const auto& record = *static_cast<const IOStatusRecord*>(data);
         Notice n;
@@ -264,6 +276,19 @@ TEST_F(IO, NoticesGoOnlyToTheLinksSubscribedToThem) {
     server->Apply(devserver::MotionIncident{1, false});
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(motionOnly.sink.Notices().size(), 1u);
+}
+
+TEST_F(IO, TheStationReportReachesEveryLinkWithItsPayloadFilledOut) {
+    Server server;
+    Station motionOnly(server, library_, monitor_flag::kMotion);
+    server->Apply(devserver::StationsIncident{{.hub = true, .kdr = false}});
+    const std::vector<IOSink::Notice> n = motionOnly.sink.WaitForCount(1);
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_EQ(n[0].kind, IOSink::Notice::Kind::Config);
+    EXPECT_EQ(n[0].code, 0);
+    std::vector<std::uint8_t> expected(wire::kMaxConfigReportBytes, 0);
+    expected[3] = 0x02;
+    EXPECT_EQ(n[0].bytes, expected);
 }
 
 TEST_F(IO, ADevicesNoticesComeOverTheStreamLinkUnasked) {

@@ -205,6 +205,22 @@ TEST(WireMessages, NoticesRoundTripAndTheirEnvelopesAreStrict) {
     EXPECT_FALSE(DecodeAuxiliary(Encode(aux)));
     aux.data.assign(kMaxAuxiliaryBytes, 0);
     EXPECT_LE(Encode(aux).size(), MaxPayload(static_cast<std::uint16_t>(Kind::Auxiliary)));
+
+    ConfigReport config;
+    config.kind = 1;
+    config.payload.assign(20, 0);
+    config.payload[16] = 7;
+    const std::optional<ConfigReport> c = DecodeConfigReport(Encode(config));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->kind, 1);
+    EXPECT_EQ(c->payload, config.payload);
+    const Bytes c1 = Encode(config);
+    for (std::size_t n = 0; n < c1.size(); ++n)
+        EXPECT_FALSE(DecodeConfigReport(ByteView(c1.data(), n))) << n;
+    config.payload.assign(kMaxConfigReportBytes + 1, 0);
+    EXPECT_FALSE(DecodeConfigReport(Encode(config)));
+    config.payload.assign(kMaxConfigReportBytes, 0);
+    EXPECT_LE(Encode(config).size(), MaxPayload(static_cast<std::uint16_t>(Kind::ConfigReport)));
 }
 
 TEST(WireMessages, EachAuxiliaryCodeHasItsTable) {

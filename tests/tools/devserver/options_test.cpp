@@ -158,8 +158,17 @@ TEST(DevServerIncidents, TheIOAndAuxiliaryLines) {
     ASSERT_TRUE(burst);
     EXPECT_EQ(std::get<devserver::BurstIncident>(*burst).count, 10000);
 
-    for (const char* bad : {"motion 1", "motion x on", "input 1 on", "input 1 2 3", "gps", "gps x text", "aux 114 0",
-                            "aux 114 0 0 123", "aux 114 0 0 zz", "status", "status 3 0g", "burst 0", "burst -1"})
+    const auto stations = ParseIncident("stations hub on  kdr off");
+    ASSERT_TRUE(stations);
+    EXPECT_TRUE(std::get<devserver::StationsIncident>(*stations).stations.hub);
+    EXPECT_FALSE(std::get<devserver::StationsIncident>(*stations).stations.kdr);
+    EXPECT_EQ(devserver::StationStatusBlock({.hub = false, .kdr = true}),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 2, 0, 0, 0}));
+
+    for (const char* bad :
+         {"motion 1", "motion x on", "input 1 on", "input 1 2 3", "gps", "gps x text", "aux 114 0", "aux 114 0 0 123",
+          "aux 114 0 0 zz", "status", "status 3 0g", "burst 0", "burst -1", "stations hub on",
+          "stations kdr on hub off", "stations hub yes kdr off", "stations hub on kdr off more"})
         EXPECT_FALSE(ParseIncident(bad)) << bad;
 }
 

@@ -232,6 +232,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 
 std::optional<Incident> ParseIncident(std::string_view line) {
     const std::vector<std::string_view> w = Words(line);
+    if (const std::optional<Stations> stations = ParseStations(line)) return StationsIncident{*stations};
     if (w.size() == 2 && w[0] == "size") {
         if (const auto size = ParseSize(w[1])) return ResizeIncident{*size};
     } else if (w.size() == 2 && w[0] == "stall") {

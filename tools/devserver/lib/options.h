@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "stations.h"
+
 namespace devserver {
 
 struct Size {
@@ -115,9 +117,13 @@ struct FirmwareDropIncident {
 struct NoteIncident {
     std::string text;
 };
-using Incident =
-    std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident, InputIncident,
-                 AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident, FirmwareDropIncident, NoteIncident>;
+// `stations hub on|off kdr on|off`: the links to the monitoring stations, reported to every link.
+struct StationsIncident {
+    Stations stations;
+};
+using Incident = std::variant<ResizeIncident, StallIncident, VideoLostIncident, QuitIncident, MotionIncident,
+                              InputIncident, AuxiliaryIncident, StatusIncident, BurstIncident, SceneIncident,
+                              FirmwareDropIncident, NoteIncident, StationsIncident>;
 
 std::optional<Incident> ParseIncident(std::string_view line);
 

@@ -211,9 +211,9 @@ class DevServer::Peer {
     }
 
     // A notice for the links subscribed to `flag` (a device's go to every link: it has no
-    // subscriptions); false when it could not be written.
+    // subscriptions; flag 0 is every link's); false when it could not be written.
     bool Send(const wire::Bytes& frame, std::uint32_t flag) noexcept {
-        if (!(monitor_ & flag) && !server_.options_.deviceMode) return true;
+        if (flag != 0 && !(monitor_ & flag) && !server_.options_.deviceMode) return true;
         if (WriteNotice(frame) != Io::Failed) return true;
         // A client that takes nothing for the send time-out, or a frame cut short, ends the link:
         // what followed could not be read as frames.
@@ -618,6 +618,9 @@ class DevServer::Peer {
                 out = SwitchStatusReply(id == static_cast<std::int32_t>(wire::CommandId::MonitorStatus)
                                             ? state->recording.monitoring
                                             : state->recording.schedule);
+                return wire::ReplyStatus::Ok;
+            case wire::CommandId::RecordPage:
+                out = StationStatusBlock(state->stations);
                 return wire::ReplyStatus::Ok;
             case wire::CommandId::SetRecordStatus:
                 return Recorded(SetRecording(state->recording, r.data, server_.options_.rights, kCameras));
@@ -1197,6 +1200,9 @@ void DevServer::Apply(const Incident& incident) {
         message.payload.assign(status->payload.begin(),
                                status->payload.begin() + std::min(status->payload.size(), wire::kMaxIOStatusBytes));
         Send({{streamclient::monitor_flag::kIOStatus, wire::Frame(message)}});
+    } else if (const auto* stations = std::get_if<StationsIncident>(&incident)) {
+        state_.Lock()->stations = stations->stations;
+        Send({{0, StationReportFrame(stations->stations)}});
     } else if (const auto* drop = std::get_if<FirmwareDropIncident>(&incident)) {
         firmware_.ArmDrop(drop->bytes);
     } else if (const auto* note = std::get_if<NoteIncident>(&incident)) {

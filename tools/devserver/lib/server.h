@@ -24,6 +24,7 @@
 #include "platform/ptz_records.h"
 #include "ptz.h"
 #include "recording.h"
+#include "stations.h"
 #include "win/guarded.h"
 #include "win/handle.h"
 #include "win/socket.h"
@@ -143,6 +144,7 @@ class DevServer {
         bool sceneChanged[kCameras] = {};      // an object stands in the camera's picture
         std::uint8_t image[kCameras][4] = {};  // brightness, contrast, saturation, hue
         RecordingState recording;
+        Stations stations;
         // The I/O pins: bit p of word m is pin p of module m.
         std::uint16_t inputs[kModules] = {};
         std::uint16_t outputs[kModules] = {};
