@@ -186,7 +186,10 @@ void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera) {
         guard_.first == streamclient::kRightsGuardUntouched && guard_.second == streamclient::kRightsGuardUntouched;
     if (camera) {
         const auto& a = camera_.attributes;
-        if (cameraRead) camera->SetValues(a[0], a[1], a[2], a[3], 0);
+        if (cameraRead) {
+            camera->SetCamera(camera_.camera);
+            camera->SetValues(a[0], a[1], a[2], a[3], 0);
+        }
         // Values that could not be read are not edited: a change would send them back.
         camera->SetSupported(rights.camera && cameraRead);
     }
@@ -203,6 +206,7 @@ void CRemoteCfgDlg::LoadDeviceMode(CCamCfgDlg* camera, CVSStaDlg* status) {
     site_.Query(InfoCode::RecordPage, status_.data());
     if (camera && cameraRead) {
         const auto& a = camera_.attributes;
+        camera->SetCamera(camera_.camera);
         camera->SetValues(a[0], a[1], a[2], a[3], 0);
     }
     if (status) status->SetStatus(status_);
