@@ -99,6 +99,8 @@ int32_t CRemoteCfgDlg::ShowInMode(int32_t mode) {
 
 void CRemoteCfgDlg::Open(int32_t mode) {
     if (IsWindow()) return;  // one run at a time
+    // A closing control, or one without its window, opens nothing its end could not close.
+    if (site_.IsClosing() || !::IsWindow(site_.ControlWindow())) return;
     auto alive = win::ComPtr<IUnknown>::Attach(site_.KeepOwnerAlive());
     SetMode(mode);
     rights_ = {};
@@ -117,6 +119,7 @@ bool CRemoteCfgDlg::CameraTab() {
 
 bool CRemoteCfgDlg::OnInitDialog() {
     open_ = true;
+    shown_ = Hwnd();
     HWND tabs = Item(IDC_REMOTE_CONFIG_TAB);
     if (Look().font) ::SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(Look().font), TRUE);
     cameraTab_ = CameraTab();
@@ -234,6 +237,7 @@ void CRemoteCfgDlg::ShowSelectedPage() {
 }
 
 void CRemoteCfgDlg::OnDestroy() {
+    shown_ = nullptr;
     if (mode_ == kServerModeDialog) {
         // Lets go of the server's remote configuration.
         uint32_t release[2] = {0, 0};
@@ -256,7 +260,7 @@ void CRemoteCfgDlg::OnDestroy() {
 
 void CRemoteCfgDlg::CloseRemoteCfgDlg() noexcept {
     if (!open_ || site_.FixSize() || site_.IsClosing()) return;
-    HWND dialog = Hwnd();
+    HWND dialog = shown_;
     {
         auto pages = pages_.Lock();
         if (pages->firmware) return;  // an upgrade is not cut off from outside

@@ -492,6 +492,38 @@ TEST(RemoteConfigDialog, DeviceModeWithTheCameraUnreadSendsNoValuesAtItsEnd) {
     EXPECT_EQ(site.Sends(InfoCode::SetCameraImage), 0);
 }
 
+TEST(RemoteConfigDialog, DestroyedFromOutsideItsPagesSendBeforeItReturns) {
+    FakeSite site;
+    site.Image(10, 20, 30, 40);
+    site.device = true;
+    CRemoteCfgDlg dialog(site);
+    bool sentAtOnce = false;
+    WhileModal step([&] {
+        if (!OpenDialog()) return false;
+        dialog.Destroy();  // as the control's close does, before its link goes
+        sentAtOnce = site.Sends(InfoCode::SetCameraImage) == 1 && !dialog.IsOpen();
+        return true;
+    });
+    dialog.Open(kDeviceModeDialog);
+    EXPECT_TRUE(sentAtOnce);
+    EXPECT_FALSE(dialog.IsWindow());
+}
+
+TEST(RemoteConfigDialog, AClosingControlOrOneWithoutItsWindowOpensNothing) {
+    for (const bool closing : {true, false}) {
+        FakeSite site;
+        site.closing = closing;
+        if (!closing) {
+            ::DestroyWindow(site.owner);
+            site.owner = nullptr;
+        }
+        CRemoteCfgDlg dialog(site);
+        dialog.Open(kServerModeDialog);  // returns at once: no modal run
+        EXPECT_TRUE(site.queried.empty()) << closing;
+        EXPECT_TRUE(site.sent.empty()) << closing;
+    }
+}
+
 TEST(RemoteConfigDialog, DeviceModeFollowsTheServersStatusReports) {
     FakeSite site;
     site.device = true;
