@@ -188,7 +188,8 @@ constexpr CommandBlock PageQuery(CommandId id) {
 inline constexpr CommandBlock kCommandBlocks[] = {
     {CommandId::UserRights, 0, 16, 0},
     {CommandId::RightsGuard, 0, 8, 0},
-    {CommandId::CameraImage, 6, 6, 0},
+    // Read whole: the camera page and AdjustCamAttribute send the values back.
+    {CommandId::CameraImage, 6, 6, 0, BlockShape::Fixed, std::nullopt, true},
     {CommandId::RecordStatus, 0, 8, 0},
     {CommandId::MonitorStatus, 0, 4, 0},
     {CommandId::ScheduleStatus, 0, 4, 0},

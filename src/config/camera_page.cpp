@@ -57,13 +57,21 @@ std::optional<CameraPageEnabling> CameraEnabling(int32_t mode, bool supported, b
     return std::nullopt;
 }
 
+bool CameraValuesValid(const streamclient::CameraImageBlock& block) noexcept {
+    for (uint8_t value : block.attributes)
+        if (value < kCameraValueMin) return false;
+    return true;
+}
+
 bool AdjustCameraAttribute(ConfigSite& site, int16_t iCmd, int32_t value) {
     if (site.ServerVersion() < kCameraAttributeVersion || !site.HasCameraSettingsRight()) return false;
     if (value < kCameraValueMin || value > kCameraValueMax) return false;
+    const int32_t camera = site.CurrentCamera();
+    if (camera < 0 || camera >= kCameraImageCameras) return false;  // -1 would go out as camera 255
     streamclient::CameraImageBlock block{};
-    block.camera = static_cast<uint8_t>(site.CurrentCamera() & 0xFF);
+    block.camera = static_cast<uint8_t>(camera);
     // The other attributes go back as the camera has them: unread, nothing is sent.
-    if (!site.Query(streamclient::InfoCode::CameraImage, &block)) return false;
+    if (!site.Query(streamclient::InfoCode::CameraImage, &block) || !CameraValuesValid(block)) return false;
     block.reserved = static_cast<uint8_t>(CameraRequest::Set);
     if (iCmd >= 0 && static_cast<size_t>(iCmd) < std::size(block.attributes))
         block.attributes[static_cast<size_t>(iCmd)] = ValueByte(value);
@@ -83,10 +91,9 @@ CCamCfgDlg::~CCamCfgDlg() {
 void CCamCfgDlg::SetValues(int32_t brightness, int32_t contrast, int32_t saturation, int32_t hue, int32_t) noexcept {
     current_ = {brightness, contrast, saturation, hue};
     saved_ = current_;
-}
-
-int32_t CCamCfgDlg::Camera() {
-    return site_.CurrentCamera();
+    loaded_ = true;
+    for (int32_t value : current_)
+        loaded_ = loaded_ && value >= kCameraValueMin && value <= kCameraValueMax;
 }
 
 bool CCamCfgDlg::OnInitDialog() {
@@ -97,7 +104,7 @@ bool CCamCfgDlg::OnInitDialog() {
 }
 
 void CCamCfgDlg::ApplyEnabling() {
-    const std::optional<CameraPageEnabling> rule = CameraEnabling(mode_, supported_, videoPresent_);
+    const std::optional<CameraPageEnabling> rule = CameraEnabling(mode_, supported_ && Loaded(), videoPresent_);
     if (!rule) return;
     for (int id : kSliders)
         ::EnableWindow(Item(id), rule->changes);
@@ -122,18 +129,20 @@ void CCamCfgDlg::OnHScroll(HWND slider, int code) {
         applied_ = false;
         current_[i] = static_cast<int32_t>(::SendMessageW(slider, TBM_GETPOS, 0, 0));
         ::SetDlgItemTextW(Hwnd(), kValueTexts[i], std::to_wstring(current_[i]).c_str());
-        if (code == SB_ENDSCROLL) OnSend();
+        if (code == SB_ENDSCROLL) OnSend();  // unloaded, OnSend sends nothing
         return;
     }
 }
 
 void CCamCfgDlg::OnSend() {
-    streamclient::CameraImageBlock block = CameraBlock(Camera(), current_, CameraRequest::Set);
+    if (!Loaded()) return;
+    streamclient::CameraImageBlock block = CameraBlock(*camera_, current_, CameraRequest::Set);
     site_.SendBlock(streamclient::InfoCode::SetCameraImage, &block);
 }
 
 void CCamCfgDlg::OnDefault() {
-    streamclient::CameraImageBlock block = CameraBlock(Camera(), current_, CameraRequest::Defaults);
+    if (!Loaded()) return;
+    streamclient::CameraImageBlock block = CameraBlock(*camera_, current_, CameraRequest::Defaults);
     // A device that does not answer leaves the values as they are: zeros are no picture setting.
     if (!site_.SendBlock(streamclient::InfoCode::SetCameraImage, &block)) return;
     for (size_t i = 0; i < current_.size(); ++i)
@@ -142,14 +151,16 @@ void CCamCfgDlg::OnDefault() {
 }
 
 void CCamCfgDlg::OnSave() {
-    site_.SendBlock(streamclient::InfoCode::SaveCameraSettings, nullptr);
+    // A device that refused keeps what it had: the change stays unapplied and goes back at the end.
+    if (!Loaded() || !site_.SendBlock(streamclient::InfoCode::SaveCameraSettings, nullptr)) return;
     saved_ = current_;
     applied_ = true;
 }
 
 void CCamCfgDlg::OnDestroy() {
-    // A device keeps what Apply made it keep: a change not applied goes back.
-    if (mode_ == static_cast<int32_t>(CameraPageMode::Save) && !applied_) {
+    // A device keeps what Apply made it keep: a change not applied goes back (values never read
+    // are not sent).
+    if (mode_ == static_cast<int32_t>(CameraPageMode::Save) && !applied_ && Loaded()) {
         current_ = saved_;
         OnSend();
     }

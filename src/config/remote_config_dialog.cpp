@@ -100,6 +100,8 @@ int32_t CRemoteCfgDlg::ShowInMode(int32_t mode) {
 
 void CRemoteCfgDlg::Open(int32_t mode) {
     if (IsWindow()) return;  // one run at a time
+    // A closing control, or one without its window, opens nothing its end could not close.
+    if (site_.IsClosing() || !::IsWindow(site_.ControlWindow())) return;
     auto alive = win::ComPtr<IUnknown>::Attach(site_.KeepOwnerAlive());
     SetMode(mode);
     rights_ = {};
@@ -118,6 +120,7 @@ bool CRemoteCfgDlg::CameraTab() {
 
 bool CRemoteCfgDlg::OnInitDialog() {
     open_ = true;
+    shown_ = Hwnd();
     HWND tabs = Item(IDC_REMOTE_CONFIG_TAB);
     if (Look().font) ::SendMessageW(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(Look().font), TRUE);
     cameraTab_ = CameraTab();
@@ -201,7 +204,10 @@ void CRemoteCfgDlg::LoadServerMode(CCamCfgDlg* camera, CRecordCfgDlg* record, CI
         guard_.first == streamclient::kRightsGuardUntouched && guard_.second == streamclient::kRightsGuardUntouched;
     if (camera) {
         const auto& a = camera_.attributes;
-        if (cameraRead) camera->SetValues(a[0], a[1], a[2], a[3], 0);
+        if (cameraRead) {
+            camera->SetCamera(camera_.camera);
+            camera->SetValues(a[0], a[1], a[2], a[3], 0);
+        }
         // Values that could not be read are not edited: a change would send them back.
         camera->SetSupported(rights.camera && cameraRead);
     }
@@ -235,6 +241,7 @@ void CRemoteCfgDlg::LoadDeviceMode(CCamCfgDlg* camera, CVSStaDlg* status) {
     site_.Query(InfoCode::RecordPage, status_.data());
     if (camera && cameraRead) {
         const auto& a = camera_.attributes;
+        camera->SetCamera(camera_.camera);
         camera->SetValues(a[0], a[1], a[2], a[3], 0);
     }
     if (status) status->SetStatus(status_);
@@ -262,6 +269,7 @@ void CRemoteCfgDlg::ShowSelectedPage() {
 }
 
 void CRemoteCfgDlg::OnDestroy() {
+    shown_ = nullptr;
     if (mode_ == kServerModeDialog) {
         // Lets go of the server's remote configuration.
         uint32_t release[2] = {0, 0};
@@ -290,7 +298,7 @@ void CRemoteCfgDlg::OnDestroy() {
 
 void CRemoteCfgDlg::CloseRemoteCfgDlg() noexcept {
     if (!open_ || site_.FixSize() || site_.IsClosing()) return;
-    HWND dialog = Hwnd();
+    HWND dialog = shown_;
     {
         auto pages = pages_.Lock();
         if (pages->firmware) return;  // an upgrade is not cut off from outside

@@ -130,6 +130,8 @@ class CRemoteCfgDlg final : public win::Dialog, public link::RemoteConfigSink {
 
     ConfigSite& site_;
     std::atomic<bool> open_{false};
+    // The dialog's window as the other threads read it: set at initialisation, cleared at the end.
+    std::atomic<HWND> shown_{nullptr};
     int32_t mode_ = kServerModeDialog;
     bool cameraTab_ = true;
     streamclient::UserRightsBlock rights_{};  // zero until read: an unanswered query grants nothing

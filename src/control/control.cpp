@@ -397,8 +397,10 @@ int COmbrixCtrl::OnCreate() {
 }
 
 void COmbrixCtrl::OnClose() {
-    // The remote configuration's modal run ends; its pages go with the dialog.
-    remoteConfig_.End(IDCANCEL);
+    // The remote configuration goes now, with its pages, while the link can still carry what
+    // their ends send (the release of the server, the camera's kept values); its modal run returns
+    // afterwards.
+    remoteConfig_.Destroy();
     // A server list still open ends first: its OK would connect again.
     serverList_.Close();
     // A login dialog still open ends, and its worker with it.

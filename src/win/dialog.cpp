@@ -152,6 +152,16 @@ void Dialog::End(INT_PTR result) noexcept {
         ::DestroyWindow(hwnd_);
 }
 
+void Dialog::Destroy() noexcept {
+    if (!IsWindow()) return;
+    const HWND hwnd = hwnd_;
+    const bool modal = modal_;
+    if (modal) ::EndDialog(hwnd, IDCANCEL);  // gives the owner its input back
+    ::DestroyWindow(hwnd);
+    // The loop waits for a message before it sees its window gone.
+    if (modal) ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 void Dialog::ApplyLook() {
     if (look_.font) ::EnumChildWindows(hwnd_, &SetFontOfChild, reinterpret_cast<LPARAM>(look_.font));
     if (!look_.text) return;

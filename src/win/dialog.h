@@ -51,6 +51,9 @@ class Dialog {
     bool Create(HWND owner);
     // Ends a modal dialog with `result`; destroys a modeless one.
     void End(INT_PTR result) noexcept;
+    // Ends the dialog and destroys its window at once, modal or not: its WM_DESTROY (and its child
+    // dialogs') has run when this returns. A modal loop running it returns at its next message.
+    void Destroy() noexcept;
 
     HWND Hwnd() const noexcept { return hwnd_; }
     bool IsWindow() const noexcept { return hwnd_ && ::IsWindow(hwnd_); }

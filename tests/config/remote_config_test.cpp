@@ -36,6 +36,10 @@ struct Sent {
 // every send is kept.
 class FakeSite final : public test::ConfigSiteDefaults {
   public:
+    FakeSite() {
+        owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~FakeSite() { ::DestroyWindow(owner); }
     win::DialogLook Look() override {
         return {.text = [this](std::wstring_view key) { return Text(key); }};
     }
@@ -59,18 +63,18 @@ class FakeSite final : public test::ConfigSiteDefaults {
         return true;
     }
     std::wstring HostText() override { return L"10.0.0.5"; }
-    int32_t CurrentCamera() override { return 2; }
+    int32_t CurrentCamera() override { return camera; }
     HIMAGELIST SmallImages() override { return nullptr; }
     int32_t DisplayMode() override { return displayMode; }
     bool IsDeviceMode() noexcept override { return device; }
     bool FixSize() noexcept override { return fixSize; }
-    bool IsClosing() noexcept override { return false; }
+    bool IsClosing() noexcept override { return closing; }
     bool SendCommand(InfoCode code, void*) override {
         commands.push_back(code);
         return true;
     }
     void PostServerChange(uint32_t word) noexcept override { serverChanges.push_back(word); }
-    HWND ControlWindow() noexcept override { return nullptr; }
+    HWND ControlWindow() noexcept override { return owner; }
     IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     int32_t ServerVersion() noexcept override { return version; }
     bool HasCameraSettingsRight() noexcept override { return cameraRight; }
@@ -93,8 +97,9 @@ class FakeSite final : public test::ConfigSiteDefaults {
     std::vector<uint32_t> serverChanges;
     std::vector<ServerCamera> cameras;
     ServerEnables enables;
-    bool accept = true, device = false, fixSize = false, cameraRight = true;
-    int32_t displayMode = 0, version = 8000;
+    bool accept = true, device = false, fixSize = false, cameraRight = true, closing = false;
+    int32_t displayMode = 0, version = 8000, camera = 2;
+    HWND owner = nullptr;
 };
 
 // Runs `step` on a timer while a modal loop runs, until it returns true.
@@ -258,6 +263,9 @@ TEST(CameraAttribute, RefusedWithoutSendingWhatWouldChangeOtherValues) {
         {"below 1", [](FakeSite&) {}, 0},
         {"above 255, which would wrap", [](FakeSite&) {}, 300},
         {"unread values, which would go out as zeros", [](FakeSite& s) { s.answers.clear(); }, 44},
+        {"a zero read, which is no value the camera has", [](FakeSite& s) { s.Image(10, 0, 30, 40); }, 44},
+        {"no current camera, which would go out as 255", [](FakeSite& s) { s.camera = -1; }, 44},
+        {"a camera beyond 31", [](FakeSite& s) { s.camera = 32; }, 44},
     };
     for (const Case& c : cases) {
         FakeSite site;
@@ -278,10 +286,13 @@ class CameraPageTest : public ::testing::Test {
         parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override { ::DestroyWindow(parent); }
-    std::unique_ptr<CCamCfgDlg> Make(CameraPageMode mode, bool supported = true) {
+    std::unique_ptr<CCamCfgDlg> Make(CameraPageMode mode, bool supported = true, bool loaded = true) {
         auto page = std::make_unique<CCamCfgDlg>(site);
         page->SetMode(static_cast<int32_t>(mode));
-        page->SetValues(10, 20, 30, 40, 0);
+        if (loaded) {
+            page->SetCamera(2);
+            page->SetValues(10, 20, 30, 40, 0);
+        }
         page->SetSupported(supported);
         EXPECT_TRUE(page->Create(parent));
         return page;
@@ -352,6 +363,58 @@ TEST_F(CameraPageTest, DeviceModePutsTheKeptValuesBackUnlessApplied) {
     }
     ASSERT_EQ(site.sent.size(), 2u);
     EXPECT_EQ(site.sent[1].code, InfoCode::SaveCameraSettings);
+}
+
+TEST_F(CameraPageTest, ARefusedApplyLeavesTheChangeToGoBack) {
+    {
+        auto page = Make(CameraPageMode::Save);
+        Drag(*page, IDC_CAM_BRIGHTNESS, 200);
+        site.accept = false;
+        Click(*page, IDC_CAM_APPLY);
+        site.accept = true;
+    }
+    ASSERT_EQ(site.sent.size(), 3u);
+    EXPECT_EQ(site.sent[2].bytes, (std::vector<uint8_t>{2, 10, 20, 30, 40, 0})) << "the kept values back";
+}
+
+TEST_F(CameraPageTest, EverySendGoesToTheCameraLoaded) {
+    auto page = Make(CameraPageMode::Save);
+    site.camera = 5;  // the control moved on to another camera while the page was open
+    Drag(*page, IDC_CAM_HUE, 90);
+    Click(*page, IDC_CAM_DEFAULT);
+    page.reset();
+    ASSERT_EQ(site.sent.size(), 3u);
+    for (const Sent& sent : site.sent)
+        EXPECT_EQ(sent.bytes[0], 2);
+}
+
+TEST_F(CameraPageTest, UnloadedValuesAreNeverSent) {
+    const std::function<void(CCamCfgDlg&)> loads[] = {
+        [](CCamCfgDlg&) {},  // nothing read
+        [](CCamCfgDlg& p) {  // a zero read, which is no value the camera has
+            p.SetCamera(2);
+            p.SetValues(10, 0, 30, 40, 0);
+        },
+        [](CCamCfgDlg& p) { p.SetValues(10, 20, 30, 40, 0); },  // no camera
+        [](CCamCfgDlg& p) {                                     // a camera beyond 31
+            p.SetCamera(40);
+            p.SetValues(10, 20, 30, 40, 0);
+        },
+    };
+    for (const auto& load : loads) {
+        {
+            auto page = Make(CameraPageMode::Save, true, false);
+            load(*page);
+            ::SendMessageW(page->Hwnd(), WM_CFG_REFRESH_CAMERA, 0, 0);
+            EXPECT_FALSE(::IsWindowEnabled(page->Item(IDC_CAM_CONTRAST)));
+            Drag(*page, IDC_CAM_BRIGHTNESS, 200);
+            Click(*page, IDC_CAM_SEND);
+            Click(*page, IDC_CAM_DEFAULT);
+            Click(*page, IDC_CAM_APPLY);
+        }
+        EXPECT_TRUE(site.sent.empty());
+        site.sent.clear();
+    }
 }
 
 TEST_F(CameraPageTest, LostVideoDisablesThePageUntilTheNextFrame) {
@@ -486,6 +549,52 @@ TEST(RemoteConfigDialog, UnansweredRightsAndChangedGuardsGrantNothing) {
             return true;
         });
         dialog.Open(kServerModeDialog);
+    }
+}
+
+TEST(RemoteConfigDialog, DeviceModeWithTheCameraUnreadSendsNoValuesAtItsEnd) {
+    FakeSite site;
+    site.device = true;
+    CRemoteCfgDlg dialog(site);
+    WhileModal step([&] {
+        HWND open = OpenDialog();
+        if (!open) return false;
+        ::PostMessageW(open, WM_CLOSE, 0, 0);
+        return true;
+    });
+    dialog.Open(kDeviceModeDialog);
+    EXPECT_EQ(site.Sends(InfoCode::SetCameraImage), 0);
+}
+
+TEST(RemoteConfigDialog, DestroyedFromOutsideItsPagesSendBeforeItReturns) {
+    FakeSite site;
+    site.Image(10, 20, 30, 40);
+    site.device = true;
+    CRemoteCfgDlg dialog(site);
+    bool sentAtOnce = false;
+    WhileModal step([&] {
+        if (!OpenDialog()) return false;
+        dialog.Destroy();  // as the control's close does, before its link goes
+        sentAtOnce = site.Sends(InfoCode::SetCameraImage) == 1 && !dialog.IsOpen();
+        return true;
+    });
+    dialog.Open(kDeviceModeDialog);
+    EXPECT_TRUE(sentAtOnce);
+    EXPECT_FALSE(dialog.IsWindow());
+}
+
+TEST(RemoteConfigDialog, AClosingControlOrOneWithoutItsWindowOpensNothing) {
+    for (const bool closing : {true, false}) {
+        FakeSite site;
+        site.closing = closing;
+        if (!closing) {
+            ::DestroyWindow(site.owner);
+            site.owner = nullptr;
+        }
+        CRemoteCfgDlg dialog(site);
+        dialog.Open(kServerModeDialog);  // returns at once: no modal run
+        EXPECT_TRUE(site.queried.empty()) << closing;
+        EXPECT_TRUE(site.sent.empty()) << closing;
     }
 }
 

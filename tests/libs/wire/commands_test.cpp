@@ -151,16 +151,18 @@ TEST(WireCommands, WholeRecordsCountOnlyAtTheirSizes) {
         std::size_t bytes;
         bool fits;
     };
-    for (const Case& c : {Case{CommandId::MaskRegionRecord, 3564, true}, Case{CommandId::MaskRegionRecord, 3563, false},
-                          Case{CommandId::MaskRegionRecord, 3565, false}, Case{CommandId::PanelStoreBlock, 3708, true},
-                          Case{CommandId::PanelStoreBlock, 0, false}, Case{CommandId::ConfigBlockSizes, 68, true},
-                          Case{CommandId::ConfigBlockSizes, 64, false}, Case{CommandId::MotionRegions, 100, true},
-                          Case{CommandId::MotionRegions, 99, false}, Case{CommandId::IOActiveMask, 220, true},
-                          Case{CommandId::IOActiveMask, 219, false}, Case{CommandId::VisualIOConfig, 123404, true},
-                          Case{CommandId::VisualIOConfig, 30860, true},  // an older server's layout
-                          Case{CommandId::VisualIOConfig, 30861, false}, Case{CommandId::VisualIOConfig, 0, false},
-                          Case{CommandId::CameraCount, 4, true}, Case{CommandId::CameraCount, 2, false},
-                          Case{CommandId::CameraCount, 0, false}})
+    for (const Case& c :
+         {Case{CommandId::MaskRegionRecord, 3564, true},  Case{CommandId::MaskRegionRecord, 3563, false},
+          Case{CommandId::MaskRegionRecord, 3565, false}, Case{CommandId::PanelStoreBlock, 3708, true},
+          Case{CommandId::PanelStoreBlock, 0, false},     Case{CommandId::ConfigBlockSizes, 68, true},
+          Case{CommandId::ConfigBlockSizes, 64, false},   Case{CommandId::MotionRegions, 100, true},
+          Case{CommandId::MotionRegions, 99, false},      Case{CommandId::IOActiveMask, 220, true},
+          Case{CommandId::IOActiveMask, 219, false},      Case{CommandId::VisualIOConfig, 123404, true},
+          Case{CommandId::VisualIOConfig, 30860, true},  // an older server's layout
+          Case{CommandId::VisualIOConfig, 30861, false},  Case{CommandId::VisualIOConfig, 0, false},
+          Case{CommandId::CameraCount, 4, true},          Case{CommandId::CameraCount, 2, false},
+          Case{CommandId::CameraCount, 0, false},         Case{CommandId::CameraImage, 6, true},
+          Case{CommandId::CameraImage, 5, false},         Case{CommandId::CameraImage, 1, false}})
         EXPECT_EQ(FitsReply(Block(c.id), c.bytes), c.fits) << static_cast<int>(c.id) << " " << c.bytes;
 }
 
