@@ -4,22 +4,6 @@
 
 namespace wire {
 
-namespace {
-
-void PutTime(Writer& w, const Time& t) {
-    for (std::uint16_t v : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds})
-        w.U16(v);
-}
-
-Time GetTime(Reader& r) {
-    Time t;
-    for (std::uint16_t* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
-        *v = r.U16();
-    return t;
-}
-
-}  // namespace
-
 Bytes EncodeLogQuery(const LogQuery& query) {
     Writer w;
     w.U32(query.first);

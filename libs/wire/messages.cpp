@@ -20,18 +20,6 @@ void Put(Writer& w, const std::array<std::uint8_t, N>& bytes) {
     w.Raw(ByteView(bytes.data(), N));
 }
 
-void Put(Writer& w, const Time& t) {
-    for (std::uint16_t v : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds})
-        w.U16(v);
-}
-
-Time GetTime(Reader& r) {
-    Time t;
-    for (std::uint16_t* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
-        *v = r.U16();
-    return t;
-}
-
 // A count of at most `max` items: one byte on the wire.
 std::size_t GetCount(Reader& r, std::size_t max) {
     const std::size_t n = r.U8();
@@ -158,6 +146,18 @@ std::optional<T> Finished(const Reader& r, T&& value) {
 }
 
 }  // namespace
+
+void PutTime(Writer& w, const Time& t) {
+    for (std::uint16_t v : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds})
+        w.U16(v);
+}
+
+Time GetTime(Reader& r) {
+    Time t;
+    for (std::uint16_t* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
+        *v = r.U16();
+    return t;
+}
 
 Bytes Encode(const Hello& m) {
     Writer w;
@@ -411,7 +411,7 @@ Bytes Encode(const VideoFrame& m) {
     w.U8(0);
     w.U16(m.width);
     w.U16(m.height);
-    Put(w, m.time);
+    PutTime(w, m.time);
     w.U32(m.sequence);
     w.Raw(m.data);
     return std::move(w.Data());
@@ -440,7 +440,7 @@ Bytes Encode(const AudioFrame& m) {
     w.I32(m.camera);
     w.U16(m.codec);
     w.U16(0);
-    Put(w, m.time);
+    PutTime(w, m.time);
     w.I32(m.level);
     w.Raw(m.samples);
     return std::move(w.Data());
@@ -464,7 +464,7 @@ std::optional<AudioFrame> DecodeAudioFrame(ByteView payload) {
 Bytes Encode(const IOStatus& m) {
     Writer w;
     w.I32(m.type);
-    Put(w, m.time);
+    PutTime(w, m.time);
     w.Block(m.payload);
     return std::move(w.Data());
 }
@@ -501,7 +501,7 @@ Bytes Encode(const Auxiliary& m) {
     w.U16(0);
     w.I32(m.camera);
     w.I32(m.value);
-    Put(w, m.time);
+    PutTime(w, m.time);
     w.Block(m.data);
     return std::move(w.Data());
 }

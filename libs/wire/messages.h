@@ -59,6 +59,9 @@ struct Time {
     std::uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
     bool operator==(const Time&) const = default;
 };
+// A time on the wire: its eight fields as u16, in the order above.
+void PutTime(Writer& w, const Time& t);
+Time GetTime(Reader& r);
 
 // Client: the first frame of a framed connection on the command port.
 struct Hello {

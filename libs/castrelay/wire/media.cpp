@@ -6,18 +6,6 @@ namespace castwire {
 
 namespace {
 
-void Put(wire::Writer& w, const Time& t) {
-    for (std::uint16_t v : {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds})
-        w.U16(v);
-}
-
-Time GetTime(wire::Reader& r) {
-    Time t;
-    for (std::uint16_t* v : {&t.year, &t.month, &t.dayOfWeek, &t.day, &t.hour, &t.minute, &t.second, &t.milliseconds})
-        *v = r.U16();
-    return t;
-}
-
 // A text within `limit` bytes; the encoders are handed texts cut to their limits already.
 void PutText(wire::Writer& w, const std::string& text, std::size_t limit) {
     w.Text(std::string_view(text).substr(0, limit));
@@ -29,7 +17,7 @@ Bytes Encode(const Announcement& m) {
     wire::Writer w;
     w.U32(kAnnouncementVersion);
     PutText(w, m.text, kMaxStreamText);
-    Put(w, m.time);
+    wire::PutTime(w, m.time);
     PutText(w, m.mediaGroup, kMaxShortText);
     w.U16(m.mediaPort);
     w.U16(0);
@@ -51,7 +39,7 @@ std::optional<Announcement> DecodeAnnouncement(ByteView frame) {
     Announcement m;
     if (r.U32() != kAnnouncementVersion) return std::nullopt;
     m.text = r.Text(kMaxStreamText);
-    m.time = GetTime(r);
+    m.time = wire::GetTime(r);
     m.mediaGroup = r.Text(kMaxShortText);
     m.mediaPort = r.U16();
     if (r.U16() != 0) return std::nullopt;
@@ -81,7 +69,7 @@ Bytes Encode(const VideoFrame& m) {
     w.U8(m.keyFrame ? 1 : 0);
     w.U8(0);
     w.U16(0);
-    Put(w, m.time);
+    wire::PutTime(w, m.time);
     w.I32(m.sourceFlag);
     PutText(w, m.source, kMaxShortText);
     w.Raw(m.data);
@@ -99,7 +87,7 @@ std::optional<VideoFrame> DecodeVideoFrame(ByteView frame) {
     const std::uint8_t key = r.U8();
     const std::uint8_t zero = r.U8();
     const std::uint16_t zero2 = r.U16();
-    m.time = GetTime(r);
+    m.time = wire::GetTime(r);
     m.sourceFlag = r.I32();
     m.source = r.Text(kMaxShortText);
     m.data = r.Rest();
@@ -118,7 +106,7 @@ Bytes Encode(const AudioPacket& m) {
     w.I32(m.camera);
     for (std::int32_t v : m.format)
         w.I32(v);
-    Put(w, m.time);
+    wire::PutTime(w, m.time);
     w.Raw(m.data);
     return std::move(w.Data());
 }
@@ -133,7 +121,7 @@ std::optional<AudioPacket> DecodeAudioPacket(ByteView frame) {
     m.camera = r.I32();
     for (std::int32_t& v : m.format)
         v = r.I32();
-    m.time = GetTime(r);
+    m.time = wire::GetTime(r);
     m.data = r.Rest();
     if (!r.Ok() || m.source > 1 || zero != 0 || zero2 != 0 || m.data.empty() || m.data.size() > kMaxAudioBytes)
         return std::nullopt;
