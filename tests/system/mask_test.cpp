@@ -20,28 +20,6 @@ constexpr RECT kArea{10, 10, 560, 280};
 // The editor's video child, its Enable box and Save, and the chooser's Add.
 constexpr int kVideo = 1234, kEnable = 352, kSave = 1018, kChooserAdd = 300, kChooserDelete = 448;
 
-struct ChildSearch {
-    int id;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChildDialog(HWND hwnd, LPARAM lp) {
-    auto& search = *reinterpret_cast<ChildSearch*>(lp);
-    wchar_t name[16] = {};
-    ::GetClassNameW(hwnd, name, 16);
-    if (std::wstring_view(name) == L"#32770" && ::GetDlgItem(hwnd, search.id)) {
-        search.found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND ChildDialogWith(HWND parent, int id) {
-    ChildSearch search{id};
-    ::EnumChildWindows(parent, &MatchChildDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 bool Checked(HWND dialog) {
     return ::SendDlgItemMessageW(dialog, kEnable, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

@@ -107,6 +107,26 @@ inline int32_t Call(host::ControlContainer& c, const wchar_t* name, const win::V
     return CallWith(c, name, {*arg.Get()});
 }
 
+// Opens an I/O link from the control to `server` with the development server's account; the
+// link's index, or what IOConnect answered when it refused.
+inline int32_t IOConnectTo(host::ControlContainer& c, const devserver::DevServer& server) {
+    std::vector<win::Variant> texts(3);
+    const auto text = [&texts](size_t i, const wchar_t* s) {
+        V_VT(texts[i].Get()) = VT_BSTR;
+        V_BSTR(texts[i].Get()) = ::SysAllocString(s);
+        return *texts[i].Get();
+    };
+    std::vector<VARIANT> args(5);
+    args[0] = text(0, L"127.0.0.1");
+    V_VT(&args[1]) = VT_I4;
+    V_I4(&args[1]) = server.CommandPort();
+    V_VT(&args[2]) = VT_I4;
+    V_I4(&args[2]) = server.DataPort();
+    args[3] = text(1, L"viewer");
+    args[4] = text(2, L"s3cret");
+    return CallWith(c, L"IOConnect", std::move(args));
+}
+
 // Runs `step` on this thread's timer ticks, also inside a modal loop, until it returns true.
 struct Script {
     static inline std::function<bool()> step;
@@ -148,7 +168,30 @@ inline BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM lp) {
     return TRUE;
 }
 
+struct ChildSearch {
+    int id;
+    HWND found = nullptr;
+};
+
+inline BOOL CALLBACK MatchChildDialog(HWND hwnd, LPARAM lp) {
+    auto& search = *reinterpret_cast<ChildSearch*>(lp);
+    wchar_t name[16] = {};
+    ::GetClassNameW(hwnd, name, 16);
+    if (std::wstring_view(name) == L"#32770" && ::GetDlgItem(hwnd, search.id)) {
+        search.found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace detail
+
+// The child dialog below `parent` that has a control `id`.
+inline HWND ChildDialogWith(HWND parent, int id) {
+    detail::ChildSearch search{id};
+    ::EnumChildWindows(parent, &detail::MatchChildDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 // The visible dialog box of this thread that `pick` chooses.
 inline HWND FindDialog(const std::function<bool(HWND)>& pick) {

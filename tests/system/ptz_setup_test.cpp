@@ -22,29 +22,6 @@ constexpr int kTab = 437, kStatus = 434;
 constexpr int kDome = 1002, kBaud = 1003, kAddress = 228, kParity = 1005, kEnable = 351, kSave = 1018;
 constexpr int kPresetSetup = 300, kFirstName = 900, kPresetSave = 470;
 
-struct ChildSearch {
-    int id;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChildDialog(HWND hwnd, LPARAM lp) {
-    auto& search = *reinterpret_cast<ChildSearch*>(lp);
-    wchar_t name[16] = {};
-    ::GetClassNameW(hwnd, name, 16);
-    if (std::wstring_view(name) == L"#32770" && ::GetDlgItem(hwnd, search.id)) {
-        search.found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The child dialog below `parent` that has a control `id`.
-HWND ChildDialogWith(HWND parent, int id) {
-    ChildSearch search{id};
-    ::EnumChildWindows(parent, &MatchChildDialog, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 std::wstring Selected(HWND page, int id) {
     HWND combo = ::GetDlgItem(page, id);
     const auto i = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);

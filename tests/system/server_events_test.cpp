@@ -154,21 +154,7 @@ TEST_F(ServerEventsTest, AnInputAlarmGivesItsIOEventAndThePinStates) {
 TEST_F(ServerEventsTest, CameraMonitoringOnAnIOLinkReportsEveryCameraOfItsServer) {
     auto other = StartServer();
     auto c = Play();
-    std::vector<VARIANT> args(5);
-    win::Variant ip, user, password;
-    const auto text = [](win::Variant& v, const wchar_t* s) {
-        V_VT(v.Get()) = VT_BSTR;
-        V_BSTR(v.Get()) = ::SysAllocString(s);
-        return *v.Get();
-    };
-    args[0] = text(ip, L"127.0.0.1");
-    V_VT(&args[1]) = VT_I4;
-    V_I4(&args[1]) = other->CommandPort();
-    V_VT(&args[2]) = VT_I4;
-    V_I4(&args[2]) = other->DataPort();
-    args[3] = text(user, L"viewer");
-    args[4] = text(password, L"s3cret");
-    const int32_t index = CallWith(*c, L"IOConnect", args);
+    const int32_t index = IOConnectTo(*c, *other);
     ASSERT_GE(index, 0);
     ASSERT_TRUE(Pump(5000, [&] { return Call(*c, L"IOGetModuleCnt", {index}) == 2; }));
     ASSERT_NE(Call(*c, L"IOStartEventDetect", {index, 0}), 0);
