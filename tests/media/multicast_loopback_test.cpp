@@ -14,6 +14,7 @@
 #include "pictures.h"
 #include "win/library.h"
 #include "win/window.h"
+#include "support/pump.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ std::wstring ProgramFolder() {
 }
 
 void Pump(int milliseconds) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    while (static_cast<int32_t>(end - ::GetTickCount()) > 0) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
+    test::PumpFor(milliseconds, 10);
 }
 
 template <std::size_t N>

@@ -17,6 +17,7 @@
 #include "platform/domectl.h"
 #include "win/handle.h"
 #include "support/exports.h"
+#include "support/pump.h"
 
 using namespace domectl;
 
@@ -53,15 +54,7 @@ std::wstring ResourceFolder() {
 }
 
 void Pump(int milliseconds = 60) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(2);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    test::PumpFor(milliseconds);
 }
 
 struct Heard {

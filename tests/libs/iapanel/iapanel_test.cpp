@@ -15,6 +15,7 @@
 #include "platform/iapanel.h"
 #include "win/handle.h"
 #include "support/exports.h"
+#include "support/pump.h"
 
 using namespace iapanel;
 
@@ -47,15 +48,7 @@ const Library& Lib() {
 }
 
 void Pump(int milliseconds = 40) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(2);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    test::PumpFor(milliseconds);
 }
 
 struct Command {

@@ -12,6 +12,7 @@
 #include "viewalter/comparer.h"
 #include "viewalter/editor.h"
 #include "win/handle.h"
+#include "support/pump.h"
 
 using namespace viewalter;
 
@@ -31,15 +32,7 @@ const Library& Lib() {
 }
 
 void Pump(int milliseconds = 40) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(2);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    test::PumpFor(milliseconds);
 }
 
 class Uploads final : public SceneChangeCallback {

@@ -23,6 +23,7 @@
 #include "win/handle.h"
 #include "win/window.h"
 #include "support/exports.h"
+#include "support/pump.h"
 
 using namespace viewpane;
 
@@ -121,15 +122,7 @@ class Recorder final : public CViewPaneCallBack {
 };
 
 void Pump(int milliseconds = 150) {
-    const DWORD end = ::GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    test::PumpFor(milliseconds, 5);
 }
 
 // A frame of two halves, top and bottom, bottom-up rows of width × 3 bytes as the decoder makes.
