@@ -1,12 +1,12 @@
 // A configuration site that answers every call as a control without a server would: nothing is
-// sent, nothing read, no rights. Each test's site overrides what its page or dialog uses.
+// sent, nothing read, no rights. The pages' tests and demo override what their page or dialog uses.
 #pragma once
 
 #include "config/config_site.h"
 
-namespace test {
+namespace config {
 
-class ConfigSiteDefaults : public config::ConfigSite {
+class QuietConfigSite : public ConfigSite {
   public:
     win::DialogLook Look() override {
         return {.text = [this](std::wstring_view key) { return Text(key); }};
@@ -46,4 +46,4 @@ class ConfigSiteDefaults : public config::ConfigSite {
     ServerEnables LastServerEnables() override { return {}; }
 };
 
-}  // namespace test
+}  // namespace config

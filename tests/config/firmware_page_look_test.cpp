@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/site_defaults.h"
+#include "config/quiet_site.h"
 #include "config/config_messages.h"
 #include "config/firmware_page.h"
 #include "lang/language.h"
@@ -40,7 +40,7 @@ std::wstring Environment(const wchar_t* name) {
 }
 
 // A site that answers as a connected, playing device of type 4300 does.
-class LookSite final : public test::ConfigSiteDefaults {
+class LookSite final : public config::QuietConfigSite {
   public:
     explicit LookSite(lang::CLanguage& language) : language_(language) {}
     win::DialogLook Look() override {

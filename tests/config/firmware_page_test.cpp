@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/site_defaults.h"
+#include "config/quiet_site.h"
 #include "config/config_messages.h"
 #include "config/firmware_page.h"
 #include "firmware_page_ids.h"
@@ -26,7 +26,7 @@ using config::CFramewareUpDlg;
 using streamclient::FirmwareStatus;
 using streamclient::InfoCode;
 
-class Site final : public test::ConfigSiteDefaults {
+class Site final : public config::QuietConfigSite {
   public:
     int32_t playState = 1;
     int32_t deviceType = 4300;

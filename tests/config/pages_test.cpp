@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/site_defaults.h"
+#include "config/quiet_site.h"
 #include "config/config_messages.h"
 #include "config/io_page.h"
 #include "config/record_page.h"
@@ -29,7 +29,7 @@ struct Sent {
 };
 
 // The control as the pages see it.
-class FakeSite final : public test::ConfigSiteDefaults {
+class FakeSite final : public config::QuietConfigSite {
   public:
     FakeSite() {
         images_.Reset(::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 21, 0));

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/site_defaults.h"
+#include "config/quiet_site.h"
 #include "config/camera_page.h"
 #include "config/config_messages.h"
 #include "config/remote_config_dialog.h"
@@ -34,7 +34,7 @@ struct Sent {
 
 // Plays the control: queries are answered from `answers` (a missing code is unanswered), and
 // every send is kept.
-class FakeSite final : public test::ConfigSiteDefaults {
+class FakeSite final : public config::QuietConfigSite {
   public:
     FakeSite() {
         owner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

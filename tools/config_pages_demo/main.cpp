@@ -9,8 +9,8 @@
 #include <cwchar>
 #include <string>
 
-#include "config/config_site.h"
 #include "config/io_page.h"
+#include "config/quiet_site.h"
 #include "config/record_page.h"
 #include "io/io_config.h"
 #include "io/io_images.h"
@@ -23,7 +23,7 @@ constexpr UINT_PTR kQuit = 1;
 constexpr int kImageServer = 20;
 
 // The control's side of the pages, with a recorder of four cameras of which one is gone.
-class DemoSite final : public config::ConfigSite {
+class DemoSite final : public config::QuietConfigSite {
   public:
     explicit DemoSite(lang::CLanguage& language) : language_(language), images_(io::MakeIOImages()) {
         // The I/O list has the camera; the server comes from the I/O settings' pictures.
@@ -43,33 +43,10 @@ class DemoSite final : public config::ConfigSite {
         return ::MessageBoxW(owner, Text(key).c_str(), L"", type);
     }
     bool SendBlock(streamclient::InfoCode, void*) override { return true; }
-    bool Query(streamclient::InfoCode, void*) override { return false; }
     std::wstring HostText() override { return L"192.168.1.20"; }
-    int32_t CurrentCamera() override { return 0; }
     HIMAGELIST SmallImages() override { return images_.Get(); }
-    int32_t DisplayMode() override { return 0; }
     std::vector<ServerCamera> ServerCameras() override { return {{0, L"Entrance"}, {1, L"Yard"}, {3, L"Loading bay"}}; }
-    // The dialog's own calls: no dialog holds these pages here.
-    bool IsDeviceMode() noexcept override { return false; }
-    bool FixSize() noexcept override { return false; }
-    bool IsClosing() noexcept override { return false; }
-    bool SendCommand(streamclient::InfoCode, void*) override { return false; }
-    void PostServerChange(uint32_t) noexcept override {}
-    HWND ControlWindow() noexcept override { return nullptr; }
-    IUnknown* KeepOwnerAlive() noexcept override { return nullptr; }
     int32_t ServerVersion() noexcept override { return 8330; }
-    bool HasCameraSettingsRight() noexcept override { return false; }
-    // The firmware page is not shown here.
-    int32_t PlayState() override { return 0; }
-    int32_t DeviceType() override { return -1; }
-    void DisconnectStep() override {}
-    std::wstring ResolvedHost() override { return {}; }
-    int32_t CommandPort() override { return 0; }
-    std::wstring DecodedUser() override { return {}; }
-    std::wstring DecodedPassword() override { return {}; }
-    void SetFirmwarePageOpen(bool) override {}
-    void SetUpgradeInProgress(bool) override {}
-    bool StopFirmwareUpgrade() override { return false; }
     // Recording and both rows may be switched, as the server last reported.
     ServerEnables LastServerEnables() override { return {.recording = 1, .monitoring = 1, .schedule = 1}; }
 
