@@ -5,9 +5,10 @@ Picture 0 is never shown (a tree item's state 0 means no box), 1 is an empty box
 Teal is the mask colour. Drawn below one character a pixel, in the 16 colours of the standard palette.
 Run it again after changing the drawing:  tools/record_states_bitmap.py [OUTPUT]
 """
-import struct
 import sys
 from pathlib import Path
+
+import sixteen_colours
 
 EMPTY = ["~" * 16] * 16
 UNCHECKED = [
@@ -48,11 +49,6 @@ CHECKED = [
 ]
 PICTURES = [EMPTY, UNCHECKED, CHECKED]
 
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
-    (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
-    (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
 INDEX = {
     "~": 6,   # teal: the mask colour, shown as the tree's background
     "=": 8,   # grey edge
@@ -62,20 +58,7 @@ INDEX = {
 
 
 def bitmap():
-    rows = ["".join(p[y] for p in PICTURES) for y in range(16)]
-    width, height = len(rows[0]), len(rows)
-    stride = (width * 4 + 31) // 32 * 4
-    pixels = bytearray()
-    for row in reversed(rows):  # a DIB is stored bottom-up
-        line = bytearray()
-        for i in range(0, width, 2):
-            line.append(INDEX[row[i]] << 4 | INDEX[row[i + 1]])
-        pixels += line.ljust(stride, b"\0")
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(pixels), 2835, 2835, 16, 0)
-    offset = 14 + len(info) + len(palette)
-    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    return header + info + palette + bytes(pixels)
+    return sixteen_colours.bitmap(["".join(p[y] for p in PICTURES) for y in range(16)], INDEX)
 
 
 if __name__ == "__main__":
