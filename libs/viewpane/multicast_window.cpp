@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <iterator>
 
+#include "viewpane/placement.h"
 #include "viewpane/resource_ids.h"
 #include "win/text.h"
 
@@ -178,17 +179,7 @@ bool MulticastWindow::Open(HWND anchor, const std::wstring& defaultName) {
     if (!IsWindow()) {
         HWND owner = ::GetAncestor(anchor, GA_ROOT);
         if (!Create(owner ? owner : anchor)) return false;
-        // Beside the anchor's top left, inside its monitor's work area.
-        RECT box{}, area{};
-        ::GetWindowRect(Hwnd(), &box);
-        ::GetWindowRect(anchor, &area);
-        MONITORINFO monitor{sizeof(monitor)};
-        ::GetMonitorInfoW(::MonitorFromWindow(anchor, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        const int w = box.right - box.left, h = box.bottom - box.top;
-        const int x = std::clamp<int>(area.left + 24, work.left, std::max<int>(work.left, work.right - w));
-        const int y = std::clamp<int>(area.top + 36, work.top, std::max<int>(work.top, work.bottom - h));
-        ::SetWindowPos(Hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceBeside(Hwnd(), anchor);
     }
     ::ShowWindow(Hwnd(), SW_SHOW);
     ::SetForegroundWindow(Hwnd());

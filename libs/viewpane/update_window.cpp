@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "viewpane/placement.h"
 #include "viewpane/resource_ids.h"
 #include "win/text.h"
 
@@ -101,16 +102,7 @@ bool UpdateWindow::Open(HWND anchor, const UpdateView& view) {
         win::KRProgressCtrl::RegisterClass();
         HWND owner = ::GetAncestor(anchor, GA_ROOT);
         if (!Create(owner ? owner : anchor)) return false;
-        RECT box{}, area{};
-        ::GetWindowRect(Hwnd(), &box);
-        ::GetWindowRect(anchor, &area);
-        MONITORINFO monitor{sizeof(monitor)};
-        ::GetMonitorInfoW(::MonitorFromWindow(anchor, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT& work = monitor.rcWork;
-        const int w = box.right - box.left, h = box.bottom - box.top;
-        const int x = std::clamp<int>(area.left + 24, work.left, std::max<int>(work.left, work.right - w));
-        const int y = std::clamp<int>(area.top + 36, work.top, std::max<int>(work.top, work.bottom - h));
-        ::SetWindowPos(Hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceBeside(Hwnd(), anchor);
     }
     Show(view);
     ::ShowWindow(Hwnd(), SW_SHOW);

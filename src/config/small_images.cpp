@@ -12,45 +12,27 @@ constexpr int kCount = 21;
 constexpr int kImageCamera = 19;
 constexpr COLORREF kMask = RGB(0, 128, 128);
 
-void Shape(HDC dc, bool ellipse, RECT r, COLORREF fill, COLORREF edge) {
-    win::UniqueBrush brush(::CreateSolidBrush(fill));
-    win::UniquePen pen(::CreatePen(PS_SOLID, 1, edge));
-    win::SelectedObject b(dc, brush.Get());
-    win::SelectedObject p(dc, pen.Get());
-    if (ellipse)
-        ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
-    else
-        ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
-}
-
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    win::UniquePen pen(::CreatePen(PS_SOLID, 2, colour));
-    win::SelectedObject p(dc, pen.Get());
-    ::MoveToEx(dc, x0, y0, nullptr);
-    ::LineTo(dc, x1, y1);
-}
-
 void Draw(HDC dc, int image) {
     switch (image) {
         case kImageLinkUp:
-            Shape(dc, true, {2, 2, 14, 14}, RGB(0, 180, 0), RGB(0, 90, 0));
-            Line(dc, 5, 8, 7, 11, RGB(255, 255, 255));
-            Line(dc, 7, 11, 11, 5, RGB(255, 255, 255));
+            win::DrawShape(dc, true, {2, 2, 14, 14}, RGB(0, 180, 0), RGB(0, 90, 0));
+            win::DrawLine(dc, {5, 8}, {7, 11}, RGB(255, 255, 255), 2);
+            win::DrawLine(dc, {7, 11}, {11, 5}, RGB(255, 255, 255), 2);
             break;
         case kImageLinkDown:
-            Shape(dc, true, {2, 2, 14, 14}, RGB(220, 0, 0), RGB(110, 0, 0));
-            Line(dc, 5, 5, 11, 11, RGB(255, 255, 255));
-            Line(dc, 11, 5, 5, 11, RGB(255, 255, 255));
+            win::DrawShape(dc, true, {2, 2, 14, 14}, RGB(220, 0, 0), RGB(110, 0, 0));
+            win::DrawLine(dc, {5, 5}, {11, 11}, RGB(255, 255, 255), 2);
+            win::DrawLine(dc, {11, 5}, {5, 11}, RGB(255, 255, 255), 2);
             break;
         case kImageServer:
-            Shape(dc, false, {3, 1, 13, 15}, RGB(90, 90, 110), RGB(0, 0, 0));
+            win::DrawShape(dc, false, {3, 1, 13, 15}, RGB(90, 90, 110), RGB(0, 0, 0));
             for (int y = 4; y < 13; y += 4)
-                Shape(dc, false, {5, y, 11, y + 2}, RGB(170, 200, 255), RGB(170, 200, 255));
+                win::DrawShape(dc, false, {5, y, 11, y + 2}, RGB(170, 200, 255), RGB(170, 200, 255));
             break;
         case kImageCamera:
-            Shape(dc, false, {1, 4, 12, 12}, RGB(40, 90, 200), RGB(0, 0, 0));
-            Shape(dc, false, {11, 6, 15, 10}, RGB(40, 90, 200), RGB(0, 0, 0));
-            Shape(dc, true, {3, 6, 8, 11}, RGB(255, 255, 255), RGB(0, 0, 0));
+            win::DrawShape(dc, false, {1, 4, 12, 12}, RGB(40, 90, 200), RGB(0, 0, 0));
+            win::DrawShape(dc, false, {11, 6, 15, 10}, RGB(40, 90, 200), RGB(0, 0, 0));
+            win::DrawShape(dc, true, {3, 6, 8, 11}, RGB(255, 255, 255), RGB(0, 0, 0));
             break;
         default:
             break;

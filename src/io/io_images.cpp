@@ -29,28 +29,10 @@ void Fill(HDC dc, RECT r, COLORREF colour) {
     ::FillRect(dc, &r, brush.Get());
 }
 
-void Shape(HDC dc, bool ellipse, RECT r, COLORREF fill, COLORREF edge) {
-    win::UniqueBrush brush(::CreateSolidBrush(fill));
-    win::UniquePen pen(::CreatePen(PS_SOLID, 1, edge));
-    win::SelectedObject b(dc, brush.Get());
-    win::SelectedObject p(dc, pen.Get());
-    if (ellipse)
-        ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
-    else
-        ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
-}
-
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int width = 1) {
-    win::UniquePen pen(::CreatePen(PS_SOLID, width, colour));
-    win::SelectedObject p(dc, pen.Get());
-    ::MoveToEx(dc, x0, y0, nullptr);
-    ::LineTo(dc, x1, y1);
-}
-
 void Camera(HDC dc, COLORREF body) {
-    Shape(dc, false, {1, 4, 12, 12}, body, RGB(0, 0, 0));
-    Shape(dc, false, {11, 6, 15, 10}, body, RGB(0, 0, 0));
-    Shape(dc, true, {3, 6, 8, 11}, RGB(255, 255, 255), RGB(0, 0, 0));
+    win::DrawShape(dc, false, {1, 4, 12, 12}, body, RGB(0, 0, 0));
+    win::DrawShape(dc, false, {11, 6, 15, 10}, body, RGB(0, 0, 0));
+    win::DrawShape(dc, true, {3, 6, 8, 11}, RGB(255, 255, 255), RGB(0, 0, 0));
 }
 
 void Draw(HDC dc, Glyph glyph) {
@@ -62,44 +44,44 @@ void Draw(HDC dc, Glyph glyph) {
             break;
         case Glyph::CameraLost:
             Camera(dc, RGB(150, 150, 150));
-            Line(dc, 2, 2, 14, 14, RGB(220, 0, 0), 2);
-            Line(dc, 14, 2, 2, 14, RGB(220, 0, 0), 2);
+            win::DrawLine(dc, {2, 2}, {14, 14}, RGB(220, 0, 0), 2);
+            win::DrawLine(dc, {14, 2}, {2, 14}, RGB(220, 0, 0), 2);
             break;
         case Glyph::CameraMotion:
             Camera(dc, RGB(240, 120, 0));
             break;
         case Glyph::Module:
-            Shape(dc, false, {2, 3, 14, 13}, RGB(70, 70, 70), RGB(0, 0, 0));
+            win::DrawShape(dc, false, {2, 3, 14, 13}, RGB(70, 70, 70), RGB(0, 0, 0));
             for (int x = 4; x < 13; x += 3) {
-                Line(dc, x, 1, x, 3, RGB(0, 0, 0));
-                Line(dc, x, 13, x, 15, RGB(0, 0, 0));
+                win::DrawLine(dc, {x, 1}, {x, 3}, RGB(0, 0, 0));
+                win::DrawLine(dc, {x, 13}, {x, 15}, RGB(0, 0, 0));
             }
             break;
         case Glyph::Input:
-            Shape(dc, true, {3, 3, 13, 13}, RGB(0, 170, 0), RGB(0, 80, 0));
+            win::DrawShape(dc, true, {3, 3, 13, 13}, RGB(0, 170, 0), RGB(0, 80, 0));
             break;
         case Glyph::InputAlarm:
-            Shape(dc, true, {3, 3, 13, 13}, RGB(230, 0, 0), RGB(120, 0, 0));
+            win::DrawShape(dc, true, {3, 3, 13, 13}, RGB(230, 0, 0), RGB(120, 0, 0));
             break;
         case Glyph::OutputOff:
-            Shape(dc, false, {3, 3, 13, 13}, RGB(190, 190, 190), RGB(80, 80, 80));
+            win::DrawShape(dc, false, {3, 3, 13, 13}, RGB(190, 190, 190), RGB(80, 80, 80));
             break;
         case Glyph::OutputOn:
-            Shape(dc, false, {3, 3, 13, 13}, RGB(255, 200, 0), RGB(140, 90, 0));
+            win::DrawShape(dc, false, {3, 3, 13, 13}, RGB(255, 200, 0), RGB(140, 90, 0));
             break;
         case Glyph::Bell:
-            Shape(dc, true, {3, 2, 13, 13}, RGB(250, 200, 0), RGB(120, 80, 0));
+            win::DrawShape(dc, true, {3, 2, 13, 13}, RGB(250, 200, 0), RGB(120, 80, 0));
             Fill(dc, {3, 10, 13, 13}, RGB(250, 200, 0));
-            Line(dc, 2, 13, 14, 13, RGB(120, 80, 0));
-            Shape(dc, true, {7, 12, 10, 15}, RGB(120, 80, 0), RGB(120, 80, 0));
+            win::DrawLine(dc, {2, 13}, {14, 13}, RGB(120, 80, 0));
+            win::DrawShape(dc, true, {7, 12, 10, 15}, RGB(120, 80, 0), RGB(120, 80, 0));
             break;
         case Glyph::Clock:
-            Shape(dc, true, {1, 1, 15, 15}, RGB(255, 255, 255), RGB(200, 0, 0));
-            Line(dc, 8, 8, 8, 3, RGB(0, 0, 0));
-            Line(dc, 8, 8, 11, 8, RGB(0, 0, 0));
+            win::DrawShape(dc, true, {1, 1, 15, 15}, RGB(255, 255, 255), RGB(200, 0, 0));
+            win::DrawLine(dc, {8, 8}, {8, 3}, RGB(0, 0, 0));
+            win::DrawLine(dc, {8, 8}, {11, 8}, RGB(0, 0, 0));
             break;
         case Glyph::Calendar:
-            Shape(dc, false, {1, 2, 15, 15}, RGB(255, 255, 255), RGB(0, 0, 0));
+            win::DrawShape(dc, false, {1, 2, 15, 15}, RGB(255, 255, 255), RGB(0, 0, 0));
             Fill(dc, {2, 3, 14, 6}, RGB(200, 0, 0));
             for (int y = 8; y < 14; y += 3)
                 for (int x = 3; x < 13; x += 3)

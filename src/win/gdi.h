@@ -95,4 +95,23 @@ inline void FillSolid(HDC dc, const RECT& rect, COLORREF colour) noexcept {
     if (UniqueBrush brush = SolidBrush(colour)) ::FillRect(dc, &rect, brush.Get());
 }
 
+// A filled ellipse or rectangle in `r` with an edge one pixel wide, as the small pictures of lists draw.
+inline void DrawShape(HDC dc, bool ellipse, const RECT& r, COLORREF fill, COLORREF edge) noexcept {
+    UniqueBrush brush = SolidBrush(fill);
+    UniquePen pen(::CreatePen(PS_SOLID, 1, edge));
+    SelectedObject b(dc, brush.Get());
+    SelectedObject p(dc, pen.Get());
+    if (ellipse)
+        ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
+    else
+        ::Rectangle(dc, r.left, r.top, r.right, r.bottom);
+}
+
+inline void DrawLine(HDC dc, POINT from, POINT to, COLORREF colour, int width = 1) noexcept {
+    UniquePen pen(::CreatePen(PS_SOLID, width, colour));
+    SelectedObject p(dc, pen.Get());
+    ::MoveToEx(dc, from.x, from.y, nullptr);
+    ::LineTo(dc, to.x, to.y);
+}
+
 }  // namespace win
