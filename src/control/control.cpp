@@ -271,6 +271,7 @@ COmbrixCtrl::COmbrixCtrl()
            .window = [this] { return Hwnd(); },
            .untrustedCaller = [this] { return IsUntrustedCaller(); },
            .hooks = {.stopKeepingLastFrame = [this] { videoWindow_.DropLastFrame(); },
+                     .setAlternateBackground = [this](bool on) { videoWindow_.SetAlternateBackground(on); },
                      .setMegaPixelOption = [this](int32_t option) { layout_.SetMegaPixelOption(option); },
                      .requestNearestResolution = [this] { layout_.RequestReceiveSize(); },
                      .showStreamMenu = [this] { streams_.ShowStreamMenu(); },

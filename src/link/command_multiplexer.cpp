@@ -305,7 +305,10 @@ win::Variant CommandMultiplexer::Local(InfoCode code, int32_t index, int32_t cam
             break;
         // PTZ
         case InfoCode::PTZPanelPower:
+            // The page's one option 89 is both the panel's power flag and the video window's
+            // other background colour, which it selects when set to 1.
             if (s_.ptz) s_.ptz->SetPowerOnOption(index);
+            run(hooks.setAlternateBackground, index == 1);
             break;
         case InfoCode::PTZMenu:
             if (s_.ptzFront) s_.ptzFront->ShowPTZMenu();

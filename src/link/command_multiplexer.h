@@ -41,6 +41,7 @@ class CommandMultiplexer {
     // nothing.
     struct Hooks {
         std::function<void()> stopKeepingLastFrame;              // the video window
+        std::function<void(bool on)> setAlternateBackground;     // the video window (89 set to 1)
         std::function<void(int32_t option)> setMegaPixelOption;  // the layout
         std::function<void()> requestNearestResolution;          // the layout
         std::function<void()> showStreamMenu;                    // the stream menu

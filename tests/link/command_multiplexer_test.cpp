@@ -314,6 +314,11 @@ TEST_F(SetInfo, SettingsOfTheControl) {
     Set(135, 2);
     EXPECT_EQ(state.accessPointId, 2);
 
+    Set(89, 1);  // the other background of the video window
+    EXPECT_EQ(alternateBackground, true);
+    Set(89, 0);
+    EXPECT_EQ(alternateBackground, false);
+
     Set(115, 1, 0, L"secret");
     EXPECT_TRUE(state.credentialKey.IsSet());
     Set(115, 1, 0, L"");  // a key the cipher can't use changes nothing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/busy_notice.h"
@@ -97,6 +98,7 @@ class LinkFixture : public ::testing::Test {
                     .captures = captures,
                     .window = [this] { return window; },
                     .untrustedCaller = [this] { return untrusted; },
+                    .hooks = {.setAlternateBackground = [this](bool on) { alternateBackground = on; }},
                     .accounts = &accounts}),
           queries({.client = client,
                    .busy = busy,
@@ -145,6 +147,7 @@ class LinkFixture : public ::testing::Test {
     link::CaptureFiles captures;
     link::AccountRequests accounts;
     bool untrusted = false;
+    std::optional<bool> alternateBackground;  // what code 89 told the video window
     link::CommandMultiplexer commands;
     link::ServerQueries queries;
 
