@@ -71,7 +71,6 @@ class AviFile {
 
     std::uint32_t VideoSlots() const noexcept { return videoSlots_; }
     std::uint64_t AudioBytes() const noexcept { return audioBytes_; }
-    bool HasAudio() const noexcept { return audio_.has_value(); }
 
   private:
     struct IndexEntry {

@@ -22,8 +22,6 @@ class Channel {
     bool SendVideo(const MulticastFramePacket& packet);
     bool SendAudio(const MulticastAudioPacket& packet);
 
-    std::uint32_t StreamId() const noexcept { return stream_; }
-
     // Open makes channels; this takes a socket that sends to the group already.
     Channel(win::UniqueSocket socket, std::uint32_t stream) noexcept : socket_(std::move(socket)), stream_(stream) {}
 

@@ -69,9 +69,6 @@ class Panel final : public win::Window, public std::enable_shared_from_this<Pane
     void SetPinName(int kind, int module, int pin, const char* name) noexcept;
     bool SetInfo(int id, int value, const void* data) noexcept;
 
-    // For the tests and the demo: what the panel shows.
-    Mode CurrentMode() const noexcept { return mode_; }
-
   protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     void OnFinalMessage() override;

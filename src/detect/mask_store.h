@@ -51,7 +51,6 @@ class MaskStore {
 
     // The editing mode is the mask's (SetVSMotionMode): the record is read at each login.
     void SetMaskMode(bool on) noexcept { maskMode_ = on; }
-    bool MaskMode() const noexcept { return maskMode_; }
 
     // At each login, on the library's thread: in device mode with the mask mode on the record is
     // read; otherwise the one held is forgotten, since it belongs to the server logged in before.

@@ -94,7 +94,6 @@ class CMDDlg final : public win::Dialog {
     bool OpenPanelEditor();
 
     CMotionDetectDlg& Picture() noexcept { return picture_; }
-    int32_t Sensitivity() const noexcept { return sensitivity_; }
     bool MaskEnableChecked() const noexcept;
     void SetMaskEnableChecked(bool checked);
 

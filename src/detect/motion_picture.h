@@ -90,13 +90,11 @@ class CMotionDetectDlg final : public win::Window {
     MaskRegion& Mask() noexcept { return mask_; }
     void SetMaskEnabled(bool enabled) noexcept { maskEnabled_ = enabled; }
     void Repaint() noexcept;
-    bool MaskEnabled() const noexcept { return maskEnabled_; }
 
     // The status text shown in place of the picture until the first frame; a code without a text
     // keeps the old one.
     void SetStatus(int code);
     void HideStatus();
-    bool StatusShown() const noexcept { return statusShown_; }
 
     // Ends the chooser or the notice that a released drag opened, as Cancel would; the picture
     // may then go before its loop has returned.

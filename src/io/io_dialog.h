@@ -162,9 +162,6 @@ class IODialog final : public win::Dialog {
     // Ends the dialog and the settings open over it; a forced output is let go of first.
     void Close() noexcept;
 
-    // For the tests and the owner.
-    bool InControl() const noexcept { return inControl_; }
-
   private:
     void BindControls() override;
     bool OnInitDialog() override;

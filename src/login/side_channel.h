@@ -81,7 +81,6 @@ class CClientBase {
 
     // The server's first word: its version for an ordinary server; 0 until received.
     uint32_t Greeting() const noexcept { return greeting_; }
-    int32_t SessionId() const noexcept { return sessionId_; }
 
   protected:
     // The data-connection step of the handshake: true when connected and the session id sent.

@@ -34,8 +34,6 @@ class CDataRateDlg final : public win::Dialog {
 
     bool IsShown() const noexcept { return IsWindow() && ::IsWindowVisible(Hwnd()); }
     int TabCount() const noexcept;
-    CAudioDataRateDlg* AudioPage() noexcept { return audio_.get(); }
-    CVideoDataRateDlg* VideoPage() noexcept { return video_.get(); }
 
   private:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

@@ -206,11 +206,6 @@ bool MulticastRelay::Load(State& s) {
     return true;
 }
 
-bool MulticastRelay::CreateMulticastLibrary() {
-    auto s = state_.Lock();
-    return Load(*s);
-}
-
 void MulticastRelay::CloseChannel(State& s, MulticastHandle& channel) noexcept {
     if (!channel) return;
     if (s.object) s.object->CloseChannel(channel);
@@ -235,13 +230,6 @@ bool MulticastRelay::EnableMulticastSend(bool on, const MulticastDescriptor* des
     CloseChannel(*s, s->media);
     CloseChannel(*s, s->announce);
     return false;
-}
-
-bool MulticastRelay::SetMulticastDescriptor(const MulticastDescriptor* descriptor) {
-    if (!descriptor) return false;
-    auto s = state_.Lock();
-    s->descriptor = RelayCopy(*descriptor);
-    return true;
 }
 
 void MulticastRelay::SetMulticastSourceInfo(int32_t flag, const void* data) {

@@ -129,20 +129,15 @@ class MulticastRelay {
     MulticastRelay(const MulticastRelay&) = delete;
     MulticastRelay& operator=(const MulticastRelay&) = delete;
 
-    // Loads the library and makes the object and the callback, once; true when they exist.
-    bool CreateMulticastLibrary();
-
     // The relay (viewer notice 74, menu item 8894). On: the library loaded; with a descriptor, the
     // copy replaced and each channel opened unless it is, false (and both closed) when one does not
     // open. Off: both channels closed.
     bool EnableMulticastSend(bool on, const castrelay::MulticastDescriptor* descriptor);
-    bool SetMulticastDescriptor(const castrelay::MulticastDescriptor* descriptor);
     // Viewer notice 76: the source information every relayed frame carries.
     void SetMulticastSourceInfo(int32_t flag, const void* data);
 
     // The client library's compressed-data callbacks (its threads).
     void SetCompressedCodec(DWORD fourcc) noexcept { codec_ = fourcc; }
-    DWORD GetCompressedCodec() const noexcept { return codec_; }
     void MulticastSendVideo(int camera, int length, BOOL keyFrame, const BITMAPINFO* format, const std::uint8_t* data,
                             const SYSTEMTIME& time) noexcept;
     void MulticastSendAudio(int camera, const streamclient::AudioPacket* packet) noexcept;
@@ -163,8 +158,6 @@ class MulticastRelay {
     void OnMenuReceive();
     void OnMenuTest();
     bool IsSendChecked() const noexcept { return sendChecked_; }
-    bool IsReceiveChecked() const noexcept { return receiveChecked_; }
-    bool IsTestChecked() const noexcept { return testChecked_; }
 
     // The teardown: media channel, reception, announce channel closed, the object released, the
     // library freed. No report and no send follows.

@@ -39,9 +39,6 @@ class FramePresenter {
     // repainted only when its text or colour changed.
     void RefreshCaptionLabel() noexcept;
 
-    // Set by every presentation; the status-notice thread clears it when a notice replaces the
-    // picture.
-    std::atomic<bool>& VideoShown() noexcept { return state_.videoShown; }
     // The status callback refreshes the stream's frame header under this lock.
     VideoFormat& Format() noexcept { return state_.format; }
 

@@ -28,7 +28,6 @@ class SnapshotDialog final : public win::Dialog {
     // std::bad_alloc when the copy can't be had.
     void Take(const CVideoBuffer& frame);
     FramePixels Pixels() const noexcept;
-    const std::wstring& FileName() const noexcept { return fileName_; }
 
   private:
     bool OnInitDialog() override;

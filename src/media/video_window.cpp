@@ -182,10 +182,6 @@ void CCurWnd::SetCaption(std::wstring_view text, COLORREF textColour, COLORREF b
     Repaint();
 }
 
-std::wstring CCurWnd::CaptionText() {
-    return caption_.Lock()->text;
-}
-
 void CCurWnd::SetTipText(std::wstring_view text, COLORREF textColour, COLORREF backColour) {
     SIZE extent{};
     RECT client{};

@@ -137,7 +137,6 @@ class CCurWnd : public win::Window {
 
     // The caption shown while no picture is; it is repainted only when it changed.
     void SetCaption(std::wstring_view text, COLORREF textColour, COLORREF backColour);
-    std::wstring CaptionText();
 
     // The tip label's text, measured in the window's font, and its colours.
     void SetTipText(std::wstring_view text, COLORREF textColour, COLORREF backColour);

@@ -113,7 +113,6 @@ class PTZFrontEnds {
 
     // What the menu shows, for the tests: null before Create and after Close.
     const win::PopupMenu* Menu() const noexcept { return menu_ ? &*menu_ : nullptr; }
-    bool PanelExists() { return panel_.Exists(); }
     bool VisualOn() const noexcept { return visualOn_; }
     PTZMenuFacts Facts();
 

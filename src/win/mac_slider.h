@@ -65,7 +65,6 @@ class CMacSliderCtrl final : public Window {
     void SetFaceColor(COLORREF colour);
     void SetHighlightColor(COLORREF colour);
     void SetWindowColor(COLORREF colour);
-    const SliderPalette& Palette() const noexcept { return palette_; }
 
   private:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

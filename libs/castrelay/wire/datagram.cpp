@@ -141,10 +141,7 @@ void Assembler::GiveUpOlder(const Header& h) {
 
 Assembler::Result Assembler::Add(ByteView datagram, Frame& out) {
     const std::optional<Header> h = DecodeHeader(datagram);
-    if (!h) {
-        ++foreign_;
-        return Result::Dropped;
-    }
+    if (!h) return Result::Dropped;
     if (PlaceOf(*h) == Place::Repeat) return Result::Dropped;
     const ByteView fragment = datagram.subspan(kHeaderBytes);
 

@@ -105,9 +105,8 @@ class Assembler {
 
     std::size_t FramesInAssembly() const noexcept { return pending_.size(); }
     std::size_t BytesInAssembly() const noexcept { return pendingBytes_; }
-    // Frames given up so far, and datagrams dropped as not ours.
+    // Frames given up so far.
     std::size_t FramesLost() const noexcept { return framesLost_; }
-    std::size_t ForeignDatagrams() const noexcept { return foreign_; }
 
   private:
     struct Pending {
@@ -145,7 +144,6 @@ class Assembler {
     std::deque<Delivered> delivered_;  // most recently used last
     Bytes whole_;                      // the frame handed out last
     std::size_t framesLost_ = 0;
-    std::size_t foreign_ = 0;
 };
 
 }  // namespace castwire
