@@ -257,7 +257,8 @@ COmbrixCtrl::COmbrixCtrl()
               .window = [this] { return Hwnd(); },
               .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); },
               .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); },
-              .recording = [this] { return recorder_.IsFileSave(); }},
+              .recording = [this] { return recorder_.IsFileSave(); },
+              .displayMode = [this] { return viewers_.Mode(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_(
           {.client = client_,
@@ -336,6 +337,9 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
     commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
+    // The main menu's snapshot, and its change of server: the stream ends, then the list opens.
+    commands_.Add(core::kSnapshot, [this](UINT) { snapshots_.SnapShotX(); });
+    commands_.Add(core::kChangeServer, [this](UINT) { serverList_.OnMenuServerList(); });
     commands_.Add(core::kMulticastSend, [this](UINT) { multicast_.OnMenuSend(); });
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
