@@ -237,10 +237,13 @@ COmbrixCtrl::COmbrixCtrl()
                      // the stops the front ends' releases made, and they are sent at once.
                      ptzLocal_.Release();
                  },
-             .everySecond =
+             .keepAlive =
                  [this] {
                      ptz_.PTZKeepAlive();
                      io_.EverySecond();
+                 },
+             .everySecond =
+                 [this] {
                      alarmNotifier_.EverySecond();
                      serverEvents_.EverySecond();
                  },

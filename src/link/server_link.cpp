@@ -452,6 +452,7 @@ int32_t ServerLink::GetSVRType() {
 void ServerLink::OnTimer() {
     if (p_.closing) return;
     if (connectingNotice_.Tick(p_.status.Code())) p_.status.Signal();
+    if (hooks_.keepAlive) hooks_.keepAlive();
 
     const core::PropertyValues& properties = p_.properties.Values();
     int32_t retryInterval = properties.retryInterval;
