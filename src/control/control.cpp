@@ -215,6 +215,7 @@ COmbrixCtrl::COmbrixCtrl()
                  },
              .resizeControl = [this](int width, int height) { RequestSize(width, height); },
              .currentQuality = [this] { return streams_.CurrentQuality(); },
+             .visualIOOn = [this] { return visual_.IsOn(); },
              .afterDisconnect =
                  [this] {
                      streams_.ResetStream();

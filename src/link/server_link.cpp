@@ -75,6 +75,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.statusLineNotice,
              p_.streamStopped,
              hooks_.currentQuality,
+             hooks_.visualIOOn,
              p_.snapshots,
              p_.recorder,
              p_.viewers,

@@ -97,6 +97,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
         std::function<int()> currentQuality;    // on the library's thread
+        std::function<bool()> visualIOOn;       // on the library's thread
         std::function<void()> afterDisconnect;  // the stream switches and menus start over
         // While the control link is still up: the dialogs that act on this server end, and what
         // they hold is given back to it, not to the next server.
