@@ -254,6 +254,7 @@ COmbrixCtrl::COmbrixCtrl()
                      const bool deviceMode = IsDeviceMode();
                      if (deviceMode) deviceQueries_.QueryServerIndex();
                      masks_.OnLoggedIn(deviceMode);
+                     deviceSettings_.ReadSettingsBlockAtLogin();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
