@@ -692,7 +692,11 @@ LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
 
 LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
     const LRESULT result = link_.OnLoginOk(wp, lp);
-    if (!closing_ && IsLoggedIn()) visual_.OnLogin();
+    if (!closing_ && IsLoggedIn()) {
+        // A device's viewer gets its I/O status before the region table.
+        if (IsDeviceMode()) io_.PassToViewer();
+        visual_.OnLogin();
+    }
     return result;
 }
 
