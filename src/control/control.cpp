@@ -215,6 +215,7 @@ COmbrixCtrl::COmbrixCtrl()
                  },
              .resizeControl = [this](int width, int height) { RequestSize(width, height); },
              .currentQuality = [this] { return streams_.CurrentQuality(); },
+             .visualIOOn = [this] { return visual_.IsOn(); },
              .afterDisconnect =
                  [this] {
                      streams_.ResetStream();
@@ -237,10 +238,13 @@ COmbrixCtrl::COmbrixCtrl()
                      // the stops the front ends' releases made, and they are sent at once.
                      ptzLocal_.Release();
                  },
-             .everySecond =
+             .keepAlive =
                  [this] {
                      ptz_.PTZKeepAlive();
                      io_.EverySecond();
+                 },
+             .everySecond =
+                 [this] {
                      alarmNotifier_.EverySecond();
                      serverEvents_.EverySecond();
                  },
@@ -250,6 +254,7 @@ COmbrixCtrl::COmbrixCtrl()
                      const bool deviceMode = IsDeviceMode();
                      if (deviceMode) deviceQueries_.QueryServerIndex();
                      masks_.OnLoggedIn(deviceMode);
+                     deviceSettings_.ReadSettingsBlockAtLogin();
                  },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
@@ -257,7 +262,8 @@ COmbrixCtrl::COmbrixCtrl()
               .window = [this] { return Hwnd(); },
               .cameraNameShown = [this] { return videoOptions_.CameraNameShown(); },
               .directDraw = [this] { return videoOptions_.DirectDrawEnabled(); },
-              .recording = [this] { return recorder_.IsFileSave(); }},
+              .recording = [this] { return recorder_.IsFileSave(); },
+              .displayMode = [this] { return viewers_.Mode(); }},
              linkView_, serverInfo_, commandUpdates_, commands_),
       multiplexer_(
           {.client = client_,
@@ -337,6 +343,9 @@ COmbrixCtrl::COmbrixCtrl()
     commands_.Add(core::kSave, [this](UINT) { recorder_.SaveX(); });
     commands_.Add(core::kRecordSaveAs, [this](UINT) { recorder_.SaveAs(); });
     commands_.Add(core::kServerList, [this](UINT) { serverList_.OnMenuServerList(); });
+    // The main menu's snapshot, and its change of server: the stream ends, then the list opens.
+    commands_.Add(core::kSnapshot, [this](UINT) { snapshots_.SnapShotX(); });
+    commands_.Add(core::kChangeServer, [this](UINT) { serverList_.OnMenuServerList(); });
     commands_.Add(core::kMulticastSend, [this](UINT) { multicast_.OnMenuSend(); });
     commands_.Add(core::kMulticastReceive, [this](UINT) { multicast_.OnMenuReceive(); });
     commands_.Add(core::kMulticastTest, [this](UINT) { multicast_.OnMenuTest(); });
@@ -684,7 +693,11 @@ LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
 
 LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
     const LRESULT result = link_.OnLoginOk(wp, lp);
-    if (!closing_ && IsLoggedIn()) visual_.OnLogin();
+    if (!closing_ && IsLoggedIn()) {
+        // A device's viewer gets its I/O status before the region table.
+        if (IsDeviceMode()) io_.PassToViewer();
+        visual_.OnLogin();
+    }
     return result;
 }
 

@@ -543,6 +543,11 @@ class COmbrixCtrl final : public win::ax::Control,
                           .loggedIn = [this] { return IsLoggedIn(); },
                           .playing = [this] { return IsPlaying(); },
                           .serverClosed = [this] { return connectionStatus_.Code() == core::StatusCode::ServerClosed; },
+                          .noPicture =
+                              [this] {
+                                  const core::StatusCode code = connectionStatus_.Code();
+                                  return code == core::StatusCode::VideoLost || code == core::StatusCode::CameraOff;
+                              },
                           .deviceMode = [this] { return IsDeviceMode(); },
                           .serverVersion = [this] { return link_.State().serverVersion.load(); },
                           .hasIORight = [this] { return queries_.HasRightBit12(); },

@@ -228,6 +228,9 @@ class IOControl {
     // WM_OCX_IO_STATUS: the events of the records waiting, oldest first.
     LRESULT OnMsgIOStatus(WPARAM, LPARAM);
 
+    // The I/O status of each module to the viewer, in its display modes: at a device's login,
+    // and when the viewer takes the outputs.
+    void PassToViewer();
     // What the records left, for the dialogs, the panel and the stream options.
     std::array<uint16_t, kMaxModules> OutputStates();
     ViewerIOStatus ViewerStatus(int module);
@@ -262,7 +265,6 @@ class IOControl {
     struct Waiting;
     void PostForWaiting(Waiting& queue) noexcept;
     void Take(const streamclient::IOStatusRecord& record);
-    void PassToViewer();
     void FireEvents(const streamclient::IOStatusRecord& record);
     void FirePins(core::EventId id, int modules, const uint16_t* words);
     template <typename Read>

@@ -13,7 +13,7 @@ bool IOMenuItemEnabled(UINT id, const IOMenuFacts& facts) noexcept {
         case core::kIOControl:
             return facts.playing && !facts.serverClosed;
         case core::kVisualIO:
-            return facts.playing && !facts.serverClosed && facts.visualIO;
+            return facts.playing && !facts.serverClosed && !facts.noPicture && facts.visualIO;
         default:
             return false;
     }
@@ -61,6 +61,7 @@ void IOFront::Register(win::CommandUpdates& updates, win::CommandRoutes& routes)
 IOMenuFacts IOFront::Facts() {
     return {.playing = p_.playing(),
             .serverClosed = p_.serverClosed(),
+            .noPicture = p_.noPicture && p_.noPicture(),
             .visualIO = p_.visualIOAvailable && p_.visualIOAvailable()};
 }
 

@@ -32,6 +32,7 @@ namespace io {
 struct IOMenuFacts {
     bool playing = false;
     bool serverClosed = false;  // the status line says the server closed the connection
+    bool noPicture = false;     // the video is lost or the camera is off
     bool visualIO = false;      // the current camera has visual I/O
 };
 // Whether item 241 (the dialog) or 2217 (visual I/O) is enabled; false for other items.
@@ -46,6 +47,7 @@ class IOFront {
         std::function<bool()> loggedIn;
         std::function<bool()> playing;
         std::function<bool()> serverClosed;
+        std::function<bool()> noPicture;
         std::function<bool()> deviceMode;
         std::function<int32_t()> serverVersion;
         std::function<bool()> hasIORight;

@@ -174,7 +174,7 @@ void WebCallBack::OnStatus(int code) noexcept {
                 RemoteConfigVideo(false);
                 ResetRates();
                 Post(m::WM_OCX_VIDEO_LOST);
-                Post(m::WM_OCX_VISUAL_IO_OFF);
+                if (!(p_.visualIOOn && p_.visualIOOn())) Post(m::WM_OCX_VISUAL_IO_OFF);
                 break;
             case C::StreamStoppedByServer:
                 p_.status.Set(S::CameraOff);

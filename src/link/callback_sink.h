@@ -85,6 +85,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         const win::UniqueHandle& streamStopped;  // set when a stream has stopped
         // The quality last asked for, 0 (best) to 2; read on the library's thread.
         std::function<int()> currentQuality;
+        // Whether visual I/O is on, which a loss of video leaves on; read on the library's thread.
+        std::function<bool()> visualIOOn;
         // File snapshots and the frames grabbed for OnGetPicture; none in tests that need neither.
         media::FrameSnapshots* snapshots = nullptr;
         // The local recording; none in tests that do not record.

@@ -47,8 +47,8 @@ constexpr MenuEntry kZoomEntries[] = {
 constexpr UINT kRuledItems[] = {core::kServerList,   core::kAlarmNotify,  core::kStreamSettings,
                                 core::kRemoteConfig, core::kImageEnhance, core::kShowCameraName};
 
-// Items whose commands these menus carry out.
-constexpr UINT kRoutedItems[] = {core::kPlay,        core::kStop,           core::kCameraMenu, core::kChangeServer,
+// Items whose commands these menus carry out; the snapshot and the server list take their own.
+constexpr UINT kRoutedItems[] = {core::kPlay,        core::kStop,           core::kCameraMenu,
                                  core::kQualityMenu, core::kMainFullScreen, core::kFullScreen};
 
 constexpr UINT kTrackFlags = TPM_LEFTALIGN | TPM_RIGHTBUTTON;
@@ -203,7 +203,6 @@ bool ControlMenus::OnCommand(UINT id) {
             Run(actions_.connect);
             return true;
         case core::kStop:
-        case core::kChangeServer:
             Run(actions_.disconnect);
             return true;
         case core::kCameraMenu:
@@ -264,7 +263,7 @@ MenuFacts ControlMenus::Facts() const {
     facts.secondList = now.list == core::CameraList::Second;
     facts.cameraNameShown = setup_.cameraNameShown && setup_.cameraNameShown();
     facts.recording = setup_.recording && setup_.recording();
-    // The viewer display modes add their facts when they are built.
+    facts.displayMode = setup_.displayMode ? setup_.displayMode() : 0;
     return facts;
 }
 

@@ -45,6 +45,8 @@ class ControlMenus final : public core::MenuMarks {
         std::function<bool()> directDraw;
         // A local recording runs: the server list waits for its end.
         std::function<bool()> recording;
+        // The display mode, which the viewer objects own (0, the own display, when not given).
+        std::function<int32_t()> displayMode;
     };
 
     // Registers the update rules of the option menu and the commands of these menus.

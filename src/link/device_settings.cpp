@@ -280,6 +280,11 @@ bool DeviceSettings::ExchangeSettingsBlock(int32_t set, void* buffer) {
     return set == 0 ? GetSettingsBlock536(buffer) : SetSettingsBlock536(buffer);
 }
 
+void DeviceSettings::ReadSettingsBlockAtLogin() {
+    ViewerSettingsBlock block{};
+    GetSettingsBlock536(&block);
+}
+
 // ---- RS-485 ----
 
 int32_t DeviceSettings::SendToRS485(int32_t index, const std::wstring& data, int32_t port, int32_t) {

@@ -100,6 +100,9 @@ class DeviceSettings {
     bool SetSettingsBlock536(const void* block);
     // The viewer's exchange: `set` 0 reads the block into `buffer`, otherwise uploads it.
     bool ExchangeSettingsBlock(int32_t set, void* buffer);
+    // At each login, on the library's thread: the block of the camera the login starts on is read,
+    // as every login has asked the server for it. The viewer reads its own copy when it needs one.
+    void ReadSettingsBlockAtLogin();
 
     // Hex pairs for RS-485 port `port` (a last odd digit dropped): the byte count, or -1 for an
     // empty or too long text, another character, or a send that failed.

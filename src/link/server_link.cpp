@@ -75,6 +75,7 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              p_.statusLineNotice,
              p_.streamStopped,
              hooks_.currentQuality,
+             hooks_.visualIOOn,
              p_.snapshots,
              p_.recorder,
              p_.viewers,
@@ -452,6 +453,7 @@ int32_t ServerLink::GetSVRType() {
 void ServerLink::OnTimer() {
     if (p_.closing) return;
     if (connectingNotice_.Tick(p_.status.Code())) p_.status.Signal();
+    if (hooks_.keepAlive) hooks_.keepAlive();
 
     const core::PropertyValues& properties = p_.properties.Values();
     int32_t retryInterval = properties.retryInterval;

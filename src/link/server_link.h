@@ -97,6 +97,7 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void()> hideCameraTip;
         std::function<void(int, int)> resizeControl;
         std::function<int()> currentQuality;    // on the library's thread
+        std::function<bool()> visualIOOn;       // on the library's thread
         std::function<void()> afterDisconnect;  // the stream switches and menus start over
         // While the control link is still up: the dialogs that act on this server end, and what
         // they hold is given back to it, not to the next server.
@@ -104,7 +105,10 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         // Between the end of the control link and the stream's: the PTZ holds let go of, their
         // release sent over the stream link.
         std::function<void()> releasePTZ;
-        std::function<void()> everySecond;        // the other features' share of the one-second timer
+        // The other features' share of the one-second timer: the keep-alives of what the control
+        // holds, before the watchdog and the guest limit may disconnect; the rest after them.
+        std::function<void()> keepAlive;
+        std::function<void()> everySecond;
         std::function<void()> controlLinkOpened;  // server mode: the control link's index is known
         // After each login, on the library's thread: the stored blocks a feature reads from a device.
         std::function<void()> loggedIn;

@@ -103,8 +103,10 @@ std::vector<std::wstring> Table::Mismatches(ITypeInfo* info) const {
     std::vector<const Entry*> seen;
     ForEachMember(
         info, [&](DISPID, std::wstring_view name, bool isProperty, VARTYPE result, const std::vector<VARTYPE>& args) {
+            bool bound = false;
             for (const Entry& e : entries_) {
                 if (!SameName(e.name, std::wstring(name).c_str())) continue;
+                bound = true;
                 seen.push_back(&e);
                 if (isProperty != (e.put != nullptr))
                     out.push_back(std::wstring(name) + L": method and property mixed up");
@@ -118,6 +120,8 @@ std::vector<std::wstring> Table::Mismatches(ITypeInfo* info) const {
                     if (Normalise(args[i]) != Normalise(e.args[i]))
                         out.push_back(std::wstring(name) + L": argument " + std::to_wstring(i + 1) + L" type differs");
             }
+            // A member without an entry would answer E_NOTIMPL.
+            if (!bound) out.push_back(std::wstring(name) + L": not bound");
         });
     for (const Entry& e : entries_) {
         auto n = std::count(seen.begin(), seen.end(), &e);

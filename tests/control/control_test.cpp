@@ -325,7 +325,7 @@ TEST_F(ControlTest, ArgumentsAreCoercedAsScriptsPassThem) {
     EXPECT_EQ(Get(control.Get(), L"DefaultCam"), L"I2:1");
 }
 
-TEST_F(ControlTest, TheTrivialMethodsAnswerAndUnbuiltOnesAreNotImplemented) {
+TEST_F(ControlTest, TheTrivialMethodsAnswer) {
     auto control = NewControl();
     const struct {
         const wchar_t* name;
@@ -411,7 +411,7 @@ TEST_F(ControlTest, APageThatNamesTheNetworkInLowerCaseGetsItUpperCased) {
 }
 
 // Every entry of the table is a member of the type library, with the same argument and result
-// types, and no member is bound twice.
+// types, every member has an entry, and no member is bound twice.
 TEST(DispatchTable, AgreesWithTheTypeLibrary) {
     std::wstring path(MAX_PATH, L'\0');
     path.resize(::GetModuleFileNameW(win::ThisModule(), path.data(), MAX_PATH));

@@ -94,11 +94,16 @@ TEST(IOConfigRules, AGroupIsCheckedUncheckedOrPartlyByItsPins) {
     EXPECT_EQ(GroupCheck(0, 4), Check::Unchecked);
 }
 
-TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOIsNotOffered) {
+TEST(IOMenuRules, TheDialogItemNeedsPlayAndAServerStillThereVisualIOAPictureToo) {
     EXPECT_TRUE(IOMenuItemEnabled(241, {.playing = true, .serverClosed = false}));
     EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = false, .serverClosed = false}));
     EXPECT_FALSE(IOMenuItemEnabled(241, {.playing = true, .serverClosed = true}));
+    EXPECT_TRUE(IOMenuItemEnabled(241, {.playing = true, .noPicture = true}));
     EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .serverClosed = false}));
+    EXPECT_TRUE(IOMenuItemEnabled(2217, {.playing = true, .visualIO = true}));
+    EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .noPicture = true, .visualIO = true}));
+    EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = true, .serverClosed = true, .visualIO = true}));
+    EXPECT_FALSE(IOMenuItemEnabled(2217, {.playing = false, .visualIO = true}));
 }
 
 // The force button's reports, as the dialog would read them from its queue: 'D' down, 'U' up. A

@@ -59,9 +59,11 @@ class SinkTest : public testing::Test {
     core::AlarmNotice notice;
     test::RecordingClient client;
     int quality = 1;  // what the stream switching last asked for
+    bool visualIOOn = false;
     test::AudioParts audio{serverInfo, connection, frames};
     link::WebCallBack sink{{state, status, serverInfo, host, connection, poster, relay, frames, rates, audio.channel,
-                            imageSize, videoFormat, notice, streamStopped, [this] { return quality; }}};
+                            imageSize, videoFormat, notice, streamStopped, [this] { return quality; },
+                            [this] { return visualIOOn; }}};
 };
 
 // The translation of client statuses: the status stored, whether the notice thread is woken, and
@@ -125,6 +127,14 @@ TEST_F(SinkTest, TranslatesClientStatusesIntoStatusCodesAndMessages) {
         EXPECT_EQ(IsSet(statusEvent.Get()), t.shown);
         EXPECT_EQ(posts, t.posts);
     }
+}
+
+// Visual I/O that is on outlives a loss of video; the server's end turns it off all the same.
+TEST_F(SinkTest, VisualIOThatIsOnStaysOnWhenTheVideoIsLost) {
+    visualIOOn = true;
+    EXPECT_EQ(Report(ClientStatus::VideoLost), (std::vector<PrivateMessage>{WM_OCX_VIDEO_LOST}));
+    const std::vector<PrivateMessage> closed = Report(ClientStatus::ServerClosed);
+    EXPECT_EQ(std::count(closed.begin(), closed.end(), WM_OCX_VISUAL_IO_OFF), 2);
 }
 
 TEST_F(SinkTest, FailuresWhileStoppingOnlySayTheServerCantBeReached) {

@@ -97,6 +97,18 @@ TEST_F(Menus, CreationBuildsEachMenu) {
     EXPECT_STREQ(text, L"IDS_FULLSCREEN");  // the fixture's texts are their keys
 }
 
+// In the display mode that shows the camera names the item is offered even without a stream.
+TEST_F(Menus, TheCameraNameItemIsOfferedInItsDisplayModeAlone) {
+    displayMode = 10;
+    owner.EndNextPopup();
+    menus.ShowSYSMenu();
+    EXPECT_TRUE(menus.OptionMenu()->IsEnabled(186));
+    displayMode = 0;
+    owner.EndNextPopup();
+    menus.ShowSYSMenu();
+    EXPECT_FALSE(menus.OptionMenu()->IsEnabled(186));
+}
+
 TEST_F(Menus, BeforeLoginTheCameraAndZoomMenusStayClosed) {
     EXPECT_FALSE(menus.ShowCamMenuX());
     EXPECT_TRUE(menus.ShowZoomMenu());
@@ -222,7 +234,8 @@ TEST_F(Menus, CommandsPostOrRunTheirWork) {
     EXPECT_TRUE(menus.OnCommand(3001));  // its action is not set: nothing happens
     EXPECT_FALSE(menus.OnCommand(64501));
     EXPECT_FALSE(menus.OnCommand(65011));
-    EXPECT_FALSE(menus.OnCommand(3002));
+    EXPECT_FALSE(menus.OnCommand(3002));  // the snapshot's own
+    EXPECT_FALSE(menus.OnCommand(3004));  // the server list's own
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(fullScreens, 2);
     Set(141, 4);

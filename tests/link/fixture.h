@@ -85,7 +85,8 @@ class LinkFixture : public ::testing::Test {
           view(state, status, connection),
           menus({.text = [](std::wstring_view key) { return std::wstring(key); },
                  .window = [this] { return window; },
-                 .cameraNameShown = [this] { return cameraNameSwitch; }},
+                 .cameraNameShown = [this] { return cameraNameSwitch; },
+                 .displayMode = [this] { return displayMode; }},
                 view, serverInfo, updates, routes),
           host(this),
           commands({.client = client,
@@ -142,6 +143,7 @@ class LinkFixture : public ::testing::Test {
     win::CommandRoutes routes;
     HWND window = nullptr;
     bool cameraNameSwitch = false;  // the video options' camera-name switch
+    int32_t displayMode = 0;        // the viewer objects' display mode
     link::ControlMenus menus;
     link::HostCallback host;
     link::CaptureFiles captures;

@@ -140,11 +140,21 @@ class LinkTest : public testing::Test {
     media::VideoFormat videoFormat;
     std::atomic<bool> closing{false};
     std::function<bool()> logIn;  // the login dialog
+    // The features' shares of the one-second timer.
+    std::function<void()> keepAlive, everySecond;
     test::AudioParts audio{serverInfo, connection, frames};
     link::ServerLink link{{client,    install,     connection,  properties,    status,   serverInfo, host,
                            poster,    events,      lines,       notice,        frames,   rates,      audio.channel,
                            imageSize, videoFormat, statusEvent, streamStopped, ptzReset, ptzWake,    closing},
-                          {.logIn = [this] { return logIn && logIn(); }}};
+                          {.keepAlive =
+                               [this] {
+                                   if (keepAlive) keepAlive();
+                               },
+                           .everySecond =
+                               [this] {
+                                   if (everySecond) everySecond();
+                               },
+                           .logIn = [this] { return logIn && logIn(); }}};
     LinkWindow window{link};
 };
 
@@ -384,6 +394,23 @@ TEST_F(LinkTest, TheWatchdogReconnectsAStalledStream) {
     EXPECT_EQ(Count("Disconnect"), 1u);
     EXPECT_EQ(Count("Connect"), 1u);
     EXPECT_EQ(status.Code(), StatusCode::Reconnecting);
+}
+
+// What the control holds is kept alive before the watchdog may drop the stream, in the same
+// tick; the other periodic work comes after it.
+TEST_F(LinkTest, TheKeepAlivesComeBeforeTheWatchdogsDisconnectAndTheRestAfterIt) {
+    AllowConnect();
+    properties.Put<&PropertyValues::retryInterval>(20);
+    status.Set(StatusCode::NewFrame, 0);
+    keepAlive = [&] { fake.calls.push_back("keepAlive"); };
+    everySecond = [&] { fake.calls.push_back("everySecond"); };
+    for (int i = 0; i < 20 && Count("Disconnect") == 0; ++i) {
+        fake.calls.clear();
+        link.OnTimer();
+    }
+    ASSERT_EQ(Count("Disconnect"), 1u);
+    EXPECT_EQ(fake.calls.front(), "keepAlive");
+    EXPECT_EQ(fake.calls.back(), "everySecond");
 }
 
 TEST_F(LinkTest, TheGuestLimitCountsDownThroughTheTimer) {

@@ -453,5 +453,22 @@ TEST_F(DeviceSettingsTest, TheRightsTheServerGrantsDecideWhatIsSent) {
     EXPECT_TRUE(server->Devices().Saved(CommandId::NetworkSettings).empty());
 }
 
+// Each login reads the viewer's settings block of the camera it starts on, once.
+TEST_F(DeviceSettingsTest, ALoginReadsTheViewersSettingsBlock) {
+    Start();
+    const std::string read =
+        "command " + std::to_string(static_cast<int>(CommandId::SettingsBlock)) + " camera 0 param 0";
+    auto reads = [&] {
+        const std::vector<std::string> heard = Lines();
+        return std::count(heard.begin(), heard.end(), read);
+    };
+    Play();
+    EXPECT_EQ(reads(), 1) << Describe(L"Connect", Lines());
+    ASSERT_EQ(Call(*control, L"Disconnect"), -1);
+    recorder.heard.clear();
+    Play();
+    EXPECT_EQ(reads(), 2) << Describe(L"Connect", Lines());
+}
+
 }  // namespace
 }  // namespace systemtest

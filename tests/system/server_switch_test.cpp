@@ -103,6 +103,29 @@ TEST_F(ServerSwitchTest, TheListSwitchesToANewServerAndLaterToTheSavedOne) {
     EXPECT_EQ(page->Close(), 0u);
 }
 
+// The main menu's Change Server ends the stream and opens the list, as the option menu's item does.
+TEST_F(ServerSwitchTest, TheMainMenusChangeServerStopsTheStreamAndOpensTheList) {
+    auto server = StartServer();
+    Recorder recorder;
+    auto page = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
+    ASSERT_EQ(Call(*page, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+    bool listShown = false;
+    {
+        Script drive([&] {
+            HWND dialog = ::FindWindowW(L"#32770", L"Change Server");
+            if (!dialog) return false;
+            listShown = true;
+            ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+            return true;
+        });
+        ::SendMessageW(page->ControlWindow(), WM_COMMAND, 3004, 0);
+    }
+    EXPECT_TRUE(listShown) << "no server list";
+    EXPECT_TRUE(Pump(5000, [&] { return recorder.Has(L"OnDisconnect"); })) << "the stream went on";
+    EXPECT_EQ(page->Close(), 0u);
+}
+
 }  // namespace
 
 }  // namespace systemtest

@@ -238,6 +238,27 @@ TEST_F(SnapshotTest, TheDialogSavesJpegForAnyCaseOfJpgAndBmpOtherwise) {
     EXPECT_EQ(container->Close(), 0u);
 }
 
+// The main menu's Snapshot opens the same dialog as SnapShotX.
+TEST_F(SnapshotTest, TheMainMenusSnapshotOpensTheDialog) {
+    Recorder recorder;
+    auto container = Play(recorder);
+    ASSERT_TRUE(Pump(10000, [&] { return Call(*container, L"IsPlay") == -1; }));
+    Pump(1500);  // a picture on the screen
+    bool shown = false;
+    {
+        Script script([&] {
+            HWND snapshot = FindDialog([](HWND h) { return ::GetDlgItem(h, kPicture) && ::GetDlgItem(h, kSave); });
+            if (!snapshot) return false;
+            shown = true;
+            ::PostMessageW(snapshot, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        ::SendMessageW(container->ControlWindow(), WM_COMMAND, 3002, 0);
+    }
+    EXPECT_TRUE(shown) << "no snapshot dialog";
+    EXPECT_EQ(container->Close(), 0u);
+}
+
 TEST_F(SnapshotTest, GrabbedFramesReachThePageAsPictures) {
     PictureRecorder recorder;
     auto container = Play(recorder);
