@@ -76,7 +76,7 @@ void WireSeeds(const fs::path& dir) {
                wire::Frame(wire::Proof{}),
                wire::Frame(wire::LoginResult{})}));
     Save(dir, "description", Join({{0x3F}, wire::Encode(description)}));
-    Save(dir, "session",
+    Save(dir, "commands",
          Join({{0x47},
                wire::Frame(description),
                wire::Frame(request),
