@@ -1,6 +1,7 @@
 #include "avi_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace avi {
@@ -149,7 +150,7 @@ std::vector<std::uint8_t> AviFile::Headers(Sizes sizes) const {
     const std::size_t hdrl = b.OpenList(kList, FourCC('h', 'd', 'r', 'l'));
 
     MainHeader main{};
-    main.microSecondsPerFrame = static_cast<std::uint32_t>(1000000.0 * video_.scale / video_.rate + 0.5);
+    main.microSecondsPerFrame = static_cast<std::uint32_t>(std::lround(1000000.0 * video_.scale / video_.rate));
     main.maxBytesPerSecond = seconds > 0 ? Clamp32(static_cast<std::uint64_t>(payload / seconds)) : 0;
     main.flags = indexed ? kHasIndex | kInterleaved | kTrustChunkType : kInterleaved;
     main.totalFrames = videoSlots_;
@@ -246,7 +247,8 @@ bool AviFile::Begin() noexcept {
 }
 
 std::uint64_t AviFile::FinishedSize(std::size_t chunks, std::size_t payload) const noexcept {
-    return end_ + 8 * chunks + payload + chunks + 8 + (index_.size() + chunks) * sizeof(IndexEntry);
+    return end_ + std::uint64_t{8} * chunks + payload + chunks + 8 +
+           std::uint64_t{index_.size() + chunks} * sizeof(IndexEntry);
 }
 
 bool AviFile::Append(std::span<const Chunk> chunks) noexcept {

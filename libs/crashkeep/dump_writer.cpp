@@ -83,7 +83,7 @@ std::shared_ptr<DumpWriter> DumpWriter::Start() noexcept {
             ::FreeLibrary(start->self);
             return nullptr;
         }
-        start.release();  // the thread's own now
+        (void)start.release();  // the thread's own now
         writer->threadId_ = threadId;
         return writer;
     } catch (...) {

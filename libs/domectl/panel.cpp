@@ -287,6 +287,7 @@ void Panel::MakeChildren() {
     for (const TextItem& word : kWordButtons)
         addTip(child(WC_BUTTONW, word.text, WS_TABSTOP | BS_PUSHBUTTON, word.id), word.tip);
 
+    // NOLINTNEXTLINE(misc-redundant-expression): TBS_HORZ and TBS_BOTTOM are both 0, named for the reader
     HWND speed = child(TRACKBAR_CLASSW, nullptr, WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, kItemSpeed);
     ::SendMessageW(speed, TBM_SETRANGE, TRUE, MAKELPARAM(kMinSpeed, kMaxSpeed));
     ::SendMessageW(speed, TBM_SETPAGESIZE, 0, 1);

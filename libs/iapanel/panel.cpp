@@ -144,7 +144,7 @@ PanelModel CopyInfo(const PanelInfoBlock& block) {
     return info;
 }
 
-Panel::Panel(std::shared_ptr<const PanelModel> info, int camera, void* object)
+Panel::Panel(const std::shared_ptr<const PanelModel>& info, int camera, void* object)
     : info_(*info), camera_(camera), object_(object) {}
 
 Panel::~Panel() = default;

@@ -53,7 +53,7 @@ enum class Mode { Editor, VisualIO, VisualPTZ };
 
 class Panel final : public win::Window, public std::enable_shared_from_this<Panel> {
   public:
-    Panel(std::shared_ptr<const PanelModel> info, int camera, void* object);
+    Panel(const std::shared_ptr<const PanelModel>& info, int camera, void* object);
     ~Panel() override;
 
     void SetObject(void* object) noexcept { object_ = object; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/info_code.h"
 
@@ -138,7 +139,7 @@ namespace {
 
 template <typename Config>
 void CutVisualIO(Config& config) noexcept {
-    constexpr int cameras = static_cast<int>(sizeof(Config::count) / sizeof(Config::count[0]));
+    constexpr int cameras = static_cast<int>(std::extent_v<decltype(Config::count)>);
     if constexpr (cameras < 32) config.cameraMask &= (1u << cameras) - 1;
     for (std::int32_t& count : config.count)
         count = std::clamp(count, 0, kVisualIORegions);

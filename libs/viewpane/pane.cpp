@@ -1084,6 +1084,7 @@ void Pane::DrawChannel(HDC dc, const RECT& cell, const Channel& channel, const s
     }
     win::SelectedObject font(dc, font_.Get());
     RECT inner{cell.left + 6, cell.top + 4, cell.right - 6, cell.bottom - 4};
+    // NOLINTNEXTLINE(misc-redundant-expression): DT_LEFT and DT_TOP are both 0, named for the reader
     if (!name.empty()) ShadowText(dc, name, inner, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, kBarText);
     if (showTime && channel.live)
         ShadowText(dc, TimeText(channel.time), inner, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, kBarText);
@@ -1121,7 +1122,8 @@ void Pane::DrawPictures(HDC dc, const RECT& target, bool fullScreen) {
                                DT_SINGLELINE | DT_CENTER | DT_TOP | DT_END_ELLIPSIS, RGB(110, 110, 120));
                 if (!name.empty())
                     ShadowText(dc, name, {inset.left + 6, inset.top + 4, inset.right - 6, inset.bottom},
-                               DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS, kBarText);
+                               DT_SINGLELINE | DT_LEFT | DT_TOP | DT_END_ELLIPSIS,  // NOLINT(misc-redundant-expression)
+                               kBarText);
                 if (state->selected == channel) Frame(dc, inset, kSelected, 2);
                 continue;
             }

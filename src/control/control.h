@@ -19,7 +19,6 @@
 #include "core/connection_status.h"
 #include "core/crash_dump.h"
 #include "core/events.h"
-#include "core/message_box.h"
 #include "core/installation.h"
 #include "core/message_box.h"
 #include "core/poster.h"

@@ -1,5 +1,7 @@
 #include "login/shared_login_waiter.h"
 
+#include <utility>
+
 #include "core/shared_login.h"
 
 namespace login {
@@ -13,7 +15,8 @@ void AdoptAccount(core::ControlProperties& properties, win::Guarded<core::Connec
     settings->loggedIn = true;
 }
 
-SharedLoginWaiter::SharedLoginWaiter(Parts parts) : p_(parts), stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+SharedLoginWaiter::SharedLoginWaiter(Parts parts)
+    : p_(std::move(parts)), stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 void SharedLoginWaiter::Start() {
     started_ = true;

@@ -169,7 +169,7 @@ bool Snapshots::SnapShotToFile(const std::wstring& path) {
         const std::string ansi = win::ToAnsi(path);
         if (ansi.empty() || ansi.size() >= sizeof buffer || win::FromAnsi(ansi) != path) return false;
         if (!p_.status.IsSessionUsable()) return false;
-        std::memcpy(buffer, ansi.data(), ansi.size());
+        std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
         viewer_->Tell(viewpane::VI_SNAPSHOT, 1, buffer);
         return true;
     }

@@ -30,6 +30,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 static_assert(sizeof(void*) == 4, "the viewer library's interface is laid out for 32-bit code");

@@ -246,7 +246,7 @@ void LocalRoute::LoadLocalPTZCaps() noexcept {
             for (size_t i = 0; i < count; ++i) {
                 char* entry = ptz->tours->names + i * streamclient::kTourNameBytes;
                 const size_t n = std::min(names[i].size(), streamclient::kTourNameBytes - 1);
-                std::memcpy(entry, names[i].data(), n);
+                std::memcpy(entry, names[i].data(), n);  // NOLINT(bugprone-not-null-terminated-result): ended below
                 std::memset(entry + n, 0, streamclient::kTourNameBytes - n);
             }
             ptz->tours->count = static_cast<uint32_t>(count);

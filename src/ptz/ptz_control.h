@@ -163,6 +163,7 @@ class CPTZControl {
     // The library's entry points this host calls; the optional ones may be null.
     struct Library {
         win::UniqueModule module;
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the member's name, not an expression
 #define OMBRIX_DOME_POINTER(name, required) decltype(&domesetup::DomeSetup_##name) name = nullptr;
         OMBRIX_DOME_ENTRIES(OMBRIX_DOME_POINTER)
 #undef OMBRIX_DOME_POINTER

@@ -24,6 +24,8 @@ struct Entry {
     const char* name;
     Fn* slot;
 };
+template <typename Fn>
+Entry(const char*, Fn*) -> Entry<Fn>;  // spelled out for compilers that deduce no aggregate's arguments
 
 class Library {
   public:
@@ -50,7 +52,9 @@ class Library {
     // the result is false.
     template <typename... Fn>
     bool Require(Entry<Fn>... entries) noexcept {
-        const bool all = (Resolve(entries) & ...);  // no short cut: every missing name is reported
+        // No short cut: every missing name is reported.
+        // NOLINTNEXTLINE(clang-diagnostic-bitwise-instead-of-logical)
+        const bool all = (Resolve(entries) & ...);
         if (!all) {
             ((*entries.slot = nullptr), ...);
             Free();

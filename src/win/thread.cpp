@@ -56,10 +56,16 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
         if (start->module) ::FreeLibrary(start->module);
         return false;
     }
-    start.release();  // the thread owns it now
     handle_.Reset(h);
+    if (::ResumeThread(h) == static_cast<DWORD>(-1)) {
+        // It never ran, so it holds nothing: end it rather than leave a thread no join would see finish.
+        ::TerminateThread(h, 0);
+        handle_.Reset();
+        if (start->module) ::FreeLibrary(start->module);
+        return false;
+    }
+    (void)start.release();  // the thread owns it now
     id_ = id;
-    ::ResumeThread(h);
     return true;
 }
 

@@ -73,8 +73,8 @@ void DrawPicture(std::vector<std::uint8_t>& pixels, int width, int height, int t
     static constexpr std::uint8_t kBars[][3] = {{192, 192, 192}, {0, 192, 192}, {192, 192, 0}, {0, 192, 0},
                                                 {192, 0, 192},   {0, 0, 192},   {192, 0, 0},   {40, 40, 40}};
     const double angle = tick * 0.05;
-    const int cx = static_cast<int>(width / 2 + std::cos(angle) * width / 3);
-    const int cy = static_cast<int>(height / 2 + std::sin(angle) * height / 4);
+    const int cx = static_cast<int>(width / 2.0 + std::cos(angle) * width / 3);
+    const int cy = static_cast<int>(height / 2.0 + std::sin(angle) * height / 4);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = pixels.data() + stride * static_cast<std::size_t>(height - 1 - y);
         for (int x = 0; x < width; ++x) {

@@ -77,6 +77,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "no DomeSetup.dll in the PTZ folder\n");
         return 1;
     }
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `fn` names the variable and the entry point
 #define FIND(fn) auto fn = library.Find<decltype(&::fn)>(#fn)
     FIND(DomeSetup_SetIPCAMCallBack);
     FIND(DomeSetup_SetIPCamData);

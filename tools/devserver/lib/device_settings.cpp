@@ -80,7 +80,7 @@ std::optional<wire::ReplyStatus> DeviceSettings::Command(wire::CommandId id, con
     const bool cameraKnown = r.camera >= 0 && r.camera < facts.cameras;
     const auto answer = [](bool yes) { return yes ? ReplyStatus::Ok : ReplyStatus::Failed; };
     std::lock_guard lock(mutex_);
-    const auto save = [&](int camera, std::string line) {
+    const auto save = [&](int camera, const std::string& line) {
         saved_[{static_cast<int>(id), camera}] = r.data;
         print(line);
         return ReplyStatus::Ok;

@@ -192,7 +192,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             ok = n.has_value();
             if (ok) o.rights = *n;
         } else if (name == "--guest-limit") {
-            const auto n = ParseNumber<int>(value, 0, 24 * 3600);
+            const auto n = ParseNumber<int>(value, 0, 24LL * 3600);
             ok = n.has_value();
             if (ok) o.guestLimit = *n;
         } else if (name == "--max-users") {
