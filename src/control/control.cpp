@@ -693,6 +693,11 @@ LRESULT COmbrixCtrl::OnChangeSubCamera(WPARAM wp, LPARAM lp) {
 
 LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
     const LRESULT result = link_.OnLoginOk(wp, lp);
+    if (!closing_) {
+        // A name is looked up now, while the server has just answered by it.
+        const std::wstring address = connection_.Lock()->current.host;
+        *alarmHost_.Lock() = link::ResolveHost(address);
+    }
     if (!closing_ && IsLoggedIn()) {
         // A device's viewer gets its I/O status before the region table.
         if (IsDeviceMode()) io_.PassToViewer();
@@ -709,11 +714,11 @@ LRESULT COmbrixCtrl::OnRefreshCaption(WPARAM, LPARAM) {
 
 void COmbrixCtrl::TakeAlarmSnapshot() {
     if (!alarms_.AutoSnapshot()) return;
-    std::wstring host;
+    std::wstring host = *alarmHost_.Lock();
     int camera = 0;
     {
         auto settings = connection_.Lock();
-        host = settings->serverDisplayName;
+        if (host.empty()) host = settings->serverDisplayName;
         camera = settings->camera;
     }
     const SYSTEMTIME frameTime = *link_.State().lastFrameTime.Lock();

@@ -316,6 +316,9 @@ class COmbrixCtrl final : public win::ax::Control,
     // creation, given back at teardown.
     std::unique_ptr<core::CrashDumpLoader> crashDump_;
     win::Guarded<core::ConnectionSettings> connection_;
+    // The server's address as looked up at the last login: alarm snapshots are filed under it, and
+    // the library's thread that takes them makes no lookup of its own.
+    win::Guarded<std::wstring> alarmHost_;
     core::ControlProperties properties_;
     lang::CLanguage language_;
     const bool rightToLeft_;

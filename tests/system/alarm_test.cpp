@@ -240,6 +240,22 @@ TEST_F(AlarmTest, AnInputAlarmAndAMotionReportNotifyAndTakeSnapshots) {
     EXPECT_EQ(c->Close(), 0u);
 }
 
+TEST_F(AlarmTest, ASnapshotOfAServerNamedByItsHostNameIsFiledUnderItsAddress) {
+    Recorder recorder;
+    auto c = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
+    Put(*c, L"IpAddress", L"localhost");
+    EXPECT_EQ(Call(*c, L"Connect"), -1);
+    ASSERT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); })) << "no OnPlay";
+    ASSERT_EQ(Call(*c, L"SetSnapShotFolder", Text(folder)), -1);
+    EXPECT_EQ(Call(*c, L"AutoSnapShotToFile", {-1}), -1);
+    EXPECT_EQ(Call(*c, L"StartMotionDetect", {-1}), -1);
+    Pump(300);
+    server->Apply(*devserver::ParseIncident("motion 0 on"));
+    ASSERT_TRUE(Pump(5000, [&] { return recorder.Has(L"OnMotion"); }));
+    EXPECT_TRUE(Pump(5000, [&] { return SnapshotsOfToday() >= 1; })) << "no snapshot under 127.0.0.1";
+    EXPECT_EQ(c->Close(), 0u);
+}
+
 TEST_F(AlarmTest, TheSettingsChosenInTheDialogGiveTheNoticeTheSoundAndTheSnapshots) {
     Recorder recorder;
     auto c = Play(recorder);

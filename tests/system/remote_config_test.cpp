@@ -462,6 +462,17 @@ TEST_F(RemoteConfigTest, TheFirmwareOnlyDialogUploadsAnImageWhole) {
     EXPECT_EQ(container->Close(), 0u);
 }
 
+TEST_F(RemoteConfigTest, TheDeviceModeFirmwareTabUploadsAnImageForItsDevice) {
+    Recorder recorder;
+    devserver::Options options;
+    options.deviceMode = true;
+    auto container = Play(recorder, options);
+    // The probe found a plain device, whose images are of product 21334.
+    ASSERT_EQ(Call(*container, L"GetSVRType"), 0);
+    EXPECT_TRUE(UploadFromPage([&] { Call(*container, L"ShowRemoteCfgDlg"); }, 2, 96 * 1024, 21334, false));
+    EXPECT_EQ(container->Close(), 0u);
+}
+
 TEST_F(RemoteConfigTest, ClosingTheDialogDuringAnUploadStopsIt) {
     Recorder recorder;
     auto container = Play(recorder);
