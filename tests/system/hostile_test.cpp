@@ -189,6 +189,37 @@ class PageObject final : public IDispatch {
 
 PageObject pageObject;
 
+// A client site that offers nothing beyond itself, as a bare container's does before activation.
+class BareSite final : public IOleClientSite {
+  public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IOleClientSite) return E_NOINTERFACE;
+        *out = static_cast<IOleClientSite*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs_; }
+    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** out) override {
+        if (out) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetContainer(IOleContainer** out) override {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP ShowObject() override { return S_OK; }
+    STDMETHODIMP OnShowWindow(BOOL) override { return S_OK; }
+    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+    ULONG Refs() const { return refs_; }
+
+  private:
+    std::atomic<ULONG> refs_{0};
+};
+
 // ---- The members, as the type library describes them ----
 
 struct Member {
@@ -654,6 +685,7 @@ class HostileTest : public PageTest {
         const std::vector<Member> members = MembersOf(dispatch);
         ASSERT_GT(members.size(), 200u) << "the type library's members were not read";
         Caller caller(dispatch, state);
+        const int dialogsBefore = guard_->DialogsSeen();
         const Member *setInfo = nullptr, *getInfo = nullptr;
         for (const Member& member : members) {
             caller.Sweep(member);
@@ -664,7 +696,7 @@ class HostileTest : public PageTest {
         ASSERT_TRUE(setInfo && getInfo);
         SweepCodes(caller, *setInfo, *getInfo, between);
         std::printf("%s: %d calls of %zu members, %d dialogs and menus cancelled\n", state.c_str(), caller.Calls(),
-                    members.size(), guard_->DialogsSeen());
+                    members.size(), guard_->DialogsSeen() - dialogsBefore);
     }
 
     // What an untrusted caller must have been refused.
@@ -758,11 +790,21 @@ TEST_F(HostileTest, BeforeTheControlHasAWindowNothingCrashesOrHangs) {
     win::ComPtr<IDispatch> dispatch = control.As<IDispatch>(IID_IDispatch);
     ASSERT_TRUE(dispatch);
 
-    SweepAll(*dispatch.Get(), "before the window");
+    SweepAll(*dispatch.Get(), "before the window, without a site");
 
-    EXPECT_HRESULT_SUCCEEDED(control.As<IOleObject>(IID_IOleObject)->Close(OLECLOSE_NOSAVE));
+    // Again with a site that is never asked to activate the control.
+    BareSite site;
+    win::ComPtr<IOleObject> object = control.As<IOleObject>(IID_IOleObject);
+    ASSERT_TRUE(object);
+    EXPECT_HRESULT_SUCCEEDED(object->SetClientSite(&site));
+    SweepAll(*dispatch.Get(), "before the window, with a site");
+
+    EXPECT_HRESULT_SUCCEEDED(object->Close(OLECLOSE_NOSAVE));
+    EXPECT_HRESULT_SUCCEEDED(object->SetClientSite(nullptr));
+    object.Reset();
     dispatch.Reset();
     EXPECT_EQ(control.Detach()->Release(), 0u);
+    EXPECT_EQ(site.Refs(), 0u) << "the site was kept";
     ExpectNothingWrittenOrStarted();
 }
 
