@@ -630,6 +630,7 @@ class COmbrixCtrl final : public win::ax::Control,
          .viewerIOAlarm = [this] { viewers_.Tell(viewpane::VI_IO_ALARM); },
          .toIODialog = [this](const io::SensorAlarmRecord& record) { ioFront_.OnSensorAlarm(record); },
          .playSound = [this](const std::wstring& path) { PlayAlarmSound(path); },
+         .untrustedCaller = [this] { return IsUntrustedCaller(); },
          .installFolder = installation_.Folders().root}};
     // The alarm notification settings dialog (menu command 164 and ShowAlarmNotifyDlg).
     io::MotionDlg alarmDialog_{{.look = {.text = [this](std::wstring_view key) { return language_.GetString(key); },

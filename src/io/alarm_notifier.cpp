@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/private_messages.h"
+#include "win/file_path.h"
 
 namespace io {
 
@@ -19,13 +20,20 @@ std::wstring Cut(const wchar_t* text, size_t chars) {
 }  // namespace
 
 bool AlarmNotifier::SetCamMotionWavFile(const std::wstring& path, int32_t) {
+    if (!MayPlay(path)) return false;
     *motionSound_.Lock() = path;
     return true;
 }
 
 bool AlarmNotifier::SetIOAlarmWavFile(const std::wstring& path, int32_t) {
+    if (!MayPlay(path)) return false;
     *ioSound_.Lock() = path;
     return true;
+}
+
+bool AlarmNotifier::MayPlay(const std::wstring& path) const {
+    // Empty puts the alert back; anything else from an untrusted page is a plain local wave file.
+    return path.empty() || !p_.untrustedCaller || !p_.untrustedCaller() || win::IsPlainLocalFilePath(path, L".wav");
 }
 
 uint32_t AlarmNotifier::InputAlarmWord(int module) const noexcept {

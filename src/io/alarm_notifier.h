@@ -66,6 +66,9 @@ class AlarmNotifier {
         std::function<void(const SensorAlarmRecord&)> toIODialog;
         // Plays a wave file without waiting for it; a missing file is the platform's to handle.
         std::function<void(const std::wstring& path)> playSound;
+        // The container asked for a control safe for untrusted callers: a sound file the page names
+        // must then be a plain local ".wav" file, never a share or a device.
+        std::function<bool()> untrustedCaller;
         std::wstring installFolder;
         std::function<uint32_t()> tick = [] { return static_cast<uint32_t>(::GetTickCount()); };
         std::function<SYSTEMTIME()> localTime = [] {
@@ -112,6 +115,7 @@ class AlarmNotifier {
     uint32_t InputAlarmWord(int module) const noexcept;
     uint32_t CameraMotionBits() const noexcept { return cameraMotion_; }
     std::wstring SoundPath(WPARAM which);
+    bool MayPlay(const std::wstring& path) const;
 
   private:
     struct Waiting {

@@ -242,6 +242,9 @@ bool Snapshots::AlarmSnapshot(std::wstring_view host, int camera, SYSTEMTIME fra
     if (!IsPictureTime(frameTime)) ::GetLocalTime(&frameTime);
     const auto path = AlarmSnapshotPathFor(Folder(), host, camera, frameTime);
     if (!path) return false;
+    // The folders are made before the file is asked for: for an untrusted page the file's rule
+    // holds for them too, so that no share or device is reached.
+    if (p_.untrustedCaller() && !win::IsPlainLocalFilePath(path->file, kFileExtension)) return false;
     if (!MakeFolder(path->hostFolder) || !MakeFolder(path->cameraFolder) || !MakeFolder(path->dayFolder)) return false;
     return SnapShotToFile(path->file);
 }

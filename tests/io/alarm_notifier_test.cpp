@@ -81,6 +81,7 @@ class AlarmNotifierTest : public ::testing::Test {
                 .viewerIOAlarm = [this] { ++viewerAlarms; },
                 .toIODialog = [this](const io::SensorAlarmRecord& r) { toDialog.push_back(r); },
                 .playSound = [this](const std::wstring& path) { played.push_back(path); },
+                .untrustedCaller = [this] { return untrusted; },
                 .installFolder = L"C:\\Ombrix",
                 .tick = [this] { return now; },
                 .localTime =
@@ -99,7 +100,7 @@ class AlarmNotifierTest : public ::testing::Test {
     Events events;
     std::atomic<bool> closing{false};
     bool inputDevice = true, ioNotification = false, motionNotification = true, queryInputStates = false;
-    bool mainList = true;
+    bool mainList = true, untrusted = false;
     int currentCamera = 1;
     int snapshots = 0, viewerAlarms = 0, second = 7;
     uint32_t now = 1000;
@@ -297,6 +298,22 @@ TEST_F(AlarmNotifierTest, TheSoundPlaysTheChosenFileOrTheAlertOnlyWhenSwitchedOn
     alarms.OnMsgAlarmSound(7, 0);
     EXPECT_EQ(played,
               (std::vector<std::wstring>{L"C:\\Ombrix\\alert.wav", L"D:\\siren.wav", L"C:\\Ombrix\\alert.wav"}));
+}
+
+TEST_F(AlarmNotifierTest, AnUntrustedPageNamesOnlyAPlainLocalWaveFile) {
+    settings.EnableAlertSound(true);
+    untrusted = true;
+    for (const wchar_t* refused : {L"\\\\127.0.0.1\\share\\siren.wav", L"C:\\siren.exe", L"C:\\siren.wav:x",
+                                   L"C:\\CON.wav", L"\\\\.\\C:\\siren.wav"}) {
+        EXPECT_FALSE(alarms.SetCamMotionWavFile(refused, 0)) << refused;
+        EXPECT_FALSE(alarms.SetIOAlarmWavFile(refused, 0)) << refused;
+    }
+    EXPECT_TRUE(alarms.SetIOAlarmWavFile(L"C:\\sounds\\siren.WAV", 0));
+    alarms.OnMsgAlarmSound(0, 0);
+    alarms.OnMsgAlarmSound(1, 0);
+    EXPECT_EQ(played, (std::vector<std::wstring>{L"C:\\Ombrix\\alert.wav", L"C:\\sounds\\siren.WAV"}));
+    // Empty puts the alert back.
+    EXPECT_TRUE(alarms.SetIOAlarmWavFile(L"", 0));
 }
 
 TEST_F(AlarmNotifierTest, RepeatsEveryFiveSecondsWhileTheAlarmsLastAndTheResetEndsThem) {

@@ -203,6 +203,12 @@ TEST_F(SnapshotsTest, AlarmSnapshotMakesItsFoldersAndAsksForTheFile) {
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
     EXPECT_FALSE(snapshots.AlarmSnapshot(L"..", 0, time));
     EXPECT_FALSE(Pending());
+    // A page's share: nothing reached for an untrusted page.
+    untrusted = true;
+    ASSERT_TRUE(snapshots.SetSnapShotFolder(L"\\\\127.0.0.1\\share"));
+    EXPECT_FALSE(snapshots.AlarmSnapshot(L"10.0.0.5", 0, time));
+    EXPECT_FALSE(Pending());
+    ASSERT_TRUE(snapshots.SetSnapShotFolder(folder));
     EXPECT_TRUE(snapshots.AlarmSnapshot(L"10.0.0.5", 0, time));
     const std::wstring day = folder + L"\\10.0.0.5\\Cam01\\0205";
     EXPECT_NE(::GetFileAttributesW(day.c_str()), INVALID_FILE_ATTRIBUTES);
