@@ -67,6 +67,13 @@ def parse_idl(text):
             continue
         if not line or section is None:
             continue
+        # A field takes no help string: its meaning is the comment after it.
+        line, _, comment = line.partition("//")
+        line = line.strip()
+        if comment:
+            trailing = comment.strip()
+        elif not statement:
+            trailing = ""
         statement.append(line)
         if not line.endswith(";"):
             continue
@@ -85,7 +92,7 @@ def parse_idl(text):
             "type": re.sub(r"\s+", "", type_).replace("*", " *"),
             "name": name,
             "params": " ".join(params.split()) if params is not None else None,
-            "help": (help_text or "").replace('\\"', '"'),
+            "help": (help_text or "").replace('\\"', '"') or trailing,
             "group": group,
         })
     return interfaces
