@@ -240,13 +240,17 @@ int Run(int argc, wchar_t** argv) {
     HMODULE atl = ::LoadLibraryW(L"atl.dll");
     if (!atl) return Fail("atl.dll is missing");
     auto attach = reinterpret_cast<AttachControl>(::GetProcAddress(atl, "AtlAxAttachControl"));
-    HWND window = attach ? ::CreateWindowExW(0, L"STATIC", L"Ombrix snapshot",
-                                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, CW_USEDEFAULT,
-                                             CW_USEDEFAULT, 720, 520, nullptr, nullptr, nullptr, nullptr)
-                         : nullptr;
-    int result = window ? Session(window, attach, argv) : Fail("no ATL container");
+    if (!attach) return Fail("atl.dll has no AtlAxAttachControl");
+    HWND window =
+        ::CreateWindowExW(0, L"STATIC", L"Ombrix snapshot", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                          CW_USEDEFAULT, CW_USEDEFAULT, 720, 520, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "snapshot: can't make a window (error %lu)\n", ::GetLastError());
+        return 1;
+    }
+    int result = Session(window, attach, argv);
     // The container closes the control with the window.
-    if (window) ::DestroyWindow(window);
+    ::DestroyWindow(window);
     ::FreeLibrary(atl);
     return result;
 }
