@@ -7,8 +7,8 @@
 // its events are those of docs/api.md.
 //
 // The control draws and talks to the server from its window, so it needs a container that
-// activates it in place: a script host (cscript, wscript) creates it without one, and there it
-// neither connects nor fires login events.
+// activates it in place: a script host (cscript, wscript) creates it without activating it, and
+// a script can set its properties there but not connect.
 #include <windows.h>
 #include <ocidl.h>
 #include <oleauto.h>
@@ -176,8 +176,8 @@ int Fail(const char* what) {
 
 using AttachControl = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
 
-// One session in `window`: create, connect, wait for the login, snapshot, disconnect.
-int Session(HWND window, AttachControl attach, wchar_t** argv) {
+// In `window`: create the control, connect, wait for the login, save the snapshot, disconnect.
+int TakeSnapshot(HWND window, AttachControl attach, wchar_t** argv) {
     const wchar_t* file = argv[7];
     CLSID clsid{};
     Ref<IDispatch> control;
@@ -248,7 +248,7 @@ int Run(int argc, wchar_t** argv) {
         std::fprintf(stderr, "snapshot: can't make a window (error %lu)\n", ::GetLastError());
         return 1;
     }
-    int result = Session(window, attach, argv);
+    int result = TakeSnapshot(window, attach, argv);
     // The container closes the control with the window.
     ::DestroyWindow(window);
     ::FreeLibrary(atl);
