@@ -59,3 +59,26 @@ if(NOT TARGET ombrix_jpeg)
   target_include_directories(ombrix_jpeg INTERFACE ${OMBRIX_SDK}/libjpeg/include)
   target_link_libraries(ombrix_jpeg INTERFACE ${OMBRIX_SDK}/libjpeg/lib/libjpeg.a)
 endif()
+
+# Who the product's files say they come from, in their version records.
+set(OMBRIX_COMPANY "The Ombrix project")
+set(OMBRIX_COPYRIGHT "Copyright (C) 2026 The Ombrix project")
+
+# A version record (cmake/version.rc.in) for the DLL `target`, from the project's version.
+# SELF_REGISTER: the module registers itself (DllRegisterServer), which installers read from the record.
+function(ombrix_version_resource target description)
+  cmake_parse_arguments(ARG "SELF_REGISTER" "FILE" "" ${ARGN})
+  set(OMBRIX_VERSION_TARGET ${target})
+  set(OMBRIX_VERSION_FILE ${target}.dll)
+  if(ARG_FILE)
+    set(OMBRIX_VERSION_FILE ${ARG_FILE})
+  endif()
+  set(OMBRIX_VERSION_EXTRA "")
+  if(ARG_SELF_REGISTER)
+    set(OMBRIX_VERSION_EXTRA "            VALUE \"OLESelfRegister\", \"\"")
+  endif()
+  set(OMBRIX_VERSION_DESCRIPTION "${description}")
+  set(rc ${CMAKE_BINARY_DIR}/version/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
