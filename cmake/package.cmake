@@ -11,6 +11,12 @@ install(FILES ${OMBRIX_INSTALL_DIR}/Wordlist_8200.xml ${OMBRIX_INSTALL_DIR}/Ombr
   DESTINATION .)
 # The protocol library, its dome list and dome files, and the PTZ panel's pictures.
 install(DIRECTORY ${OMBRIX_PTZ_DIR}/ DESTINATION PTZ)
+# The build keeps debugging information in its modules; the package ships them without it.
+install(CODE "
+  file(GLOB_RECURSE packed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.ocx\")
+  foreach(module \${packed})
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${module}\" COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Ombrix)
