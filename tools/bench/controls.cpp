@@ -17,10 +17,12 @@
 //   ombrix-bench-controls [--rounds N] [--seconds N] [--controls N] [--fps N]
 #include <windows.h>
 #include <ole2.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -67,9 +69,10 @@ int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
     return fallback;
 }
 
-// Runs this thread's messages for `ms`, or until `until` answers true.
+// Runs this thread's messages for `ms`, or until `until` answers true, which is asked every
+// `pollMs` at least. Without a condition the thread wakes only for its messages.
 template <typename Until>
-bool PumpFor(DWORD ms, Until until) {
+bool PumpFor(DWORD ms, Until until, DWORD pollMs = 10) {
     const double end = Now() + ms / 1000.0;
     for (;;) {
         MSG msg;
@@ -78,12 +81,15 @@ bool PumpFor(DWORD ms, Until until) {
             ::DispatchMessageW(&msg);
         }
         if (until()) return true;
-        if (Now() >= end) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        const double left = end - Now();
+        if (left <= 0) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min(pollMs, static_cast<DWORD>(left * 1000) + 1),
+                                    QS_ALLINPUT);
     }
 }
 void PumpFor(DWORD ms) {
-    PumpFor(ms, [] { return false; });
+    PumpFor(
+        ms, [] { return false; }, INFINITE);
 }
 
 // The development server as a child process: its output goes to a file, its standard input is a
@@ -147,6 +153,27 @@ class ServerProcess {
     win::UniqueHandle process_;
     win::UniqueHandle input_;
 };
+
+// The CPU of this process's threads, the user-interface thread's apart from the others': where a
+// frame's cost goes when it grows with the number of controls.
+using ThreadCpu = std::map<std::wstring, double>;
+
+ThreadCpu CpuByThread() {
+    static const DWORD self = ::GetCurrentThreadId();
+    ThreadCpu cpu;
+    win::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{sizeof entry};
+    if (!snapshot || !::Thread32First(snapshot.Get(), &entry)) return cpu;
+    do {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId()) continue;
+        win::UniqueHandle thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        FILETIME created, ended, kernel, user;
+        if (!thread || !::GetThreadTimes(thread.Get(), &created, &ended, &kernel, &user)) continue;
+        cpu[entry.th32ThreadID == self ? L"user-interface thread" : L"other threads"] +=
+            Seconds(kernel) + Seconds(user);
+    } while (::Thread32Next(snapshot.Get(), &entry));
+    return cpu;
+}
 
 class Quiet final : public host::ContainerListener {
     void OnControlEvent(const host::EventCall&) override {}
@@ -261,6 +288,7 @@ struct RoundResult {
     double frames = 0;  // frames the controls received in the stretch
     double wall = 0;
     double slowest = 0, fastest = 0;  // frames per second of the slowest and fastest control
+    ThreadCpu threads;                // the stretch's CPU by thread
 };
 
 RoundResult Round(int count, const Connection& server, int seconds) {
@@ -298,11 +326,15 @@ RoundResult Round(int count, const Connection& server, int seconds) {
     };
     std::vector<double> before, after;
     received(before);
+    const ThreadCpu threadsBefore = CpuByThread();
     const double cpu = ProcessCpu(), wall = Now();
     PumpFor(static_cast<DWORD>(seconds) * 1000);
     result.cpu = ProcessCpu() - cpu;
     result.wall = Now() - wall;
     received(after);
+    result.threads = CpuByThread();
+    for (auto& [where, seconds] : result.threads)
+        if (const auto was = threadsBefore.find(where); was != threadsBefore.end()) seconds -= was->second;
     result.slowest = 1e9;
     for (size_t i = 0; i < controls.size(); ++i) {
         const double frames = after[i] - before[i];
@@ -329,7 +361,7 @@ int wmain(int argc, wchar_t** argv) {
     const int rounds = Argument(argc, argv, L"--rounds", 3);
     const int seconds = Argument(argc, argv, L"--seconds", 20);
     const int many = Argument(argc, argv, L"--controls", 16);
-    const int fps = Argument(argc, argv, L"--fps", 4);
+    const int fps = Argument(argc, argv, L"--fps", 10);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (FAILED(::OleInitialize(nullptr))) {
         std::printf("OLE could not be initialised\n");
@@ -367,6 +399,10 @@ int wmain(int argc, wchar_t** argv) {
                 "control)\n",
                 round + 1, count, count == 1 ? " " : "s", r.cpu * 1e3 / r.frames, r.frames, r.wall, r.slowest,
                 r.fastest);
+            std::printf("  ms CPU a frame by thread:");
+            for (const auto& [where, cpu] : r.threads)
+                if (cpu * 1e3 / r.frames >= 0.01) std::printf(" %ls %.2f;", where.c_str(), cpu * 1e3 / r.frames);
+            std::printf("\n");
             (count == 1 ? oneCpu : manyCpu) += r.cpu;
             (count == 1 ? oneFrames : manyFrames) += r.frames;
         }
