@@ -34,10 +34,11 @@ on_exit() { _on_exit=("$*" "${_on_exit[@]}"); trap '_run_on_exit' EXIT; }
 _run_on_exit() { local c; for c in "${_on_exit[@]}"; do eval "$c" || true; done; }
 
 # A virtual display for programs that show windows, unless one is already there.
+#   start_xvfb [WIDTHxHEIGHTxDEPTH]   (1280x1024x24 unless given)
 start_xvfb() {
   [[ -n ${DISPLAY:-} ]] && return
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.1; done
   [[ -s $fdfile ]] || die "Xvfb did not start"

@@ -13,6 +13,7 @@
 
 #include "pictures.h"
 #include "platform/avi_writer.h"
+#include "targets.h"
 #include "win/handle.h"
 #include "win/library.h"
 
@@ -123,5 +124,6 @@ int wmain(int argc, wchar_t** argv) {
     ::DeleteFileA(recording.c_str());
     ::DeleteFileA(plain.c_str());
     std::printf("recording costs %.2f times plain writes of the same bytes\n", recorded / written);
+    bench::PrintRatio("recording against plain writes of the same bytes, time", recorded / written, 1.5, "at most 1.5");
     return 0;
 }

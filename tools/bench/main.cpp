@@ -29,6 +29,7 @@
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/color_static.h"
@@ -41,6 +42,7 @@
 #include "media/viewer_library.h"
 #include "media/viewers.h"
 #include "snapshot.h"
+#include "targets.h"
 #include "win/library.h"
 
 namespace {
@@ -401,9 +403,17 @@ int wmain(int argc, wchar_t** argv) {
     const double ratio = pathCpu / bareCpu;
     std::printf("CPU per frame: path %.2f ms, bare copy and draw %.2f ms; ratio %.3f (limit 1.25, aim 1.1)\n",
                 pathCpu * 1e3 / (rounds * framesPerRound), bareCpu * 1e3 / (rounds * framesPerRound), ratio);
-    if (viewer)
+    bench::PrintRatio("picture path against a bare copy and draw, CPU per frame", ratio, 1.25,
+                      "at most 1.25 (aim 1.1)");
+    if (viewer) {
         std::printf("CPU per frame in viewer mode 1: %.2f ms; ratio to the own display %.3f (limit 1.25)\n",
                     viewerCpu * 1e3 / (rounds * framesPerRound), viewerCpu / pathCpu);
+        bench::PrintRatio("viewer mode 1 against the own display, CPU per frame", viewerCpu / pathCpu, 1.25,
+                          "at most 1.25");
+    } else {
+        bench::PrintTarget("viewer mode 1 against the own display, CPU per frame", "not measured", "at most 1.25",
+                           false);
+    }
     std::printf("wall per frame: path %.2f ms, bare %.2f ms; ratio %.3f\n", pathWall * 1e3 / (rounds * framesPerRound),
                 bareWall * 1e3 / (rounds * framesPerRound), pathWall / bareWall);
 
@@ -413,7 +423,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("fed %.1f frames/s (twice %.1f) for %d s:\n", 2 * drawRate, drawRate, floodSeconds);
     std::atomic<bool> stop{false};
     std::atomic<int> produced{0};
-    double minAge = 1e9, maxAge = 0, minMemory = 1e9, maxMemory = 0;
+    std::vector<double> ages, memories;
     {
         PresentingThread presenting(*stage.presenter);
         std::thread producer([&] {
@@ -439,17 +449,34 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("  %2d s: %5d produced, %5d presented, %d queued, frame on screen %6.1f ms old, %7.1f MB\n",
                         second, produced.load(), presenting.Presented(), queued, age, memory);
             if (second > 1) {  // the first second warms up
-                minAge = std::min(minAge, age);
-                maxAge = std::max(maxAge, age);
-                minMemory = std::min(minMemory, memory);
-                maxMemory = std::max(maxMemory, memory);
+                ages.push_back(age);
+                memories.push_back(memory);
             }
         }
         stop = true;
         producer.join();
     }
+    // Flat: along the line through the samples, the age rises less than a frame period of the feed
+    // (or 20 ms) and the memory less than 1 MB over the whole flood.
+    const auto [minAge, maxAge] = ages.empty()
+                                      ? std::pair(0.0, 0.0)
+                                      : std::pair(*std::ranges::min_element(ages), *std::ranges::max_element(ages));
+    const auto [minMemory, maxMemory] =
+        memories.empty() ? std::pair(0.0, 0.0)
+                         : std::pair(*std::ranges::min_element(memories), *std::ranges::max_element(memories));
+    const double ageRise = bench::Rise(ages), memoryRise = bench::Rise(memories);
+    const double ageLimit = std::max(20.0, feedInterval * 1e3);
     std::printf("age of the frame on screen %.1f to %.1f ms; memory %.1f to %.1f MB\n", minAge, maxAge, minMemory,
                 maxMemory);
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%.1f to %.1f ms, rises %+.1f ms", minAge, maxAge, ageRise);
+    char target[64];
+    std::snprintf(target, sizeof target, "flat (rise under %.0f ms)", ageLimit);
+    bench::PrintTarget("fed twice what it draws: age of the frame on screen", figure, target,
+                       ages.size() >= 2 && ageRise < ageLimit);
+    std::snprintf(figure, sizeof figure, "%.1f to %.1f MB, rises %+.2f MB", minMemory, maxMemory, memoryRise);
+    bench::PrintTarget("fed twice what it draws: memory", figure, "flat (rise under 1 MB)",
+                       memories.size() >= 2 && memoryRise < 1.0);
     stage.video.Destroy();
     ::DestroyWindow(stage.window);
     if (only != L"picture") bench::MeasureSnapshots(rounds, snapshots);

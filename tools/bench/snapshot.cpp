@@ -11,6 +11,7 @@
 
 #include "media/jpeg_file.h"
 #include "media/snapshot_file.h"
+#include "targets.h"
 
 namespace bench {
 
@@ -145,6 +146,10 @@ void MeasureSnapshots(int rounds, int perRound) {
         snapshotWall * 1e3 / saves, bareWall * 1e3 / saves, snapshotWall / bareWall, median);
     std::printf("CPU per snapshot: %.2f ms, bare %.2f ms; ratio %.3f%s\n", snapshotCpu * 1e3 / saves,
                 bareCpu * 1e3 / saves, snapshotCpu / bareCpu, failed ? "; SOME SAVES FAILED" : "");
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f (median of the rounds %.3f)", snapshotWall / bareWall, median);
+    bench::PrintTarget("JPEG snapshot against bare libjpeg, time per snapshot", figure, "at most 1.5",
+                       !failed && snapshotWall / bareWall <= 1.5);
     ::DeleteFileW(snapshot.c_str());
     ::DeleteFileA(bare.c_str());
 }
