@@ -176,6 +176,9 @@ void CCamCfgDlg::DrawPreview(const BITMAPINFOHEADER& header, const void* pixels)
     win::ClientDc dc(preview);
     if (!dc.Get()) return;
     BITMAPINFOHEADER format = header;
+    // A mirrored page would mirror the picture too; the area, inset alike on both sides, stays
+    // where it is without the mirroring.
+    if (::GetLayout(dc.Get()) & LAYOUT_RTL) ::SetLayout(dc.Get(), 0);
     ::DrawDibDraw(drawDib_.Get(), dc.Get(), r.left + 1, r.top + 1, r.right - r.left - 2, r.bottom - r.top - 2, &format,
                   const_cast<void*>(pixels), 0, 0, header.biWidth - 2, header.biHeight - 2,
                   DDF_HALFTONE | DDF_BACKGROUNDPAL);

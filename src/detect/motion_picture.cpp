@@ -155,7 +155,12 @@ bool CMotionDetectDlg::Create(HWND dialog) {
     HWND hwnd =
         win::Window::Create(L"OmbrixMotionPicture", 0, WS_CHILD | WS_VISIBLE, L"", 10, 10, kEditWidth, kEditHeight,
                             dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kId)), nullptr, 0);
-    return hwnd != nullptr;
+    if (!hwnd) return false;
+    // In a mirrored dialog the picture keeps the frame's own orientation, and with it the blocks
+    // and the pointer's positions over it; it still lies where the mirrored dialog puts it.
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    if (exStyle & WS_EX_LAYOUTRTL) ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, exStyle & ~WS_EX_LAYOUTRTL);
+    return true;
 }
 
 void CMotionDetectDlg::SetMode(EditMode mode) noexcept {

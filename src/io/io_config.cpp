@@ -25,10 +25,10 @@ constexpr win::DialogText kTexts[] = {
 // The space under the tree that the buttons take, and where they sit from the right edge.
 constexpr int kButtonBand = 36;
 constexpr int kButtonTop = 30;
-constexpr int kButtonWidth = 60;
+constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 24;
-constexpr int kButtonStep = 64;
-constexpr int kFirstButtonFromRight = 63;
+constexpr int kButtonStep = 80;
+constexpr int kFirstButtonFromRight = 82;
 // The popup menu opens this far from the cursor.
 constexpr POINT kMenuOffset{8, 12};
 
@@ -219,7 +219,7 @@ IOConfigDialog::IOConfigDialog() : win::Dialog(IDD_IO_CONFIG, kTexts) {}
 
 void IOConfigDialog::SetConfig(const IOConfigView& view) {
     view_ = view;
-    view_.width = std::max(view_.width, kConfigMinSide);
+    view_.width = std::max(view_.width, kConfigMinWidth);
     view_.height = std::max(view_.height, kConfigMinSide);
     hasView_ = true;
     state_ = {};
@@ -457,7 +457,7 @@ bool IOConfigDialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
             return true;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-            info->ptMinTrackSize = {kConfigMinSide, kConfigMinSide};
+            info->ptMinTrackSize = {kConfigMinWidth, kConfigMinSide};
             result = 0;
             return true;
         }

@@ -90,6 +90,8 @@ class IOConfigCallBack {
 inline constexpr uint32_t kConfigResetMenu = 0x80;  // output pins offer the reset menu
 inline constexpr uint32_t kConfigEditable = 0x200;
 inline constexpr uint16_t kConfigMinSide = 200;
+// Wide enough for the three buttons with their longest translations.
+inline constexpr uint16_t kConfigMinWidth = 250;
 
 struct IOConfigView {
     uint16_t width = kConfigMinSide;

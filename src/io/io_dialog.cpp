@@ -371,7 +371,7 @@ void IODialog::LayOut() {
         ::MoveWindow(Item(id), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };
     move(IDC_IO_FRAME, {310, 15, 570, 495});
-    move(IDC_IO_FORCE, {320, 35, 440, 60});
+    move(IDC_IO_FORCE, {320, 35, 520, 60});  // as wide as its longest translations
     move(IDC_IO_TREE, {320, 70, 560, 480});
     inControl_ = true;  // a device has no arbitration
     ::PostMessageW(Hwnd(), WM_IODLG_INPUT_STATES, 0, 0);
@@ -398,7 +398,7 @@ void IODialog::OpenSettings() {
     const streamclient::IOActiveMaskBlock masks = p_.masks ? p_.masks() : streamclient::IOActiveMaskBlock{};
     names_ = BuildNameTable(p_.serverAddress ? p_.serverAddress() : std::wstring(), p_.io.Model(), masks);
     settings_.SetLook(Look());
-    settings_.SetConfig({.width = kConfigMinSide,
+    settings_.SetConfig({.width = kConfigMinWidth,
                          .height = 600,
                          .flags = read ? kConfigEditable : 0u,
                          .owner = Hwnd(),

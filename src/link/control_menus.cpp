@@ -150,7 +150,8 @@ void ControlMenus::Track(const std::optional<win::PopupMenu>& menu) {
     HWND owner = setup_.window ? setup_.window() : nullptr;
     if (!menu || tracking_ || !owner) return;
     tracking_ = true;
-    menu->TrackAtCursor(owner, kTrackFlags);
+    // A right-to-left language reads its menus from the right, like its dialogs.
+    menu->TrackAtCursor(owner, kTrackFlags | (setup_.rightToLeft ? TPM_LAYOUTRTL : 0u));
     tracking_ = false;
     if (std::exchange(destroyAfterTracking_, false)) {
         rebuildAfterTracking_ = false;

@@ -136,8 +136,13 @@ void SnapshotDialog::DrawPicture(HDC dc, const RECT& area) {
         ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         return;
     }
+    // A mirrored dialog would mirror the picture too; the area is the whole control, which
+    // mirroring leaves where it is.
+    const DWORD layout = ::GetLayout(dc);
+    if (layout & LAYOUT_RTL) ::SetLayout(dc, 0);
     ::DrawDibDraw(drawDib_, dc, area.left, area.top, area.right - area.left, area.bottom - area.top, &header_,
                   pixels_.data(), 0, 0, header_.biWidth, header_.biHeight, 0);
+    if (layout & LAYOUT_RTL) ::SetLayout(dc, layout);
 }
 
 void SnapshotDialog::Save() {
