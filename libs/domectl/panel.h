@@ -16,6 +16,7 @@
 #include "platform/domectl.h"
 #include "win/guarded.h"
 #include "win/handle.h"
+#include "win/locks.h"
 #include "win/window.h"
 
 namespace domectl {
@@ -31,7 +32,7 @@ class SinkSlot {
     void Close() noexcept;
 
   private:
-    std::recursive_mutex mutex_;
+    win::RecursiveMutex mutex_;
     CPCDCallBack* sink_ = nullptr;
 };
 

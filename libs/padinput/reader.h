@@ -13,6 +13,7 @@
 #include "padinput/stick_map.h"
 #include "platform/padinput.h"
 #include "win/handle.h"
+#include "win/locks.h"
 #include "win/thread.h"
 
 namespace padinput {
@@ -67,7 +68,7 @@ class StickReader {
     // when the next one starts. Never held during a callback.
     std::mutex sourceMutex_;
     // Everything below; held during every callback (recursive: a callback may call an export).
-    std::recursive_mutex mutex_;
+    win::RecursiveMutex mutex_;
     StickCommandFn command_ = nullptr;
     StickIdleFn idle_ = nullptr;
     StickCommandExFn commandEx_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/updater.h"
 #include "updater/ftp.h"
 #include "updater/manifest.h"
+#include "win/locks.h"
 #include "win/thread.h"
 
 namespace updater {
@@ -67,7 +68,7 @@ class Updater {
                 int installed = 0) noexcept;
     void Progress(const Job& job, UpdatePhase phase, int file, const Manifest& manifest, std::uint32_t done) noexcept;
 
-    std::recursive_mutex callMutex_;  // the callback and every call into it
+    win::RecursiveMutex callMutex_;  // the callback and every call into it
     CKorUpdaterCallback* callback_ = nullptr;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;  // the worker, the session and what the last check found

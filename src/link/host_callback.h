@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/server_info.h"
+#include "win/locks.h"
 
 namespace link {
 
@@ -50,7 +51,7 @@ class HostCallback {
     }
 
   private:
-    std::recursive_mutex mutex_;
+    win::RecursiveMutex mutex_;
     HostLoginCallback* callback_ = nullptr;
     const int64_t control_;
 };

@@ -45,6 +45,7 @@ bool PaintDetectEntries::Complete() const noexcept {
 ViewerLibrary::ViewerLibrary(std::wstring_view folder)
     : library_(win::Library::LoadFrom(folder, viewpane::kLibraryFile)) {
     if (!library_) return;
+    library_.Keep();  // every control loads it
     api_.viewer = Resolve<ViewerEntries>(library_, [](ViewerEntries& t, auto find) {
         find(t.create, "CViewPaneViewer_Create");
         find(t.init, "CViewPaneViewer_Init");

@@ -34,6 +34,7 @@
 #include "platform/server_info.h"
 #include "platform/viewpane.h"
 #include "win/guarded.h"
+#include "win/locks.h"
 
 namespace media {
 
@@ -276,7 +277,7 @@ class ViewerObjects final : public core::StatusRoute, public MulticastViewer, pu
     HWND paintWindow_ = nullptr;
 
     // Written only on the user-interface thread, under the lock held alone.
-    std::shared_mutex lock_;
+    win::SharedMutex lock_;
     Viewer viewer_{nullptr, {&p_.api.viewer}};
     MultiViewer multiViewer_{nullptr, {&p_.api.multiViewer}};
     TextOverlay textOverlay_{nullptr, {&p_.api.textOverlay}};

@@ -10,6 +10,7 @@
 #include "core/shared_login.h"
 #include "module/app.h"
 #include "module/prop_page.h"
+#include "win/library.h"
 #include "ombrix_idl.h"
 #include "resource.h"
 #include "win/com.h"
@@ -125,6 +126,7 @@ STDAPI DllCanUnloadNow() {
     if (hr == S_OK) {
         theApp.Stop();
         win::UnregisterWindowClasses();
+        win::ReleaseKeptLibraries();
     }
     return hr;
 }

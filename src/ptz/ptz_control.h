@@ -30,6 +30,7 @@
 #include "platform/domesetup.h"
 #include "platform/ptz_records.h"
 #include "win/guarded.h"
+#include "win/locks.h"
 #include "win/handle.h"
 
 namespace ptz {
@@ -204,7 +205,7 @@ class CPTZControl {
     // A command from another thread (the joystick's) and the library's New and Delete on the
     // user-interface thread never overlap: commands share it, Init and Close take it alone. No
     // callback takes it, and nothing waits for another thread while holding it.
-    std::shared_mutex libraryUse_;
+    win::SharedMutex libraryUse_;
 };
 
 }  // namespace ptz

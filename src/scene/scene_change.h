@@ -24,6 +24,7 @@
 #include "media/scene_link.h"
 #include "platform/viewalter.h"
 #include "win/guarded.h"
+#include "win/locks.h"
 #include "win/library.h"
 
 namespace scene {
@@ -135,7 +136,7 @@ class SceneChangeDetection final : public media::SceneDetectorLink {
     // The scene-change lock.
     win::Guarded<Loaded> state_;
     // The detector as frames find it: read under the gate held shared, cleared under it held alone.
-    std::shared_mutex frameGate_;
+    win::SharedMutex frameGate_;
     std::atomic<viewalter::SceneChangeDetector*> frameTarget_{nullptr};
 };
 

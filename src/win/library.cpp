@@ -1,5 +1,7 @@
 #include "win/library.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,16 @@ namespace {
 // Failed loads go to the debugger output, marked so that they stand out among a host's messages.
 void Trace(const std::wstring& text) {
     ::OutputDebugStringW((L"@@@@ " + text + L"\n").c_str());
+}
+
+// The libraries kept loaded, each with a reference of its own.
+struct Kept {
+    std::mutex lock;
+    std::vector<HMODULE> modules;
+};
+Kept& KeptLibraries() {
+    static Kept kept;
+    return kept;
 }
 
 }  // namespace
@@ -61,6 +73,32 @@ Library Library::LoadFrom(std::wstring_view folder, std::wstring_view fileName) 
 void Library::Free() noexcept {
     module_.Reset();
     path_.clear();
+}
+
+void Library::Keep() noexcept {
+    if (!module_) return;
+    try {
+        Kept& kept = KeptLibraries();
+        std::lock_guard guard(kept.lock);
+        if (std::find(kept.modules.begin(), kept.modules.end(), module_.Get()) != kept.modules.end()) return;
+        HMODULE extra = nullptr;
+        if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(module_.Get()),
+                                 &extra))
+            kept.modules.push_back(extra);
+    } catch (...) {
+        // Not kept: the library is freed with its last user, as any other.
+    }
+}
+
+void ReleaseKeptLibraries() noexcept {
+    std::vector<HMODULE> modules;
+    {
+        Kept& kept = KeptLibraries();
+        std::lock_guard guard(kept.lock);
+        modules.swap(kept.modules);
+    }
+    for (HMODULE module : modules)
+        ::FreeLibrary(module);
 }
 
 void Library::ReportMissing(const char* name) const noexcept {

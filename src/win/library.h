@@ -49,7 +49,7 @@ class Library {
     }
 
     // Resolves every entry. When one is missing the library is freed at once, every slot is null and
-    // the result is false.
+    // the result is false; a complete library is kept loaded (Keep).
     template <typename... Fn>
     bool Require(Entry<Fn>... entries) noexcept {
         // No short cut: every missing name is reported.
@@ -58,11 +58,19 @@ class Library {
         if (!all) {
             ((*entries.slot = nullptr), ...);
             Free();
+        } else {
+            Keep();
         }
         return all;
     }
 
     void Free() noexcept;
+
+    // Keeps the library loaded, with a reference of its own, until ReleaseKeptLibraries. The
+    // runtime linked into each companion library takes a handle of the loading thread and an event
+    // at every load and gives them back at no unload: a control made and closed again and again
+    // would leak them each time.
+    void Keep() noexcept;
 
   private:
     template <typename Fn>
@@ -76,5 +84,8 @@ class Library {
     UniqueModule module_;
     std::wstring path_;
 };
+
+// Frees the libraries that Require kept loaded; for the module's own unload, once nothing of it runs.
+void ReleaseKeptLibraries() noexcept;
 
 }  // namespace win

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/open_handles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,7 @@ class LibraryTest : public ::testing::Test {
         fs::current_path(scratch_ / L"work");
     }
     void TearDown() override {
+        win::ReleaseKeptLibraries();
         fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(scratch_, ignored);
@@ -85,6 +88,27 @@ TEST_F(LibraryTest, NothingIsLoadedWithoutAFileOrAFolder) {
         EXPECT_TRUE(library.Path().empty());
         EXPECT_EQ(library.Find<ProbeFn>("ProbeAnswer"), nullptr);
     }
+}
+
+// The runtime linked into a library takes a handle or two of the loading thread at every load and
+// gives them back at no unload: a complete library is loaded once, however often it is asked for,
+// until the module lets go of what it kept.
+TEST_F(LibraryTest, ACompleteLibraryAskedForAgainAndAgainCostsNoHandles) {
+    auto loadOnce = [this] {
+        win::Library library = win::Library::LoadFrom(CopyFolder(), kProbe);
+        ProbeFn probe = nullptr;
+        return library.Require(win::Entry{"ProbeAnswer", &probe}) && probe() == 42;
+    };
+    ASSERT_TRUE(loadOnce());
+    const long before = test::OpenHandles();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(loadOnce());
+    EXPECT_EQ(test::OpenHandles(), before);
+
+    const std::wstring path = CopyFolder() + L"\\" + kProbe;
+    EXPECT_NE(::GetModuleHandleW(path.c_str()), nullptr);
+    win::ReleaseKeptLibraries();
+    EXPECT_EQ(::GetModuleHandleW(path.c_str()), nullptr);
 }
 
 }  // namespace
