@@ -256,6 +256,7 @@ COmbrixCtrl::COmbrixCtrl()
                      masks_.OnLoggedIn(deviceMode);
                      deviceSettings_.ReadSettingsBlockAtLogin();
                  },
+             .clearStreamOptionFlag = [this] { videoOptions_.ClearStreamOptionFlag(); },
              .logIn = [this] { return loginDialog_.Run(Hwnd()); }}),
       menus_({.text = [this](std::wstring_view key) { return language_.GetString(key); },
               .rightToLeft = rightToLeft_,

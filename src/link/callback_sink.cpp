@@ -251,10 +251,12 @@ void WebCallBack::OnLoggedIn() noexcept {
     if (!client_) return;
     const int camera = p_.connection.Lock()->camera;
     bool cameraListed = false;
+    int32_t serverType = 0;
     core::ServerInformation::Record handed = nullptr;
     p_.serverInfo.Attach([&](core::ServerInformation::Record& record) {
         client_->GetServerInfo(0, 0, &record, 0, 0);
         handed = record;
+        if (record) serverType = record->serverType;
         if (!record || !record->cameras || camera < 0 || static_cast<uint32_t>(camera) >= record->cameraCount) return;
         cameraListed = true;
         p_.state.guestCountDown = record->cameras[camera].guestTimeLimit;
@@ -286,15 +288,17 @@ void WebCallBack::OnLoggedIn() noexcept {
             auto settings = p_.connection.Lock();
             settings->current.userName = settings->alternate.userName = user;
             settings->current.password = settings->alternate.password = password;
-            settings->current.guid = {};
         }
         SecureZeroMemory(&account, sizeof account);
+        // The token of the login before is spent, whether or not the library tells the account.
+        p_.connection.Lock()->current.guid = {};
     }
     p_.state.serverVersion = client_->GetServerVersion();
     if (p_.loggedIn) p_.loggedIn();
 
     Post(m::WM_OCX_REBUILD_CAMERA_MENU);
     p_.connection.Lock()->loggedIn = true;
+    if (serverType == kServerTypeNoStreamOption && p_.clearStreamOptionFlag) p_.clearStreamOptionFlag();
     Post(m::WM_OCX_SEND_STREAM_OPTIONS);
     Post(m::WM_OCX_LOGIN_OK);
     PostOpenPTZAndOSD();

@@ -62,6 +62,9 @@ std::optional<StatusRow> PlainStatusRow(ClientStatus client) noexcept;
 // for a login.
 inline constexpr WPARAM kLoginFailAfterSwitch = 1;
 
+// The server type whose login clears the stream-option flag: its stream options always carry bit 16.
+inline constexpr int32_t kServerTypeNoStreamOption = 62;
+
 // The video-lost frames and camera-not-ready frames: the library marks them by their year.
 inline constexpr WORD kVideoLostYear = 0xFFFF;
 inline constexpr WORD kCameraNotReadyYear = 0;
@@ -121,6 +124,8 @@ class WebCallBack final : public streamclient::CClientCallBack {
         // The log query of display mode 12: the server's log records, and in that mode command 179
         // in place of the stream; none in tests without it.
         RemoteLogQueryHost* remoteLog = nullptr;
+        // At the login to a server of kServerTypeNoStreamOption, before the stream options are sent.
+        std::function<void()> clearStreamOptionFlag;
     };
 
     explicit WebCallBack(Parts parts) : p_(std::move(parts)) {}

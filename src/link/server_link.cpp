@@ -89,7 +89,8 @@ ServerLink::ServerLink(Parts parts, Hooks hooks)
              hooks_.loggedIn,
              p_.serverEvents,
              p_.remoteConfig,
-             p_.remoteLog}),
+             p_.remoteLog,
+             hooks_.clearStreamOptionFlag}),
       probe_(p_.poster, m::WM_OCX_PROBE_DONE) {}
 
 ServerLink::~ServerLink() {

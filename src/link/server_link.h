@@ -112,6 +112,8 @@ class ServerLink final : private TimerActions, private login::LoginSite {
         std::function<void()> controlLinkOpened;  // server mode: the control link's index is known
         // After each login, on the library's thread: the stored blocks a feature reads from a device.
         std::function<void()> loggedIn;
+        // At the login to a server whose stream options always carry bit 16, on the library's thread.
+        std::function<void()> clearStreamOptionFlag;
         // Shows the login dialog modally; true when the user logged the control in through it.
         std::function<bool()> logIn;
     };

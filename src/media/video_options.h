@@ -96,6 +96,8 @@ class VideoOptions {
     void SetDisplayOptionBits(int32_t bits) noexcept;
     // Any thread: the stream-option flag, and the word sent again.
     bool SetStreamOptionFlag(bool on) noexcept;
+    // The login's share: the flag cleared, sent with the word the login asks for next.
+    void ClearStreamOptionFlag() noexcept { streamOptionFlag_ = false; }
     // WM_OCX_SEND_STREAM_OPTIONS: the word composed now and sent.
     LRESULT OnMsgSendStreamOptions(WPARAM, LPARAM);
 
@@ -120,7 +122,7 @@ class VideoOptions {
     std::atomic<bool> directDraw_{true};
     std::atomic<bool> deInterlace_{true};
     std::atomic<bool> deBlock_{false};
-    std::atomic<bool> streamOptionFlag_{false};
+    std::atomic<bool> streamOptionFlag_{true};
 };
 
 }  // namespace media

@@ -283,6 +283,42 @@ TEST_F(SinkTest, LoginHandsTheRecordToTheHostsCallback) {
     EXPECT_EQ(callback.readsInTime, 2);
 }
 
+// The login clears the stream-option flag for one server type only, before the word is asked for;
+// the GUID of the login before is cleared even when the library has no account to tell.
+TEST_F(SinkTest, LoginClearsTheStreamOptionFlagForItsServerTypeAndTheGuidAlways) {
+    client.accountKnown = false;
+    std::vector<int> clearedAtPosts;
+    link::WebCallBack::Parts parts{state,
+                                   status,
+                                   serverInfo,
+                                   host,
+                                   connection,
+                                   poster,
+                                   relay,
+                                   frames,
+                                   rates,
+                                   audio.channel,
+                                   imageSize,
+                                   videoFormat,
+                                   notice,
+                                   streamStopped,
+                                   [this] { return quality; },
+                                   [this] { return visualIOOn; }};
+    parts.clearStreamOptionFlag = [&] { clearedAtPosts.push_back(static_cast<int>(poster.Messages().size())); };
+    link::WebCallBack typed{std::move(parts)};
+    typed.Attach(&client);
+    test::TestServer server(1);
+    client.info = &server.info;
+    for (int32_t type : {61, link::kServerTypeNoStreamOption, 600}) {
+        server.info.serverType = type;
+        connection.Lock()->current.guid.text[0] = 'g';
+        poster.Take();
+        typed.OnStatus(static_cast<int>(ClientStatus::LoggedIn));
+        EXPECT_EQ(connection.Lock()->current.guid.text[0], '\0') << type;
+    }
+    EXPECT_EQ(clearedAtPosts, std::vector<int>{1});  // after the camera menu's rebuild is posted
+}
+
 TEST_F(SinkTest, EncipheredCredentialsAreNotReplacedByTheAccount) {
     test::TestServer server(1);
     client.info = &server.info;

@@ -23,6 +23,7 @@ class RecordingClient final : public NullClient {
     // What the fake answers.
     const streamclient::ServerInfo* info = nullptr;
     streamclient::LoginAccount account{};
+    bool accountKnown = true;  // false: GetLoginAccount fails
     std::uint16_t maxUsers = 0;
     int serverVersion = 0;
     int controlIndex = 5;
@@ -98,6 +99,7 @@ class RecordingClient final : public NullClient {
     BOOL ChangeQuality(int, int, int, int, int, int) noexcept override { return FALSE; }
     BOOL ChangeCodecResolution(int, int, int, int, int, int, int, int, int) noexcept override { return FALSE; }
     BOOL GetLoginAccount(streamclient::LoginAccount* out, int, int) noexcept override {
+        if (!accountKnown) return FALSE;
         *out = account;
         return TRUE;
     }

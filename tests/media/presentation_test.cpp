@@ -319,7 +319,8 @@ TEST(StreamOptionWord, EachInputHasItsBit) {
         bool flag;
         uint32_t word;
     } cases[] = {
-        {{}, 0, false, 0x10005},  // from the start: de-interlace and the option that is always on
+        {{}, 0, true, 0x5},  // from the start: de-interlace and the option that is always on
+        {{}, 0, false, 0x10005},
         {{.deInterlace = false, .deBlock = true}, 0, false, 0x10006},
         {{}, 1, false, 0x10205},
         {{}, 2, false, 0x10405},
@@ -328,6 +329,20 @@ TEST(StreamOptionWord, EachInputHasItsBit) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(media::StreamOptionWord(c.options, c.cameraFeatures, c.flag), c.word) << std::hex << c.word;
+}
+
+// The word the control sends: the flag is on from the start; the login's clear and the viewer's key
+// change it.
+TEST_F(VideoWindowTest, TheStreamOptionWordSentFollowsTheFlag) {
+    std::vector<uint32_t> sent;
+    media::VideoOptions options(
+        window_, site_, {.cameraFeatures = [] { return 0u; }, .send = [&](uint32_t word) { sent.push_back(word); }});
+    options.OnMsgSendStreamOptions(0, 0);
+    options.ClearStreamOptionFlag();
+    options.OnMsgSendStreamOptions(0, 0);
+    options.SetStreamOptionFlag(true);
+    options.OnMsgSendStreamOptions(0, 0);
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x5, 0x10005, 0x5}));
 }
 
 TEST_F(VideoWindowTest, MouseMessagesBecomeTheHostsEventsInOrder) {

@@ -20,18 +20,20 @@ constexpr RECT kArea{10, 10, 370, 310};
 constexpr int kDirectDraw = 173, kDeInterlace = 351, kDeBlock = 352;
 
 // The word's bits: de-interlace 1, de-block 2, the option that is always on 4, and 0x10000 while the
-// stream-option flag is off (it is, for a page).
-constexpr int kAlwaysOn = 4 | 0x10000;
+// stream-option flag is off (it is on from the start, and this server's type leaves it on).
+constexpr int kAlwaysOn = 4;
 
 class DisplayOptionsTest : public PageTest {
   protected:
-    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder) {
-        server = StartServer({}, [this](const std::string& line) {
+    std::unique_ptr<host::ControlContainer> Play(Recorder& recorder, devserver::Options options = {}) {
+        const bool probe = options.deviceMode;
+        server = StartServer(options, [this](const std::string& line) {
             if (line.rfind("command 82 ", 0) != 0) return;
             std::lock_guard lock(mutex);
             sent.push_back(line);
         });
         auto container = EmbedSignedIn(recorder, window.Hwnd(), kArea, *server);
+        if (probe) Put(*container, L"SvrType", int32_t{6000});  // the probe finds the device
         Call(*container, L"Connect");
         EXPECT_TRUE(Pump(10000, [&] { return recorder.Has(L"OnPlay"); }));
         return container;
@@ -115,6 +117,17 @@ TEST_F(DisplayOptionsTest, TheServerHearsTheWordAfterTheLoginAndEachChangeOfTheD
     CallWith(*container, L"SetInfo", args);
     EXPECT_EQ(Call(*container, L"ChangeCamX", {2}), -1);
     EXPECT_TRUE(Arrives(Line(2, kAlwaysOn | 3))) << (Sent().empty() ? "nothing" : Sent().back());
+    EXPECT_EQ(container->Close(), 0u);
+}
+
+// A device of type 62 takes its pictures without the stream-option flag: its login turns it off.
+TEST_F(DisplayOptionsTest, ALoginToADeviceOfType62SendsTheWordWithTheFlagOff) {
+    Recorder recorder;
+    devserver::Options options;
+    options.deviceMode = true;
+    options.deviceId = 62;
+    auto container = Play(recorder, options);
+    EXPECT_TRUE(Arrives(Line(0, kAlwaysOn | 0x10000 | 1))) << (Sent().empty() ? "nothing" : Sent().back());
     EXPECT_EQ(container->Close(), 0u);
 }
 
