@@ -1,4 +1,4 @@
-# Helpers shared by the folders' CMakeLists.
+# Functions shared by the folders' CMakeLists.
 
 # A library of the control: a folder of src/, linking only what is below it.
 function(ombrix_library name)

@@ -14,7 +14,7 @@ constexpr UINT kCodecIdSpan = 1000;      // command ids per codec submenu
 constexpr UINT kResolutionDigits = 100;  // the resolution's part of a command id
 constexpr UINT kPlaceholderItem = kResolutionItem;
 
-// Query helpers: a value of a list entry, or 0 when an index is outside the list.
+// Queries of the lists: a value of a list entry, or 0 when an index is outside the list.
 template <typename List>
 bool InRange(const List& list, int32_t index) noexcept {
     return index >= 0 && index < static_cast<int32_t>(list.size());

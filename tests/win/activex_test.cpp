@@ -282,7 +282,7 @@ class PropertyBag final : public StackObject<IPropertyBag> {
     void* Find(REFIID iid) override { return iid == IID_IUnknown || iid == IID_IPropertyBag ? this : nullptr; }
 };
 
-// ---- Helpers ----
+// ---- Arguments and calls ----
 
 Variant Long(LONG value) {
     Variant v;
