@@ -13,14 +13,13 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/viewpane.h"
+#include "viewpane/callback_slot.h"
 #include "viewpane/multicast_window.h"
 #include "viewpane/picture.h"
 #include "viewpane/update_window.h"
@@ -32,30 +31,6 @@
 namespace viewpane {
 
 enum class PaneKind { Viewer, MultiViewer, TextOverlay, OsdConfig, PaintDetect };
-
-// The callback object and the rule that none is called after Close. No lock is held while the
-// callback runs: a call is counted under way, and Clear waits for the calls under way on other
-// threads (one on its own thread is the call that is closing the object).
-class CallbackSlot {
-  public:
-    void Set(CViewPaneCallBack* callback) noexcept;
-    void Clear() noexcept;
-    BOOL Notify(int code, int value, void* data) noexcept;
-    BOOL SizeNotify(int code, void* data) noexcept;
-    BOOL MulticastRequest(int code, int value, void* data) noexcept;
-    BOOL PtzButton(int code, int value) noexcept;
-    // An output button: the code with {module, pin}.
-    BOOL OutputButton(int code, int module, int pin) noexcept;
-
-  private:
-    template <typename Call>
-    BOOL Run(Call call) noexcept;
-
-    std::mutex mutex_;
-    std::condition_variable done_;
-    CViewPaneCallBack* callback_ = nullptr;
-    std::vector<DWORD> callers_;  // the thread of each call under way
-};
 
 // One channel's picture and texts.
 struct Channel {
