@@ -16,26 +16,17 @@
 #include "targets.h"
 #include "win/handle.h"
 #include "win/library.h"
+#include "measure.h"
 
 namespace {
+
+using bench::Argument;
+using bench::Now;
 
 constexpr int kWidth = 720, kHeight = 480;
 constexpr int kDistinctFrames = 8;
 constexpr int kAudioBytesPerFrame = 16000 / 30;
 constexpr WAVEFORMATEX kPcm{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
-
-double Now() {
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-    return fallback;
-}
 
 SYSTEMTIME FrameTime(int index) {
     FILETIME file{};

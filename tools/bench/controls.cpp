@@ -35,8 +35,14 @@
 #include "win/com.h"
 #include "win/handle.h"
 #include "win/library.h"
+#include "measure.h"
 
 namespace {
+
+using bench::Argument;
+using bench::Now;
+using bench::ProcessCpu;
+using bench::Seconds;
 
 constexpr int kWidth = 720, kHeight = 480;
 constexpr wchar_t kProgId[] = L"Ombrix_v8330";
@@ -44,30 +50,6 @@ constexpr wchar_t kUser[] = L"bench";
 // Room for the control's frame, caption label and status line around a 720 × 480 picture.
 constexpr int kControlWidth = kWidth + 40, kControlHeight = kHeight + 100;
 constexpr DWORD kConnectTimeoutMs = 60000;
-
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
-double ProcessCpu() {
-    FILETIME created, ended, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
-    return Seconds(kernel) + Seconds(user);
-}
-
-double Now() {
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-    return fallback;
-}
 
 // Runs this thread's messages for `ms`, or until `until` answers true, which is asked every
 // `pollMs` at least. Without a condition the thread wakes only for its messages.

@@ -44,35 +44,18 @@
 #include "snapshot.h"
 #include "targets.h"
 #include "win/library.h"
+#include "measure.h"
 
 namespace {
+
+using bench::Argument;
+using bench::Now;
+using bench::ProcessCpu;
+using bench::Seconds;
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 480;
 constexpr int kDistinctFrames = 16;
-
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
-// User and kernel time of this process.
-double ProcessCpu() {
-    FILETIME created, ended, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
-    return Seconds(kernel) + Seconds(user);
-}
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double PrivateMegabytes() {
     PROCESS_MEMORY_COUNTERS m{sizeof m};
@@ -271,12 +254,6 @@ void Queue(Stage& stage, const std::vector<std::uint8_t>& pixels) {
     SYSTEMTIME now;
     ::GetSystemTime(&now);
     stage.queue.Lock().AddBuffer(kWidth, kHeight, pixels.data(), now);
-}
-
-int Argument(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::wcscmp(argv[i], name) == 0) return std::max(1, _wtoi(argv[i + 1]));
-    return fallback;
 }
 
 std::wstring TextArgument(int argc, wchar_t** argv, const wchar_t* name) {

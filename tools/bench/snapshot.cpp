@@ -12,6 +12,7 @@
 #include "media/jpeg_file.h"
 #include "media/snapshot_file.h"
 #include "targets.h"
+#include "measure.h"
 
 namespace bench {
 
@@ -19,24 +20,6 @@ namespace {
 
 constexpr int kWidth = 720;
 constexpr int kHeight = 480;
-
-double Seconds(const FILETIME& t) {
-    ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
-    return static_cast<double>(v.QuadPart) / 1e7;
-}
-
-double ProcessCpu() {
-    FILETIME created, ended, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
-    return Seconds(kernel) + Seconds(user);
-}
-
-double Now() {
-    LARGE_INTEGER f, c;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 // The rows a snapshot hands to the library: full-width Y, Cb, Cr, each pixel pair's chroma repeated.
 std::vector<JSAMPLE> YcbcrRows(const media::FramePixels& frame) {
