@@ -487,7 +487,8 @@ class COmbrixCtrl final : public win::ax::Control,
          .hasPTZRight = [this] { return queries_.HasRight(link_.State().serverIndex, streamclient::kRightPTZ) != 0; },
          .serverVersion = [this] { return link_.State().serverVersion.load(); },
          .currentCamera = [this] { return connection_.Lock()->camera; },
-         .analyticsPanel = [this](int mode) { return visual_.ShowVisualPTZ(mode); }}};
+         .analyticsPanel = [this](int mode) { return visual_.ShowVisualPTZ(mode); },
+         .visualIOGivesWay = [this] { visual_.GiveWayToVisualPTZ(); }}};
     link::ControlMenus menus_;
     link::CaptureFiles captures_;
     link::AccountRequests accounts_;

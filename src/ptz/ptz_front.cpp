@@ -245,6 +245,7 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
                 if (!local || !local->CheckLocalPTZ()) return false;
                 local->LoadLocalPTZCaps();
                 MarkVisual(true);
+                if (p_.viewer.IsGUIMode() && p_.visualIOGivesWay) p_.visualIOGivesWay();
                 const int32_t seconds = kLocalVisualSeconds;
                 p_.viewer.Tell(viewpane::VI_VISUAL_PTZ, 1);
                 p_.viewer.Tell(viewpane::VI_PTZ_HOLD_TIME, 1, &seconds);
@@ -265,6 +266,7 @@ bool PTZFrontEnds::EnableVisualPTZ(bool on) {
                 if (p_.serverVersion() >= kRefreshVisualPTZVersion) p_.poster.Post(ombrix::WM_OCX_REFRESH_VISUAL_PTZ);
                 MarkVisual(true);
                 const bool viewerMode = p_.viewer.IsGUIMode();
+                if (viewerMode && p_.visualIOGivesWay) p_.visualIOGivesWay();
                 if (!viewerMode && (!p_.analyticsPanel || !p_.analyticsPanel(4))) return true;
                 p_.driver.ActivePTZ();
                 p_.driver.SetHold(Hold::VisualPTZ, true);

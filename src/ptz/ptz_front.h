@@ -61,6 +61,9 @@ class PTZFrontEnds {
         // the protocol route's, 4 the server's) or stops (0); true when it does. None: nothing to
         // show it with.
         std::function<bool(int mode)> analyticsPanel = {};
+        // The viewer's display: visual I/O gives way to visual PTZ, with its check and its hold
+        // of the outputs (the analytics panel does so itself in the control's own display).
+        std::function<void()> visualIOGivesWay = {};
     };
 
     explicit PTZFrontEnds(Parts parts);

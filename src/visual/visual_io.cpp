@@ -373,6 +373,12 @@ bool VisualIO::ShowVisualPTZ(int mode) {
     return mode_ == wanted;
 }
 
+void VisualIO::GiveWayToVisualPTZ() {
+    if (!on_) return;
+    SwitchOff();
+    if (p_.viewer.IsGUIMode()) TellViewerOff();
+}
+
 namespace {
 
 // A name as the panel keeps it: up to the first NUL of `field`, at most kNameBytes - 1 bytes.

@@ -133,6 +133,9 @@ class VisualIO final : public media::FrameTap {
     // Visual PTZ in the control's own display (mode 2 the protocol route's, 4 the server's, 0 off):
     // true when the panel shows it (or, for 0, no longer does).
     bool ShowVisualPTZ(int mode);
+    // Visual PTZ switched on in the viewer's display: visual I/O goes off there, with its check,
+    // its regions and its hold of the outputs.
+    void GiveWayToVisualPTZ();
 
     // media::FrameTap: the frame goes to an open panel instead of the window.
     bool TakeFrame(const BITMAPINFOHEADER& header, const void* pixels) noexcept override;

@@ -418,6 +418,7 @@ class FrontTest : public PanelTest {
     std::wstring pictures = TempFolder();  // the panel's pictures are there; its library is not
     bool playing = true;
     Viewer viewer;
+    int visualIOGaveWay = 0;
     ptz::PTZFrontEnds front{{.driver = driver,
                              .serverInfo = serverInfo,
                              .poster = poster,
@@ -430,7 +431,8 @@ class FrontTest : public PanelTest {
                              .usable = [] { return true; },
                              .hasPTZRight = [] { return true; },
                              .serverVersion = [] { return int32_t{8300}; },
-                             .currentCamera = [] { return int16_t{0}; }}};
+                             .currentCamera = [] { return int16_t{0}; },
+                             .visualIOGivesWay = [this] { ++visualIOGaveWay; }}};
 };
 
 TEST_F(FrontTest, NeitherRoutesPanelOpensOverAStreamNotPlayingAndAMissingLibraryIsTold) {
@@ -474,9 +476,12 @@ TEST_F(FrontTest, VisualPTZHoldsTheServersControlOnlyWhereItsButtonsAreShown) {
     EXPECT_TRUE(Sends().empty());
     EXPECT_TRUE(front.EnableVisualPTZ(false));
     EXPECT_FALSE(front.Facts().visualOn);
+    // There the analytics panel makes visual I/O give way; in the viewer's display the front end does.
+    EXPECT_EQ(visualIOGaveWay, 0);
 
     viewer.guiMode = true;
     EXPECT_TRUE(front.EnableVisualPTZ(true));
+    EXPECT_EQ(visualIOGaveWay, 1);
     EXPECT_TRUE(driver.IsHeld(Hold::VisualPTZ));
     EXPECT_TRUE(driver.IsActive());
     EXPECT_TRUE(front.EnableVisualPTZ(false));

@@ -37,8 +37,13 @@ struct Events final : core::EventFirer {
     }
 };
 struct Viewer final : media::ViewerLink {
-    bool IsGUIMode() const noexcept override { return false; }
-    bool Tell(viewpane::ViewerInfo, int, const void*) noexcept override { return false; }
+    bool guiMode = false;
+    int visualIOOffs = 0;  // the viewer told to draw no regions
+    bool IsGUIMode() const noexcept override { return guiMode; }
+    bool Tell(viewpane::ViewerInfo info, int value, const void*) noexcept override {
+        if (info == viewpane::VI_VISUAL_IO && value == 0) ++visualIOOffs;
+        return guiMode;
+    }
     BOOL Ask(viewpane::ViewerInfo, int, const void*) noexcept override { return FALSE; }
     bool TellMultiViewer(viewpane::MultiViewerInfo, int, const void*) noexcept override { return false; }
 };
@@ -208,6 +213,24 @@ TEST_F(VisualIOTest, VisualIOWithoutAPanelIsRefusedAndLetsTheOutputsGo) {
     EXPECT_FALSE(menuChecked);
     EXPECT_EQ(recording.releases, 1);
     EXPECT_EQ(visual.Mode(), PanelMode::Closed);
+}
+
+// In the viewer's display visual PTZ switched on takes visual I/O's place: its check, its regions
+// and its hold of the outputs go; with visual I/O off nothing is touched.
+TEST_F(VisualIOTest, VisualPTZInTheViewerTakesVisualIOsPlaceWithItsHold) {
+    visual.OnLogin();
+    viewer.guiMode = true;
+    visual.GiveWayToVisualPTZ();
+    EXPECT_EQ(viewer.visualIOOffs, 0);
+    EXPECT_EQ(recording.releases, 0);
+
+    ASSERT_TRUE(visual.SetVisualIO(true));
+    ASSERT_TRUE(menuChecked);
+    visual.GiveWayToVisualPTZ();
+    EXPECT_FALSE(visual.IsOn());
+    EXPECT_FALSE(menuChecked);
+    EXPECT_EQ(viewer.visualIOOffs, 1);
+    EXPECT_EQ(recording.releases, 1);
 }
 
 // The camera's name goes to the open panel, which draws it in place of the window's own label.
