@@ -700,8 +700,8 @@ LRESULT COmbrixCtrl::OnLoginOk(WPARAM wp, LPARAM lp) {
         *alarmHost_.Lock() = link::ResolveHost(address);
     }
     if (!closing_ && IsLoggedIn()) {
-        // A device's viewer gets its I/O status before the region table.
-        if (IsDeviceMode()) io_.PassToViewer();
+        // A device's viewer gets its I/O status (from the panel's module records) before the
+        // region table.
         visual_.OnLogin();
     }
     return result;

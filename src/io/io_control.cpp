@@ -193,7 +193,9 @@ void IOControl::OnOutputHoldEnded() noexcept {
 LRESULT IOControl::OnMsgOutputHoldTime(WPARAM granted, LPARAM seconds) {
     const bool running = granted != 0;
     const auto time = static_cast<int32_t>(seconds & 0xFFFF);
-    if (p_.viewers && p_.viewers->IsGUIMode() && viewerHold_) p_.viewers->ViewerOutputHoldTime(running, time);
+    // The viewer shows the count-down while its own buttons or visual I/O hold the outputs.
+    if (p_.viewers && p_.viewers->IsGUIMode() && (viewerHold_ || visualHold_))
+        p_.viewers->ViewerOutputHoldTime(running, time);
     if (p_.holdTime) p_.holdTime(running, time);
     p_.events.Fire(EventId::OutControlTime, running, time);
     return 0;

@@ -228,8 +228,8 @@ class IOControl {
     // WM_OCX_IO_STATUS: the events of the records waiting, oldest first.
     LRESULT OnMsgIOStatus(WPARAM, LPARAM);
 
-    // The I/O status of each module to the viewer, in its display modes: at a device's login,
-    // and when the viewer takes the outputs.
+    // The I/O status of each module to the viewer, in its display modes, when the viewer takes
+    // the outputs.
     void PassToViewer();
     // What the records left, for the dialogs, the panel and the stream options.
     std::array<uint16_t, kMaxModules> OutputStates();

@@ -14,6 +14,9 @@ namespace {
 
 constexpr uint32_t kDefaultColour = 0xFFFF00;
 
+// A server's region count from which the viewer's table takes no regions.
+constexpr int32_t kNoRegionCount = 100;
+
 int ServerCount(const sc::VisualIOConfig& config, int camera) noexcept {
     return std::clamp(config.count[camera], 0, sc::kVisualIORegions);
 }
@@ -166,7 +169,8 @@ RegionTable::RegionTable(const std::vector<CameraFacts>& cameras, Source source,
         if (source == Source::ServerConfig && config) {
             e.valid = MaskHas(config->cameraMask, c) ? 1 : 0;
             e.colour = static_cast<int32_t>(config->colour[c]);
-            const int n = ServerCount(*config, c);
+            // A count of 100 or more is no count at all: the viewer is given none of its regions.
+            const int n = config->count[c] >= kNoRegionCount ? 0 : ServerCount(*config, c);
             for (int k = 0; k < n; ++k) {
                 const ia::VisualIORegion d = Doubled(config->regions[c][k]);
                 sc::VisualIORegion r{};
@@ -193,6 +197,22 @@ std::wstring HoldTimeText(bool granted, int32_t seconds, std::wstring_view waitT
     text += L' ';
     text += digits;
     return text;
+}
+
+io::ViewerIOStatus ViewerStatusOf(const iapanel::IOModuleRecord& record, int module) noexcept {
+    io::ViewerIOStatus status{
+        .module = module, .inputsEnabled = 0, .outputsEnabled = 0, .inputStates = 0, .outputStates = 0};
+    const int inputs = std::clamp(record.inputCount, 0, iapanel::kMaxPins);
+    const int outputs = std::clamp(record.outputCount, 0, iapanel::kMaxPins);
+    for (int i = 0; i < inputs; ++i) {
+        if (record.inputEnabled[i]) status.inputsEnabled |= 1u << i;
+        if (record.inputState[i]) status.inputStates |= 1u << i;
+    }
+    for (int i = 0; i < outputs; ++i) {
+        if (record.outputEnabled[i]) status.outputsEnabled |= 1u << i;
+        if (record.outputState[i]) status.outputStates |= 1u << i;
+    }
+    return status;
 }
 
 }  // namespace visual

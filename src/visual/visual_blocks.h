@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io_control.h"
 #include "platform/iapanel.h"
 #include "platform/io_records.h"
 #include "platform/viewpane.h"
@@ -68,6 +69,10 @@ inline bool StoreUsable(const streamclient::PanelStoreBlock* store) noexcept {
 void FillPanelInfo(iapanel::PanelInfoBlock& block, const PanelFacts& facts, Source source,
                    const streamclient::VisualIOConfig* config, const streamclient::PanelStoreBlock* store,
                    PanelRegions& regions, std::array<iapanel::IOModuleRecord, iapanel::kMaxModules>& modules) noexcept;
+
+// A device's module as its viewer is shown it at login: bit i of each mask is the record's i-th
+// flag or state, for the pins the record counts.
+io::ViewerIOStatus ViewerStatusOf(const iapanel::IOModuleRecord& record, int module) noexcept;
 
 // The panel's Save written into the store: magic, version, and for every present camera entry
 // below kPanelCameras its count (cut to kPanelRegions), regions, colour and mask bit; the bits of

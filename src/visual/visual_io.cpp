@@ -60,6 +60,7 @@ void VisualIO::OnLogin() {
     if (p_.deviceMode()) {
         FetchPanelStoreBlock();
         FillPanelInfo(Source::DeviceStore);
+        TellDeviceIOStatus();
     } else {
         FetchVisualIOConfig();
         FillPanelInfo(Source::ServerConfig);
@@ -144,6 +145,18 @@ void VisualIO::FillPanelInfo(Source source) {
         library_.RegSave(&SaveThunk);
     }
     panelReady_ = true;
+}
+
+void VisualIO::TellDeviceIOStatus() {
+    if (!info_ || !p_.viewer.IsGUIMode()) return;
+    const int n = std::clamp(info_->moduleCount, 0, ia::kMaxModules);
+    for (int m = 0; m < n; ++m) {
+        const io::ViewerIOStatus status = ViewerStatusOf(modules_[static_cast<size_t>(m)], m);
+        p_.viewer.Tell(viewpane::VI_IO_STATUS, 0, &status);
+    }
+    // A device shares its outputs with no one: the viewer shows them held.
+    const int32_t seconds = 999;
+    p_.viewer.Tell(viewpane::VI_OUTPUT_HOLD_TIME, 1, &seconds);
 }
 
 void VisualIO::SendRegionTable(bool on) {

@@ -158,6 +158,9 @@ class VisualIO final : public media::FrameTap {
     bool SendPanelStoreBlock();
     PanelFacts ReadFacts();
     void FillPanelInfo(Source source);
+    // A device's login, in the viewer display modes: each module's pins from the panel's records,
+    // and the outputs shown held.
+    void TellDeviceIOStatus();
     void SendRegionTable(bool on);
     bool OpenPanel(HWND parent, int camera, int infoMode, bool editor);
     void ClosePanel() noexcept;

@@ -230,9 +230,10 @@ TEST(VisualBlocks, TheViewersTableHasAnEntryPerCameraWithItsRegions) {
     config->cameraMask = 0x2;
     config->count[1] = 2;
     config->regions[1][1] = Region(5, 6, 7, 8, 0x33);
-    config->count[2] = 500;
-    const RegionTable table(Facts(3, {0}).cameras, Source::ServerConfig, config.get(), nullptr);
-    ASSERT_EQ(table.Holder()->cameraCount, 3);
+    config->count[2] = 40;
+    config->count[3] = 100;
+    const RegionTable table(Facts(4, {0}).cameras, Source::ServerConfig, config.get(), nullptr);
+    ASSERT_EQ(table.Holder()->cameraCount, 4);
     EXPECT_EQ(table.Entry(0).valid, 0);
     EXPECT_EQ(table.Entry(0).count, 0);
     EXPECT_EQ(table.Entry(1).valid, 1);
@@ -241,9 +242,28 @@ TEST(VisualBlocks, TheViewersTableHasAnEntryPerCameraWithItsRegions) {
     std::memcpy(&second, table.Entry(1).regions + sizeof second, sizeof second);
     EXPECT_EQ(second.left, 10);
     EXPECT_EQ(second.rest[0], 0x33);
-    EXPECT_EQ(table.Entry(2).count, sc::kVisualIORegions);
+    EXPECT_EQ(table.Entry(2).count, sc::kVisualIORegions);  // cut to the camera's slots
+    EXPECT_EQ(table.Entry(3).count, 0);                     // no count at all
+    EXPECT_EQ(table.Entry(3).regions, nullptr);
     EXPECT_EQ(config->regions[1][1].left, 5);
     EXPECT_EQ(RegionTable().Holder()->cameraCount, 0);
+}
+
+TEST(VisualBlocks, AModulesViewerStatusHasABitPerCountedPin) {
+    iapanel::IOModuleRecord record{};
+    record.inputCount = 3;
+    record.outputCount = 40;  // more than a module has: cut to sixteen
+    for (int k = 0; k < iapanel::kMaxPins; ++k)
+        record.inputEnabled[k] = record.outputEnabled[k] = 1;
+    record.inputState[1] = 1;
+    record.inputState[5] = 1;  // beyond the inputs counted
+    record.outputState[15] = 1;
+    const io::ViewerIOStatus status = ViewerStatusOf(record, 4);
+    EXPECT_EQ(status.module, 4);
+    EXPECT_EQ(status.inputsEnabled, 0x7u);
+    EXPECT_EQ(status.inputStates, 0x2u);
+    EXPECT_EQ(status.outputsEnabled, 0xFFFFu);
+    EXPECT_EQ(status.outputStates, 0x8000u);
 }
 
 }  // namespace

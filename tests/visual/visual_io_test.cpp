@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/server_info.h"
@@ -36,13 +37,21 @@ struct Events final : core::EventFirer {
             ::VariantClear(&v);
     }
 };
+// The viewer of a viewer display mode when `gui` is set: what it was told, in order.
 struct Viewer final : media::ViewerLink {
-    bool guiMode = false;
+    bool gui = false;
+    std::vector<std::pair<viewpane::ViewerInfo, int>> told;
     int visualIOOffs = 0;  // the viewer told to draw no regions
-    bool IsGUIMode() const noexcept override { return guiMode; }
-    bool Tell(viewpane::ViewerInfo info, int value, const void*) noexcept override {
-        if (info == viewpane::VI_VISUAL_IO && value == 0) ++visualIOOffs;
-        return guiMode;
+    std::vector<io::ViewerIOStatus> statuses;
+    int32_t holdSeconds = 0;
+    bool IsGUIMode() const noexcept override { return gui; }
+    bool Tell(viewpane::ViewerInfo id, int value, const void* data) noexcept override {
+        if (!gui) return false;
+        told.emplace_back(id, value);
+        if (id == viewpane::VI_VISUAL_IO && value == 0) ++visualIOOffs;
+        if (id == viewpane::VI_IO_STATUS) statuses.push_back(*static_cast<const io::ViewerIOStatus*>(data));
+        if (id == viewpane::VI_OUTPUT_HOLD_TIME) holdSeconds = *static_cast<const int32_t*>(data);
+        return true;
     }
     BOOL Ask(viewpane::ViewerInfo, int, const void*) noexcept override { return FALSE; }
     bool TellMultiViewer(viewpane::MultiViewerInfo, int, const void*) noexcept override { return false; }
@@ -204,6 +213,28 @@ TEST_F(VisualIOTest, OnlyAStoreReadFromThisServerAtThisLoginIsKept) {
     EXPECT_FALSE(visual.HasVisualIO(0));
 }
 
+// A device's viewer is given each module's pins and the outputs held, then the region table.
+TEST_F(VisualIOTest, ADevicesViewerGetsItsModulesAndTheHoldBeforeTheRegionTable) {
+    viewer.gui = true;
+    deviceMode = true;
+    visual.OnLogin();
+    using viewpane::VI_IO_STATUS, viewpane::VI_OUTPUT_HOLD_TIME, viewpane::VI_VISUAL_IO;
+    const std::vector<std::pair<viewpane::ViewerInfo, int>> expected{
+        {VI_IO_STATUS, 0}, {VI_OUTPUT_HOLD_TIME, 1}, {VI_VISUAL_IO, 0}};
+    EXPECT_EQ(viewer.told, expected);
+    ASSERT_EQ(viewer.statuses.size(), 1u);
+    EXPECT_EQ(viewer.statuses[0].module, 0);
+    EXPECT_EQ(viewer.statuses[0].inputsEnabled, 0u);  // the module has no inputs
+    EXPECT_EQ(viewer.statuses[0].outputsEnabled, 0xFu);
+    EXPECT_EQ(viewer.holdSeconds, 999);
+
+    // A server shares its outputs: its viewer is given neither at login.
+    viewer.told.clear();
+    deviceMode = false;
+    visual.OnLogin();
+    EXPECT_EQ(viewer.told, (std::vector<std::pair<viewpane::ViewerInfo, int>>{{VI_VISUAL_IO, 0}}));
+}
+
 TEST_F(VisualIOTest, VisualIOWithoutAPanelIsRefusedAndLetsTheOutputsGo) {
     visual.OnLogin();
     ASSERT_TRUE(visual.HasVisualIO(0));
@@ -219,7 +250,7 @@ TEST_F(VisualIOTest, VisualIOWithoutAPanelIsRefusedAndLetsTheOutputsGo) {
 // and its hold of the outputs go; with visual I/O off nothing is touched.
 TEST_F(VisualIOTest, VisualPTZInTheViewerTakesVisualIOsPlaceWithItsHold) {
     visual.OnLogin();
-    viewer.guiMode = true;
+    viewer.gui = true;
     visual.GiveWayToVisualPTZ();
     EXPECT_EQ(viewer.visualIOOffs, 0);
     EXPECT_EQ(recording.releases, 0);
